@@ -1,0 +1,14 @@
+import { defineConfig } from 'vitest/config';
+import solid from 'vite-plugin-solid';
+
+// Pure modules run in plain Node; a component test opts into a DOM with
+// `// @vitest-environment happy-dom` at its top.
+export default defineConfig({
+  plugins: [solid()],
+  root: new URL('.', import.meta.url).pathname,
+  test: {
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    environment: 'node',
+  },
+  resolve: { conditions: ['development', 'browser'] },
+});
