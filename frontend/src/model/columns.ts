@@ -1,0 +1,257 @@
+import { codePointLength } from './codePoints';
+import { ElementPosition, type ScriptElement } from './elements';
+import { trimWhitespace } from './whitespace';
+
+/**
+ * Dual-dialogue column sections. In an element list a section is delimited by
+ * three marker elements, recognised by their trimmed text alone, whatever
+ * their kind.
+ */
+
+export const columnsStartMarker = '/* COLUMNS */';
+export const columnSeparatorMarker = '/* COLUMN */';
+export const columnsEndMarker = '/* END COLUMNS */';
+
+/** One dual-dialogue section of an element list, by element index. */
+export interface ColumnRegion {
+  /** The "/* COLUMNS *\/" element. */
+  readonly startIndex: number;
+  /** The first "/* COLUMN *\/" after it. */
+  readonly sepIndex: number;
+  /** The "/* END COLUMNS *\/" element, or where the search stopped when there is none. */
+  readonly endIndex: number;
+}
+
+/** A section with one side removed: the new list and where the kept side ends. */
+export interface CollapsedSection {
+  readonly elements: ScriptElement[];
+  readonly endIndex: number;
+}
+
+/** The role of one line of plain text in its column sections. */
+export type ColumnLineRole = 'normal' | 'marker' | 'left' | 'right';
+
+/** A section of a plain text, by the 0-based indexes of its three marker lines. */
+export interface ColumnLineRegion {
+  readonly startLine: number;
+  readonly sepLine: number;
+  readonly endLine: number;
+}
+
+/** The column structure of a plain text. */
+export interface ColumnLines {
+  readonly roles: ColumnLineRole[];
+  readonly regions: ColumnLineRegion[];
+}
+
+/** True when the line, trimmed, is one of the three marker lines. */
+export function isColumnMarker(line: string): boolean {
+  const t = trimWhitespace(line);
+  return t === columnsStartMarker || t === columnSeparatorMarker || t === columnsEndMarker;
+}
+
+/** True when the element's trimmed text is that marker line. */
+export function isMarkerElement(element: ScriptElement, marker: string): boolean {
+  return trimWhitespace(element.text) === marker;
+}
+
+function isAnyMarker(element: ScriptElement): boolean {
+  return isColumnMarker(element.text);
+}
+
+/** The section opened by the start marker at `start`, or none. */
+export function columnRegionAt(elements: readonly ScriptElement[], start: number): ColumnRegion | undefined {
+  let sep = -1;
+  let i = start + 1;
+  for (; i < elements.length; i++) {
+    const text = trimWhitespace(elements[i].text);
+    if (text === columnsStartMarker) break;
+    if (text === columnsEndMarker) {
+      return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };
+    }
+    if (text === columnSeparatorMarker && sep < 0) sep = i;
+  }
+  return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };
+}
+
+/** Every section of the list, in order. */
+export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
+  const regions: ColumnRegion[] = [];
+  for (let i = 0; i < elements.length; i++) {
+    if (!isMarkerElement(elements[i], columnsStartMarker)) continue;
+    const region = columnRegionAt(elements, i);
+    if (!region) continue;
+    regions.push(region);
+    i = region.endIndex;
+  }
+  return regions;
+}
+
+/** The indexes of marker elements that belong to no section, ascending. */
+export function strayMarkerIndexes(elements: readonly ScriptElement[]): number[] {
+  const owned = new Set<number>();
+  for (const r of columnRegions(elements)) {
+    owned.add(r.startIndex).add(r.sepIndex).add(r.endIndex);
+  }
+  const stray: number[] = [];
+  elements.forEach((element, i) => {
+    if (isAnyMarker(element) && !owned.has(i)) stray.push(i);
+  });
+  return stray;
+}
+
+/** The list without its stray markers; the same list when there are none. */
+export function dropStrayMarkers(elements: ScriptElement[]): ScriptElement[] {
+  const stray = strayMarkerIndexes(elements);
+  if (stray.length === 0) return elements;
+  const drop = new Set(stray);
+  return elements.filter((_, i) => !drop.has(i));
+}
+
+/** The elements from `from` up to min(to, length), without the marker elements. */
+export function nonMarkerSlice(elements: readonly ScriptElement[], from: number, to: number): ScriptElement[] {
+  return elements.slice(from, Math.min(to, elements.length)).filter((e) => !isAnyMarker(e));
+}
+
+/** The list without leading and trailing elements whose trimmed text is empty. */
+export function trimBlankElements(elements: readonly ScriptElement[]): ScriptElement[] {
+  let lo = 0;
+  let hi = elements.length;
+  while (lo < hi && trimWhitespace(elements[lo].text) === '') lo++;
+  while (hi > lo && trimWhitespace(elements[hi - 1].text) === '') hi--;
+  return elements.slice(lo, hi);
+}
+
+function lastIndexOf(region: ColumnRegion, length: number): number {
+  return Math.min(region.endIndex, length - 1);
+}
+
+function sidesOf(elements: readonly ScriptElement[], region: ColumnRegion) {
+  return {
+    left: trimBlankElements(nonMarkerSlice(elements, region.startIndex + 1, region.sepIndex)),
+    right: trimBlankElements(nonMarkerSlice(elements, region.sepIndex + 1, region.endIndex)),
+  };
+}
+
+/**
+ * The list without the sections whose two columns are both empty (markers
+ * included); the same list when there are none.
+ */
+export function dropEmptyColumnSections(elements: ScriptElement[]): ScriptElement[] {
+  const drop = new Set<number>();
+  for (const region of columnRegions(elements)) {
+    const { left, right } = sidesOf(elements, region);
+    if (left.length > 0 || right.length > 0) continue;
+    for (let i = region.startIndex; i <= lastIndexOf(region, elements.length); i++) drop.add(i);
+  }
+  if (drop.size === 0) return elements;
+  return elements.filter((_, i) => !drop.has(i));
+}
+
+/**
+ * A section with only one side holding elements, replaced by that side; none
+ * when both sides hold elements.
+ */
+export function collapseOneSidedSection(
+  elements: readonly ScriptElement[],
+  region: ColumnRegion,
+): CollapsedSection | undefined {
+  const { left, right } = sidesOf(elements, region);
+  if (left.length > 0 && right.length > 0) return undefined;
+  const kept = left.length > 0 ? left : right;
+  return {
+    elements: [
+      ...elements.slice(0, region.startIndex),
+      ...kept,
+      ...elements.slice(lastIndexOf(region, elements.length) + 1),
+    ],
+    endIndex: region.startIndex + kept.length,
+  };
+}
+
+/**
+ * A position on a marker moved to the start of the next non-marker element,
+ * else to the end of the previous one; any other position unchanged.
+ */
+export function positionOffMarker(elements: readonly ScriptElement[], position: ElementPosition): ElementPosition {
+  const at = position.element;
+  if (at < 0 || at >= elements.length || !isAnyMarker(elements[at])) return position;
+  for (let i = at + 1; i < elements.length; i++) {
+    if (!isAnyMarker(elements[i])) return new ElementPosition(i, 0);
+  }
+  for (let i = at - 1; i >= 0; i--) {
+    if (!isAnyMarker(elements[i])) return new ElementPosition(i, codePointLength(elements[i].text));
+  }
+  return position;
+}
+
+/**
+ * An element range widened so that it never cuts a section: unchanged when it
+ * lies inside one column of a section, else grown over every section it touches.
+ */
+export function widenToColumnSections(
+  elements: readonly ScriptElement[],
+  lo: number,
+  hi: number,
+): { lo: number; hi: number } {
+  const regions = columnRegions(elements);
+  const insideOneColumn = regions.some(
+    (r) => (r.startIndex < lo && hi < r.sepIndex) || (r.sepIndex < lo && hi < r.endIndex),
+  );
+  if (insideOneColumn) return { lo, hi };
+  for (const r of regions) {
+    const last = lastIndexOf(r, elements.length);
+    if (r.startIndex <= hi && last >= lo) {
+      lo = Math.min(lo, r.startIndex);
+      hi = Math.max(hi, last);
+    }
+  }
+  return { lo, hi };
+}
+
+/**
+ * The column structure of a plain text split at "\n". Unlike the element
+ * list, a text section counts only when its end marker is present.
+ */
+export function columnLinesOf(text: string): ColumnLines {
+  const lines = text.split('\n');
+  const trimmed = lines.map(trimWhitespace);
+  const roles: ColumnLineRole[] = lines.map(() => 'normal');
+  const regions: ColumnLineRegion[] = [];
+  for (let i = 0; i < lines.length; i++) {
+    if (trimmed[i] !== columnsStartMarker) continue;
+    let sep = -1;
+    let end = -1;
+    for (let j = i + 1; j < lines.length; j++) {
+      if (trimmed[j] === columnsStartMarker) break;
+      if (trimmed[j] === columnsEndMarker) {
+        end = j;
+        break;
+      }
+      if (trimmed[j] === columnSeparatorMarker && sep < 0) sep = j;
+    }
+    if (sep < 0 || end < 0) continue;
+    regions.push({ startLine: i, sepLine: sep, endLine: end });
+    for (let j = i + 1; j < end; j++) roles[j] = j < sep ? 'left' : 'right';
+    roles[i] = roles[sep] = roles[end] = 'marker';
+    i = end;
+  }
+  return { roles, regions };
+}
+
+function dropLines(text: string, drop: (line: string, index: number) => boolean): string {
+  const lines = text.split('\n');
+  const kept = lines.filter((line, i) => !drop(line, i));
+  return kept.length === lines.length ? text : kept.join('\n');
+}
+
+/** The text without marker lines that belong to no section; the same text when there are none. */
+export function dropStrayMarkerLines(text: string): string {
+  const { roles } = columnLinesOf(text);
+  return dropLines(text, (line, i) => roles[i] !== 'marker' && isColumnMarker(line));
+}
+
+/** The text without any marker line; the same text when it holds none. */
+export function dropMarkerLines(text: string): string {
+  return dropLines(text, isColumnMarker);
+}

@@ -1,0 +1,55 @@
+import { sceneHeadingRules } from './rules/sceneHeadingRules';
+
+/**
+ * The script model's whitespace: exactly the characters of the rule data's
+ * `whitespace` list. U+0085 is a line break, not whitespace, and no locale or
+ * regular-expression notion of whitespace is used anywhere in the model.
+ */
+const whitespaceUnits: ReadonlySet<number> = new Set(
+  sceneHeadingRules.whitespace.flatMap((entry) => [...entry].map((ch) => ch.charCodeAt(0))),
+);
+
+/** True when the UTF-16 unit is one of the whitespace characters. */
+export function isWhitespaceUnit(unit: number): boolean {
+  return whitespaceUnits.has(unit);
+}
+
+/** True when the one-character string is whitespace. */
+export function isWhitespace(ch: string): boolean {
+  return ch.length === 1 && whitespaceUnits.has(ch.charCodeAt(0));
+}
+
+/** The text without whitespace at its start. */
+export function trimWhitespaceStart(text: string): string {
+  let start = 0;
+  while (start < text.length && whitespaceUnits.has(text.charCodeAt(start))) start++;
+  return start === 0 ? text : text.slice(start);
+}
+
+/** The text without whitespace at its end. */
+export function trimWhitespaceEnd(text: string): string {
+  let end = text.length;
+  while (end > 0 && whitespaceUnits.has(text.charCodeAt(end - 1))) end--;
+  return end === text.length ? text : text.slice(0, end);
+}
+
+/** The text without whitespace at either end. */
+export function trimWhitespace(text: string): string {
+  return trimWhitespaceStart(trimWhitespaceEnd(text));
+}
+
+/** The non-empty pieces of the text between runs of whitespace. */
+export function splitAtWhitespace(text: string): string[] {
+  const pieces: string[] = [];
+  let start = -1;
+  for (let i = 0; i <= text.length; i++) {
+    const white = i === text.length || whitespaceUnits.has(text.charCodeAt(i));
+    if (white) {
+      if (start >= 0) pieces.push(text.slice(start, i));
+      start = -1;
+    } else if (start < 0) {
+      start = i;
+    }
+  }
+  return pieces;
+}
