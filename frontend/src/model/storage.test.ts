@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import type { ReportOptions } from '../diagnostics/reportError';
+import { afterEach, describe, expect, it } from 'vitest';
+import { configureReportError, type ReportOptions } from '../diagnostics/reportError';
 import {
   makeStorageHelpers,
   storageGet,
@@ -153,5 +153,27 @@ describe('without local storage', () => {
       storageSetJSON('k', 1n);
       storageRemove('k');
     }).not.toThrow();
+  });
+});
+
+describe('the page helpers', () => {
+  afterEach(() => {
+    delete (globalThis as { localStorage?: unknown }).localStorage;
+  });
+
+  it('report a failing page store through the error reports, with the stored value nowhere in the body', () => {
+    const bodies: string[] = [];
+    configureReportError({ fetch: (_endpoint, request) => void bodies.push(request.body) });
+    const store = new MemoryStore();
+    store.items.set('session', '{"token":"abc123');
+    (globalThis as { localStorage?: unknown }).localStorage = store;
+    expect(storageGetJSON('session', 'none')).toBe('none');
+    (globalThis as { localStorage?: unknown }).localStorage = refusingStore;
+    storageSet('draft', 'EXT. PIER - NIGHT');
+    expect(bodies.map((b) => (JSON.parse(b) as { operation: string }).operation)).toEqual([
+      'storage:getJSON:session',
+      'storage:set:draft',
+    ]);
+    expect(bodies.join()).not.toMatch(/abc123|PIER/);
   });
 });

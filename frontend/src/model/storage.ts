@@ -67,7 +67,7 @@ export function makeStorageHelpers(env: StorageEnvironment): StorageHelpers {
   return {
     storageGet<D = undefined>(key: string, fallback?: D): string | D {
       const found = attempt('get', key, (store) => store.getItem(key), fallback as D, fallback as D);
-      return found === null ? (fallback as D) : found;
+      return found ?? (fallback as D);
     },
 
     storageSet(key: string, value: string): void {
@@ -84,7 +84,7 @@ export function makeStorageHelpers(env: StorageEnvironment): StorageHelpers {
         key,
         (store): JsonValue | D => {
           const text = store.getItem(key);
-          if (text === null || text === '') return fallback;
+          if (text === null || text === undefined || text === '') return fallback;
           try {
             return JSON.parse(text) as JsonValue;
           } catch {
