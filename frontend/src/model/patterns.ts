@@ -1,0 +1,165 @@
+import { alternation, charClass, classBody, escapeRegex } from './regexBuilders';
+import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
+
+/**
+ * The pattern fragments of the recognisers, built once from the validated
+ * rule data. Each fragment is a regular-expression source that other modules
+ * may embed; the compiled patterns the recognisers run are below them.
+ */
+
+const chars = (entries: readonly string[]) => entries.join('');
+
+/** The class body of the whitespace set. */
+export const whitespaceChars = classBody(chars(rules.whitespace));
+/** One whitespace character. */
+export const whitespaceClass = `[${whitespaceChars}]`;
+/** One character outside the whitespace set. */
+export const nonWhitespaceClass = `[^${whitespaceChars}]`;
+
+const wordCharClassBody = classBody(rules.wordCharacters);
+/** A position not preceded by a word character. */
+export const wordStartGuard = `(?<![${wordCharClassBody}])`;
+/** A position not followed by a word character. */
+export const wordEndGuard = `(?![${wordCharClassBody}])`;
+
+/** The class body of the hyphen and the long dashes. */
+export const dashChars = classBody(rules.separators.hyphen + chars(rules.separators.longDashes));
+
+const ws = whitespaceClass;
+const period = escapeRegex(rules.setting.period);
+const hyphen = escapeRegex(rules.separators.hyphen);
+const longDash = charClass(chars(rules.separators.longDashes));
+
+/** A prefix word before a printed number ("SCENE", "SC.", "SC") and any whitespace after it. */
+export const printedNumberPrefix = `${alternation(rules.printedNumber.prefixWords)}${ws}*`;
+
+/**
+ * A printed scene number: an optional letter, 1 to `maxDigits` digits, and
+ * optionally one suffix of the rule data (joiner and letters), as in 12, A12,
+ * 12A, 12-AB, 12/ABC.
+ */
+export function buildPrintedNumberPattern(maxDigits: number = rules.printedNumber.maxDigits): string {
+  const { letterBefore, suffixes } = rules.printedNumber;
+  const suffix = suffixes.map((s) => `${escapeRegex(s.joiner)}[A-Z]{${s.minLetters},${s.maxLetters}}`);
+  const suffixPart = suffix.length > 0 ? `(?:${suffix.join('|')})?` : '';
+  return `${letterBefore ? '[A-Z]?' : ''}[0-9]{1,${maxDigits}}${suffixPart}`;
+}
+
+/** A printed scene number of up to `maxDigits` digits. */
+export const printedNumberPattern = buildPrintedNumberPattern();
+
+/** One time-of-day word standing as a whole word. */
+export const timeOfDayWordPattern = `${wordStartGuard}${alternation(rules.timeOfDay.words)}${wordEndGuard}`;
+
+const terminator = `(?:${alternation(rules.printedNumber.terminators)})?`;
+
+/**
+ * A printed number in front of a heading (the number is group 1): optional
+ * prefix word, the number, an optional terminator, an optional separator and
+ * optionally the same number again.
+ */
+export const leadingNumberPattern =
+  `(?:${printedNumberPrefix})?(${printedNumberPattern})${terminator}` +
+  `(?:${ws}*${alternation(rules.printedNumber.separators)}${ws}*|${ws}+)?` +
+  `(?:\\1${terminator}${ws}*)?`;
+
+function spellingPattern(spelling: (typeof rules.setting.spellings)[number]): string {
+  if (spelling.kind === 'word') return `${escapeRegex(spelling.word)}${period}?`;
+  const word = `${alternation(spelling.words)}${period}?`;
+  const joiner = alternation(spelling.joiners);
+  const space = spelling.spacesAroundJoiner ? `${ws}*` : '';
+  return `${word}${space}${joiner}${space}${word}`;
+}
+
+/** One setting of `setting.spellings`, the entries tried in list order. */
+export const settingPattern = `(?:${rules.setting.spellings.map(spellingPattern).join('|')})`;
+
+const forbiddenAfterBareSetting =
+  '[' +
+  rules.setting.forbiddenAfterBareSetting.classes.map((c) => `\\p{${c}}`).join('') +
+  classBody(chars(rules.setting.forbiddenAfterBareSetting.chars)) +
+  ']';
+
+/**
+ * The start of a heading, anchored: an optional leading printed number, the
+ * setting (group 2), and then either the setting ended with the period or no
+ * letter, number or apostrophe follows it.
+ */
+export const headingHeadPattern =
+  `^(?:${leadingNumberPattern})?(${settingPattern})(?:(?<=${period})|(?!${forbiddenAfterBareSetting}))`;
+
+/** A leading run of whitespace and after-setting punctuation. */
+export const afterSettingRun = `^[${whitespaceChars}${classBody(chars(rules.separators.afterSetting))}]+`;
+
+/**
+ * The end of a text that names a time of day: a dash separator, text without
+ * a dash, a time word, optionally a parenthesised part and a printed number,
+ * an optional period, then the end.
+ */
+export const timeOfDayTailPattern =
+  `(?:${ws}+${hyphen}+${ws}*|${ws}*${longDash}${ws}*)[^${dashChars}]*?${timeOfDayWordPattern}` +
+  `(?:${ws}*\\([^)]*\\))?(?:${ws}+${printedNumberPattern})?${period}?${ws}*$`;
+
+const mark = escapeRegex(rules.fountain.sceneNumberMark);
+/** A scene-number mark #…# at the end of a text. */
+export const fountainNumberTail = `${ws}*${mark}[^${classBody(rules.fountain.sceneNumberMark)}\\n]+${mark}${ws}*$`;
+
+/** A number written onto the last word, as in DAY12 or DAY12A. */
+export const weldedNumberTail =
+  `(?<=\\p{L})[0-9]{1,${rules.printedNumber.weldedMaxDigits}}[A-Z]{0,${rules.printedNumber.weldedMaxLetters}}` +
+  `(?:${ws}+${printedNumberPattern})?${period}?${ws}*$`;
+
+/**
+ * A CONTINUED mark at the end of a text, in parentheses or bare, optionally
+ * followed by a printed number. (The trailing part is written so that a long
+ * whitespace run is crossed once, never re-scanned.)
+ */
+export const continuedMarkPattern =
+  `(?:\\(${ws}*${alternation(rules.continued.inParens)}${ws}*\\)|${wordStartGuard}${alternation(rules.continued.bare)})` +
+  `${ws}*(?:${printedNumberPattern}${period}?${ws}*)?$`;
+
+/** A printed number at the end of a text. */
+export const trailingNumberPattern = `${ws}+${printedNumberPattern}${period}?${ws}*$`;
+
+/** A setting that starts a heading in the middle of a line. */
+export const midLineMarkerPattern = `${wordStartGuard}${alternation(rules.midLine.markers)}`;
+
+/**
+ * The shape of a character cue, matched against the whole name: a name of at
+ * least two characters, an optional parenthesised extension, then the end.
+ */
+export const cuePattern = `^([A-Z][A-Z0-9 .'\\-]+?)(${ws}*\\([^)]*\\))?${ws}*$`;
+
+/**
+ * A search for a pattern that opens with a whitespace run, started only where
+ * such a run begins. Every match of the plain pattern inside a run has one
+ * that starts at the run's first character, so the leftmost match is the
+ * same; the guard only spares the engine from re-scanning the run from each
+ * of its characters.
+ */
+function fromRunStart(source: string): string {
+  return `(?<!${ws})(?:${source})`;
+}
+
+/** The compiled patterns, built once. */
+export const compiled = {
+  headingHead: new RegExp(headingHeadPattern, 'iu'),
+  afterSettingRun: new RegExp(afterSettingRun, 'u'),
+  timeOfDayTail: new RegExp(fromRunStart(timeOfDayTailPattern), 'iu'),
+  fountainNumberTail: new RegExp(fromRunStart(fountainNumberTail), 'u'),
+  weldedNumberTail: new RegExp(weldedNumberTail, 'u'),
+  continuedMark: new RegExp(continuedMarkPattern, 'iu'),
+  trailingNumber: new RegExp(fromRunStart(trailingNumberPattern), 'iu'),
+  midLineMarker: new RegExp(midLineMarkerPattern, 'giu'),
+  keySeparatorRun: new RegExp(`[${whitespaceChars}${classBody(chars(rules.separators.key))}]+`, 'gu'),
+  pairJoiner: new RegExp(
+    `${ws}*${alternation([...new Set(rules.setting.spellings.flatMap((s) => (s.kind === 'pair' ? s.joiners : [])))])}${ws}*`,
+    'u',
+  ),
+  spacedHyphenRun: new RegExp(`${ws}${hyphen}+${ws}`, 'u'),
+  leadingHyphen: new RegExp(`^${ws}*${hyphen}`, 'u'),
+  transitionShape: /^[A-Z][A-Z ]*TO:$/,
+  letter: /\p{L}/u,
+  lowerCaseStart: /^[^\p{L}\p{N}]*\p{Ll}/u,
+  parenthesised: /\([^)]*\)/g,
+} as const;

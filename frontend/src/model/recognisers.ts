@@ -1,0 +1,198 @@
+import { compiled } from './patterns';
+import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
+import { splitAtWhitespace, trimWhitespace } from './whitespace';
+
+/**
+ * The recognisers: for one line of screenplay text, is it a scene heading
+ * (with its setting, printed number and rest), is it strong, is it a repeat
+ * marked CONTINUED, does a heading start in the middle of it. Every pattern
+ * they run was compiled once from the rule data (./patterns.ts).
+ */
+
+/** The folded setting of a heading. */
+export type Setting = 'INT' | 'EXT' | 'INT/EXT';
+
+/** A line that has the shape of a scene heading. */
+export interface HeadingMatch {
+  /** The folded setting. */
+  readonly setting: Setting;
+  /** The setting as written, periods included. */
+  readonly settingText: string;
+  /** What follows the setting, less leading whitespace and punctuation, trimmed. */
+  readonly rest: string;
+  /** The trimmed line from the setting on. */
+  readonly heading: string;
+  /** The printed scene number in front of the setting, upper-cased. */
+  readonly printedNumber: string | undefined;
+  /** The heading is unmistakable. */
+  readonly strong: boolean;
+  /** The rest ends with a CONTINUED mark. */
+  readonly continued: boolean;
+}
+
+/** What the shape reading gives besides the match. */
+export interface HeadingShape {
+  /** The text after the setting, untrimmed, with its leading punctuation. */
+  readonly afterSetting: string;
+  readonly inCapitals: boolean;
+  readonly match: HeadingMatch;
+}
+
+const wordFolds = new Map<string, 'INT' | 'EXT'>();
+for (const s of rules.setting.spellings) {
+  if (s.kind === 'word' && !wordFolds.has(s.word)) wordFolds.set(s.word, s.folds);
+}
+const pairInside = new Set(rules.setting.pairInside);
+const pairOutside = new Set(rules.setting.pairOutside);
+const spelledOutWords = new Set(
+  rules.setting.spellings.flatMap((s) => (s.kind === 'word' && s.spelledOut ? [s.word.toUpperCase()] : [])),
+);
+const establishingWords = rules.setting.spellings.flatMap((s) =>
+  s.kind === 'word' && s.establishing ? [s.word.toUpperCase()] : [],
+);
+const spelledOutPunctuation = rules.setting.spelledOutPunctuation;
+const askExclaimMarks = new Set(rules.prose.askExclaimMarks);
+const askExclaimClosers = new Set(rules.prose.askExclaimClosers);
+const period = rules.setting.period;
+
+/** The folded setting of a setting text, or none. */
+export function foldSetting(settingText: string): Setting | undefined {
+  const pieces = settingText.toUpperCase().split(period).join('').split(compiled.pairJoiner);
+  if (pieces.length === 1) return wordFolds.get(pieces[0]);
+  const [a, b] = pieces;
+  if ((pairInside.has(a) && pairOutside.has(b)) || (pairOutside.has(a) && pairInside.has(b))) {
+    return rules.setting.pairFolds;
+  }
+  return undefined;
+}
+
+/**
+ * True when the text holds a letter and no whitespace-separated piece of it
+ * (parenthesised parts left out) begins, after non-letters and non-numbers,
+ * with a lower-case letter.
+ */
+export function isCapitalisedText(text: string): boolean {
+  if (!compiled.letter.test(text)) return false;
+  const pieces = splitAtWhitespace(text.replace(compiled.parenthesised, ' '));
+  return !pieces.some((piece) => compiled.lowerCaseStart.test(piece));
+}
+
+/** True when the text ends with "?" or "!" and any number of closing quotes or brackets. */
+export function endsWithAskOrExclaim(text: string): boolean {
+  let end = text.length;
+  while (end > 0 && askExclaimClosers.has(text[end - 1])) end--;
+  return end > 0 && askExclaimMarks.has(text[end - 1]);
+}
+
+/** The start of the time-of-day tail in the text, or -1. */
+function timeOfDayTailStart(text: string): number {
+  const found = compiled.timeOfDayTail.exec(text);
+  return found ? found.index : -1;
+}
+
+/** The shape of a scene heading, without the acceptance tests, or none. */
+export function readHeadingShape(line: string): HeadingShape | undefined {
+  const trimmed = trimWhitespace(line);
+  const head = compiled.headingHead.exec(trimmed);
+  if (!head) return undefined;
+  const settingText = head[2];
+  const setting = foldSetting(settingText);
+  if (!setting) return undefined;
+  const afterSetting = trimmed.slice(head[0].length);
+  const rest = trimWhitespace(afterSetting.replace(compiled.afterSettingRun, ''));
+  const inCapitals = settingText === settingText.toUpperCase() && isCapitalisedText(rest);
+  const timeTest = settingText.includes(period) && timeOfDayTailStart(rest) >= 0;
+  return {
+    afterSetting,
+    inCapitals,
+    match: {
+      setting,
+      settingText,
+      rest,
+      heading: trimmed.slice(head[0].length - settingText.length),
+      printedNumber: head[1]?.toUpperCase(),
+      strong: (inCapitals || timeTest) && !endsWithAskOrExclaim(rest),
+      continued: compiled.continuedMark.test(rest),
+    },
+  };
+}
+
+/** The heading shape's match, or none; no acceptance tests are made. */
+export function matchSceneHeadingShape(line: string): HeadingMatch | undefined {
+  return readHeadingShape(line)?.match;
+}
+
+/**
+ * True for an establishing heading that names a place before its time of
+ * day (EST. CITY - DAY): in capitals, and a letter before the time tail.
+ */
+export function isEstablishingHeading(shape: HeadingShape): boolean {
+  if (!shape.inCapitals) return false;
+  const text = shape.match.rest.replace(compiled.fountainNumberTail, '').replace(compiled.weldedNumberTail, '');
+  const start = timeOfDayTailStart(text);
+  return start >= 0 && compiled.letter.test(text.slice(0, start));
+}
+
+function countLowerCaseWords(text: string): number {
+  return splitAtWhitespace(text).filter((word) => compiled.lowerCaseStart.test(word)).length;
+}
+
+function holdsSpelledOutPunctuation(afterSetting: string): boolean {
+  return (
+    spelledOutPunctuation.some((p) => afterSetting.includes(p)) ||
+    compiled.spacedHyphenRun.test(afterSetting) ||
+    compiled.leadingHyphen.test(afterSetting)
+  );
+}
+
+/** The match of an accepted scene heading, or none. */
+export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
+  const shape = readHeadingShape(line);
+  if (!shape) return undefined;
+  const { match, inCapitals, afterSetting } = shape;
+  const { rest, settingText, strong } = match;
+  const hasPeriod = settingText.includes(period);
+  if (rest !== '' && !compiled.letter.test(rest)) return undefined;
+  if (endsWithAskOrExclaim(rest) && !(hasPeriod && inCapitals)) return undefined;
+  const upperSetting = settingText.toUpperCase();
+  if (establishingWords.some((w) => upperSetting.startsWith(w)) && !isEstablishingHeading(shape)) return undefined;
+  if (hasPeriod) {
+    const lowerSetting = settingText === settingText.toLowerCase();
+    if (!strong && !lowerSetting && countLowerCaseWords(rest) >= rules.prose.lowerCaseWordLimit) return undefined;
+    return match;
+  }
+  if (!strong) return undefined;
+  if (spelledOutWords.has(upperSetting) && !holdsSpelledOutPunctuation(afterSetting)) return undefined;
+  return match;
+}
+
+/**
+ * A key under which a heading and its repeat with a CONTINUED mark or a
+ * printed number compare equal: INT. HOUSE - DAY and INT HOUSE -- DAY
+ * (CONTINUED) both give INT HOUSE DAY.
+ */
+export function headingIdentity(match: HeadingMatch): string {
+  const text = `${match.setting} ${match.rest}`
+    .replace(compiled.continuedMark, '')
+    .replace(compiled.trailingNumber, '')
+    .replace(compiled.keySeparatorRun, ' ');
+  return trimWhitespace(text).toUpperCase();
+}
+
+/**
+ * True when a setting word (INT., EXT., INT/EXT., I/E.) that no word
+ * character precedes is followed by nothing, or by capitalised text that
+ * does not end with a question or exclamation mark.
+ */
+export function hasMidLineHeadingMarker(line: string): boolean {
+  for (const found of line.matchAll(compiled.midLineMarker)) {
+    const after = trimWhitespace(line.slice(found.index + found[0].length).replace(compiled.afterSettingRun, ''));
+    if (after === '' || (isCapitalisedText(after) && !endsWithAskOrExclaim(after))) return true;
+  }
+  return false;
+}
+
+/** True when the trimmed line is empty. */
+export function isBlankLine(line: string): boolean {
+  return trimWhitespace(line) === '';
+}

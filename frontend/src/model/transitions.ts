@@ -1,0 +1,58 @@
+import { compiled } from './patterns';
+import { alternation } from './regexBuilders';
+import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
+import { isWhitespaceUnit, trimWhitespace } from './whitespace';
+
+/** The transition phrases, compared after a final "." or ":" is removed. */
+export const transitionWords: readonly string[] = Object.freeze([
+  'CUT TO', 'CUT TO BLACK', 'HARD CUT', 'HARD CUT TO', 'JUMP CUT', 'JUMP CUT TO', 'MATCH CUT',
+  'MATCH CUT TO', 'SMASH CUT', 'SMASH CUT TO', 'SMASH CUT TO BLACK', 'SMASH TO BLACK', 'FLASH CUT',
+  'FLASH CUT TO', 'TIME CUT', 'QUICK CUT', 'DISSOLVE', 'DISSOLVE TO', 'DISSOLVE OUT', 'CROSS DISSOLVE',
+  'CROSSFADE', 'MATCH DISSOLVE', 'MATCH DISSOLVE TO', 'RIPPLE DISSOLVE', 'FADE IN', 'FADE OUT',
+  'FADE TO', 'FADE TO BLACK', 'FADE TO WHITE', 'FADE OUT TO BLACK', 'FADE UP', 'WIPE TO', 'IRIS IN',
+  'IRIS OUT', 'INTERCUT WITH', 'BACK TO SCENE',
+]);
+
+const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
+
+/** True when the text holds a capital A to Z and equals its own upper-case form. */
+export function isUpperCaseText(text: string): boolean {
+  return /[A-Z]/.test(text) && text === text.toUpperCase();
+}
+
+/** True when the trimmed line, less one final "." or ":", is a known transition phrase. */
+export function isKnownTransition(line: string): boolean {
+  let text = trimWhitespace(line);
+  if (isUpperCaseText(text)) {
+    const last = text[text.length - 1];
+    if (last === '.' || last === ':') {
+      let end = text.length - 1;
+      while (end > 0 && isWhitespaceUnit(text.charCodeAt(end - 1))) end--;
+      text = trimWhitespace(text.slice(0, end));
+    }
+  }
+  return knownTransitions.has(text);
+}
+
+/** True for CUT TO:, SMASH CUT TO: and the like, or a known transition phrase. */
+export function isTransitionLine(line: string): boolean {
+  return compiled.transitionShape.test(trimWhitespace(line)) || isKnownTransition(line);
+}
+
+/** True for an upper-case line of more than one character ending in ":" (LATER:, JOHN:). */
+export function isUpperCaseColonLine(line: string): boolean {
+  const text = trimWhitespace(line);
+  return text.length > 1 && text.endsWith(':') && isUpperCaseText(text);
+}
+
+/** True when the line reads as a transition, strictly or as an upper-case colon line. */
+export function isTransitionLike(line: string): boolean {
+  return isTransitionLine(line) || isUpperCaseColonLine(line);
+}
+
+const lineBreakPattern = new RegExp(alternation(rules.lineBreaks), 'gu');
+
+/** The text with every line-break sequence of the rule data turned into "\n" (CR LF counting as one). */
+export function normalizeLineBreaks(text: string): string {
+  return text.replace(lineBreakPattern, '\n');
+}
