@@ -1,0 +1,24 @@
+import { defineConfig } from 'vite';
+import solid from 'vite-plugin-solid';
+import tailwindcss from 'tailwindcss';
+import autoprefixer from 'autoprefixer';
+import { tailwindConfig } from './src/editor/styles/tailwind.config';
+
+// The front end is built into frontend/dist and packed into the executable; every file there
+// is served under the app scheme, so nothing may be inlined or fetched from elsewhere.
+export default defineConfig({
+  root: new URL('.', import.meta.url).pathname,
+  base: '/',
+  cacheDir: '../node_modules/.vite',
+  plugins: [solid()],
+  css: { postcss: { plugins: [tailwindcss(tailwindConfig), autoprefixer()] } },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    target: 'es2022',
+    reportCompressedSize: false,
+  },
+  server: { port: 5184, strictPort: true, host: '127.0.0.1' },
+});

@@ -1,0 +1,46 @@
+// The window `main`: a GtkWindow holding the one WebKitWebView, set up from the configuration,
+// with the page scripts, the command channel's transport and the navigation rules.
+#pragma once
+
+#include <string>
+
+#include "app_config.h"
+#include "bridge.h"
+#include "gtk_compat.h"
+
+namespace tessaline::host::gtk {
+
+/// Main thread only. The window owns itself once shown: GTK destroys it when it is closed;
+/// `destroyed()` then answers true and the accessors answer null.
+class AppWindow {
+ public:
+  /// `context` carries the app scheme; `bridge` must outlive the window.
+  AppWindow(const WindowConfig& config, WebKitWebContext* context, Bridge& bridge, bool automation);
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+  ~AppWindow();
+
+  /// Loads the configured content from the app origin and shows the window.
+  void load_and_show();
+  /// Hands `payload` to the page's listeners of `event`.
+  void emit(const std::string& event, const nlohmann::json& payload);
+  /// Shows, restores and focuses the window.
+  void present();
+
+  GtkWindow* window() const { return window_; }
+  WebKitWebView* view() const { return view_; }
+  bool destroyed() const { return window_ == nullptr; }
+
+ private:
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+
+  WindowConfig config_;
+  Bridge& bridge_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+};
+
+}  // namespace tessaline::host::gtk

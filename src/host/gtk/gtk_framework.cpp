@@ -1,0 +1,127 @@
+#include "gtk_framework.h"
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "access_policy.h"
+#include "app_origin.h"
+#include "asset_scheme.h"
+#include "facility_ops.h"
+#include "window_icon.h"
+
+namespace tessaline::host::gtk {
+
+GtkFramework::GtkFramework(std::vector<std::string> argv) {
+  automation_ = std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--automation") != argv.end();
+}
+
+GtkFramework::~GtkFramework() {
+  window_.reset();
+  bridge_.reset();
+  runner_.reset();
+  if (context_) g_object_unref(context_);
+}
+
+Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig& config) {
+  builder_ = &builder;
+  config_ = config;
+  if (!gtk_init_check(nullptr, nullptr)) return {std::nullopt, "cannot open the display"};
+
+  runner_ = std::make_unique<MainLoopRunner>();
+  handle_.emit = [this](const std::string& event, const nlohmann::json& payload) { emit(event, payload); };
+  handle_.show_main_window = [this] {
+    runner_->post_to_main([this] {
+      if (window_) window_->present();
+    });
+  };
+
+  // The facilities in registration order; the second-launch one may end the start here.
+  for (auto& facility : builder.facilities) {
+    FacilityStart start = facility.init(config_, handle_);
+    if (start.exit_now) return {start.exit_now, std::nullopt};
+  }
+
+  auto profile = webview_profile_folder(config_.identifier, process_env());
+  if (!profile) return {std::nullopt, "no data folder: neither XDG_DATA_HOME nor HOME is set"};
+  const std::string data_dir = profile->string();
+  const std::string cache_dir = (*profile / "cache").string();
+  if (g_mkdir_with_parents(cache_dir.c_str(), 0700) != 0)
+    return {std::nullopt, "cannot create the web view's profile folder " + data_dir};
+
+  assets_ = std::make_unique<AssetStore>(config_.frontend);
+  context_ = compat::persistent_context(data_dir.c_str(), cache_dir.c_str());
+  register_asset_scheme(context_, *assets_);
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  std::string key;
+  try {
+    key = make_launch_key();
+  } catch (const std::exception& e) {
+    return {std::nullopt, e.what()};
+  }
+  bridge_ = std::make_unique<Bridge>(*builder.commands, policy::refuse_operation, std::move(key),
+                                     std::string(kAppOrigin), *runner_);
+  add_facility_ops(*bridge_, [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; });
+  set_default_window_icon();
+  return {};
+}
+
+int GtkFramework::run_event_loop() {
+  g_idle_add(on_ready, this);
+  gtk_main();
+  return exit_code_;
+}
+
+gboolean GtkFramework::on_ready(gpointer data) {
+  auto* self = static_cast<GtkFramework*>(data);
+  try {
+    self->window_ = std::make_unique<AppWindow>(self->config_.window, self->context_, *self->bridge_, self->automation_);
+    self->quit_when_closed();
+    self->window_->load_and_show();
+    // The set-up step runs once the window exists.
+    if (auto failure = self->builder_->setup()) {
+      std::cerr << "Failed to setup app: " << *failure << '\n';
+      self->exit_code_ = 101;
+      gtk_main_quit();
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "Failed to setup app: " << e.what() << '\n';
+    self->exit_code_ = 101;
+    gtk_main_quit();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void GtkFramework::quit_when_closed() {
+  // The process ends when the last window is gone.
+  g_signal_connect(window_->window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+}
+
+void GtkFramework::emit(const std::string& event, const nlohmann::json& payload) {
+  if (!runner_) return;
+  runner_->post_to_main([this, event, payload] {
+    if (window_) window_->emit(event, payload);
+  });
+}
+
+void GtkFramework::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Tessaline");
+  webkit_application_info_set_version(info, 1, 0, 1);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+WebKitWebView* GtkFramework::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* self = static_cast<GtkFramework*>(data);
+  // The driver drives the one real window; it never gets a window of its own.
+  return self->window_ ? self->window_->view() : nullptr;
+}
+
+}  // namespace tessaline::host::gtk

@@ -1,0 +1,48 @@
+// The web-view application framework on GTK 3 and WebKitGTK: builds the application from the
+// builder and the configuration, and runs the GTK main loop with the window `main`.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_window.h"
+#include "asset_store.h"
+#include "bridge.h"
+#include "main_loop_runner.h"
+#include "startup.h"
+
+namespace tessaline::host::gtk {
+
+/// Main thread only, one per process. `argv` is read for "--automation", which lets
+/// WebKitWebDriver drive the window.
+class GtkFramework final : public Framework {
+ public:
+  explicit GtkFramework(std::vector<std::string> argv);
+  ~GtkFramework() override;
+
+  BuildOutcome build(AppBuilder& builder, const AppConfig& config) override;
+  int run_event_loop() override;
+
+  /// Hands `payload` to the page's listeners of `event`; callable from any thread.
+  void emit(const std::string& event, const nlohmann::json& payload);
+
+ private:
+  static gboolean on_ready(gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
+  void quit_when_closed();
+
+  bool automation_ = false;
+  int exit_code_ = 0;
+  AppBuilder* builder_ = nullptr;
+  AppConfig config_;
+  AppHandle handle_;
+  std::unique_ptr<AssetStore> assets_;
+  std::unique_ptr<MainLoopRunner> runner_;
+  std::unique_ptr<Bridge> bridge_;
+  WebKitWebContext* context_ = nullptr;
+  std::unique_ptr<AppWindow> window_;
+};
+
+}  // namespace tessaline::host::gtk

@@ -1,0 +1,122 @@
+// Injected at document start into the app's main frame only, before the front end's own
+// scripts. Defines the command channel `window.__TESSALINE__` (invoke, listen), the event
+// dispatch the native side calls, and the page scripts of the dialog and opener facilities.
+// The native side replaces the two placeholders with the per-launch key and the app origin.
+(function () {
+  'use strict';
+  var launchKey = '@LAUNCH_KEY@';
+  var appOrigin = '@APP_ORIGIN@';
+  if (window.top !== window || window.location.origin !== appOrigin) return;
+  if (Object.prototype.hasOwnProperty.call(window, '__TESSALINE__')) return;
+
+  var handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tessaline;
+  var listeners = new Map();
+
+  function decodeBytes(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes.buffer;
+  }
+
+  // Replies: "j" + JSON, "b" + base64 bytes (an ArrayBuffer for the page), "e" + error line.
+  function decodeReply(reply) {
+    if (typeof reply !== 'string' || reply.length === 0) throw 'malformed reply from the native side';
+    var kind = reply.charAt(0);
+    var body = reply.slice(1);
+    if (kind === 'j') return JSON.parse(body);
+    if (kind === 'b') return decodeBytes(body);
+    throw body;
+  }
+
+  function invoke(name, args) {
+    if (!handler) return Promise.reject('the native command channel is not available');
+    var text;
+    try {
+      text = JSON.stringify(args === undefined ? {} : args);
+    } catch (e) {
+      return Promise.reject('invalid args for command ' + String(name) + ': ' + String(e));
+    }
+    var message = { key: launchKey, name: String(name), args: text, origin: window.location.origin, top: window.top === window };
+    return Promise.resolve(handler.postMessage(message)).then(decodeReply);
+  }
+
+  function listen(event, callback) {
+    if (typeof callback !== 'function') throw new TypeError('listen(' + String(event) + '): handler is not a function');
+    var name = String(event);
+    var set = listeners.get(name);
+    if (!set) listeners.set(name, (set = new Set()));
+    var entry = { callback: callback };
+    set.add(entry);
+    return function unlisten() {
+      set.delete(entry);
+    };
+  }
+
+  // Called by the native side with the event name and its JSON payload. A failing handler
+  // does not keep the others from their event.
+  function dispatch(event, payload) {
+    var set = listeners.get(String(event));
+    if (!set) return;
+    Array.from(set).forEach(function (entry) {
+      try {
+        entry.callback(payload);
+      } catch (e) {
+        setTimeout(function () {
+          throw e;
+        });
+      }
+    });
+  }
+
+  Object.defineProperty(window, '__TESSALINE__', {
+    value: Object.freeze({ invoke: invoke, listen: listen }),
+    writable: false,
+    enumerable: false,
+    configurable: false,
+  });
+  Object.defineProperty(window, '__TESSALINE_DISPATCH__', { value: dispatch, writable: false, enumerable: false, configurable: false });
+
+  // Dialog facility: alert is a native message box; confirm answers a promise of the choice.
+  window.alert = function (message) {
+    invoke('plugin:dialog|message', { message: String(message === undefined ? '' : message), kind: 'info', buttons: 'Ok' }).catch(
+      function (e) {
+        console.error('alert:', e);
+      },
+    );
+  };
+  window.confirm = function (message) {
+    return invoke('plugin:dialog|message', { message: String(message === undefined ? '' : message), kind: 'info', buttons: 'OkCancel' });
+  };
+
+  // Opener facility: a primary-button click on a link opened in a new window (target _blank,
+  // or Ctrl or Shift held) to an http, https, mailto or tel address goes to the system opener,
+  // unless the page already handled the click or Meta or Alt is held. Listening on the window
+  // in the bubbling phase lets the page's own handlers run first.
+  var openable = ['http:', 'https:', 'mailto:', 'tel:'];
+  window.addEventListener('click', function (e) {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    var path = typeof e.composedPath === 'function' ? e.composedPath() : [e.target];
+    var link = null;
+    for (var i = 0; i < path.length; i++) {
+      var node = path[i];
+      if (node && node.tagName && String(node.tagName).toUpperCase() === 'A' && node.href) {
+        link = node;
+        break;
+      }
+    }
+    if (!link) return;
+    if (!(link.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
+    var url;
+    try {
+      url = new URL(link.href, window.location.href);
+    } catch (_) {
+      return;
+    }
+    if (openable.indexOf(url.protocol) < 0) return;
+    e.preventDefault();
+    invoke('plugin:opener|open_url', { url: url.href }).catch(function (err) {
+      console.error('open link:', err);
+    });
+  });
+})();

@@ -1,0 +1,18 @@
+// The scripts the native side puts into the page: the document-start script (command channel,
+// event dispatch, alert/confirm, link clicks) and the call that delivers one event.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tessaline::host {
+
+/// The document-start script for this launch, carrying `launch_key` and `app_origin`.
+std::string document_start_script(std::string_view launch_key, std::string_view app_origin);
+
+/// The script that hands `payload` to every page listener of `event`.
+std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload);
+
+}  // namespace tessaline::host

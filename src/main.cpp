@@ -1,0 +1,36 @@
+// The executable's entry: assembles Tessaline from its parts and hands the main thread to the
+// event loop for the rest of the process's life.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "crash_hook.h"
+#include "gtk_framework.h"
+#include "native_commands.h"
+#include "run.h"
+#include "telemetry_commands.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  tessaline::host::gtk::GtkFramework framework(args);
+  tessaline::NativeCommandContext command_context;
+
+  tessaline::StartupDeps deps;
+  deps.argv = args;
+  deps.framework = &framework;
+  deps.build_config = [] {
+    tessaline::AppConfig config = tessaline::build_app_config();
+    config.frontend = tessaline::packed_frontend();
+    return config;
+  };
+  deps.setup = [] {
+    tessaline::install_crash_hook();
+    return tessaline::StepResult{};
+  };
+  deps.register_commands = [&command_context](tessaline::CommandTable& table, tessaline::PendingOpens& pending) {
+    command_context.pending_opens = &pending;
+    tessaline::register_native_commands(table, command_context);
+    tessaline::register_telemetry_commands(table);
+  };
+  std::exit(tessaline::run(std::move(deps)));
+}
