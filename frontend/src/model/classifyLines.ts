@@ -1,0 +1,129 @@
+import { matchCue } from './cue';
+import type { LineType } from './elements';
+import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading } from './recognisers';
+import { isTransitionLine, isUpperCaseColonLine } from './transitions';
+import { isWhitespace, trimWhitespace } from './whitespace';
+
+/** What one line of screenplay text is. */
+export interface ClassifiedLine {
+  readonly type: LineType;
+  /** The line as written, or what follows a force mark. */
+  readonly text: string;
+  /** 1-based number of the line in the input. */
+  readonly lineNumber: number;
+  /** A character cue ending in "^": its speech stands beside the one before it. */
+  readonly isDual: boolean;
+}
+
+/**
+ * Reads screenplay text line by line (split at "\n"; other line breaks are
+ * the caller's to normalise first) and says what each line is. The first
+ * rule that fits a line decides it; a little state is carried from line to
+ * line: whether a speech block is open, whether it had dialogue yet, and the
+ * identity of the last recognised heading. Never fails.
+ */
+export function classifyLines(text: string): ClassifiedLine[] {
+  const lines = text.split('\n');
+  const contents = lines.map(trimWhitespace);
+  let lastNonBlank = -1;
+  for (let i = contents.length - 1; i >= 0; i--) {
+    if (contents[i] !== '') {
+      lastNonBlank = i;
+      break;
+    }
+  }
+  const isBlankAt = (i: number) => i < 0 || i >= contents.length || contents[i] === '';
+
+  const result: ClassifiedLine[] = [];
+  let speechOpen = false;
+  let speechHadDialogue = false;
+  let lastIdentity: string | undefined;
+
+  for (let i = 0; i < lines.length; i++) {
+    const line = lines[i];
+    const content = contents[i];
+    const push = (type: LineType, lineText: string = line, isDual = false) =>
+      result.push({ type, text: lineText, lineNumber: i + 1, isDual });
+
+    // 1. Blank.
+    if (content === '') {
+      push('blank');
+      speechOpen = false;
+      continue;
+    }
+    // 2. Forced action: the mark goes, spaces after it stay.
+    if (content.startsWith('!')) {
+      push('action', content.slice(1));
+      speechOpen = false;
+      continue;
+    }
+    // 3. Forced transition, or centred text (which becomes action without its marks).
+    if (content.startsWith('>')) {
+      const inner = trimWhitespace(content.slice(1));
+      if (inner.endsWith('<')) push('action', trimWhitespace(inner.slice(0, -1)));
+      else push('transition', inner);
+      speechOpen = false;
+      continue;
+    }
+    // 4. Forced heading: ".X" but not an ellipsis and not ". X".
+    if (content.startsWith('.') && !content.startsWith('..') && content.length >= 2 && !isWhitespace(content[1])) {
+      push('scene-heading', content.slice(1));
+      lastIdentity = undefined;
+      speechOpen = false;
+      continue;
+    }
+    // 5. Recognised heading; inside a speech only a strong one after some dialogue.
+    const heading = recognizeSceneHeading(content);
+    if (heading && (!speechOpen || (heading.strong && speechHadDialogue))) {
+      const identity = headingIdentity(heading);
+      push(heading.continued && identity === lastIdentity ? 'action' : 'scene-heading');
+      lastIdentity = identity;
+      speechOpen = false;
+      continue;
+    }
+    // 6. Transition; the colon form only between blank lines.
+    if (isTransitionLine(content) || (isUpperCaseColonLine(content) && isBlankAt(i - 1) && isBlankAt(i + 1))) {
+      push('transition');
+      speechOpen = false;
+      continue;
+    }
+    // 7. Forced cue.
+    if (content.startsWith('@')) {
+      const name = trimWhitespace(content.slice(1));
+      push('character', name, name.endsWith('^'));
+      speechOpen = true;
+      speechHadDialogue = false;
+      continue;
+    }
+    // 8. Inside a speech block.
+    if (speechOpen) {
+      if (content.startsWith('(') && content.endsWith(')')) {
+        push('parenthetical');
+      } else {
+        push('dialogue');
+        speechHadDialogue = true;
+      }
+      continue;
+    }
+    // 9. Cue: after a blank line, not a lone line with more text after it.
+    const dual = content.endsWith('^');
+    const name = dual ? trimWhitespace(content.slice(0, -1)) : content;
+    const loneTrailing = isBlankAt(i + 1) && lastNonBlank > i;
+    if (i > 0 && isBlankAt(i - 1) && !loneTrailing && matchCue(name)) {
+      push('character', line, dual);
+      speechOpen = true;
+      speechHadDialogue = false;
+      continue;
+    }
+    // 10. A heading that starts in the middle of the line.
+    if (hasMidLineHeadingMarker(content)) {
+      push('scene-heading');
+      lastIdentity = undefined;
+      speechOpen = false;
+      continue;
+    }
+    // 11. Everything else.
+    push('action');
+  }
+  return result;
+}
