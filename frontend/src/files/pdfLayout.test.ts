@@ -1,0 +1,207 @@
+import { describe, expect, it } from 'vitest';
+import { layoutPdfPages, type PdfLayout, type PdfRun } from './pdfLayout';
+
+const date = 'Dec 14, 2026 4:22 PM';
+const layout = (text: string, sceneNumbers = true, title?: string): PdfLayout =>
+  layoutPdfPages(text, title, 1, date, sceneNumbers);
+
+/** The 12-point runs of a page as [text, x, baseline]. */
+const round = (value: number): number => Math.round(value * 100) / 100;
+const body = (runs: readonly PdfRun[]) => runs.filter((r) => r.fontSize === 12).map((r) => [r.text, round(r.x), r.baselineY]);
+const texts = (runs: readonly PdfRun[]) => runs.filter((r) => r.fontSize === 12).map((r) => r.text);
+
+/** A body whose first line is a one-line action, followed by blank lines that leave `left` lines on page 1. */
+const leaving = (left: number, ...rest: string[]): string => ['Filler.', ...Array<string>(53 - left).fill(''), ...rest].join('\n');
+
+/** An action paragraph that wraps to `n` lines of 59 characters. */
+const paragraph = (n: number): string => Array.from({ length: n }, (_, i) => String.fromCharCode(97 + i).repeat(59)).join(' ');
+
+describe('layoutPdfPages: pages, header and page numbers', () => {
+  it('starts body page 1 with the header and "1." and puts the first line at baseline 72', () => {
+    const { pages, pageWidth, pageHeight } = layout('INT. HOUSE - DAY\n\nRain.');
+    expect([pageWidth, pageHeight, pages.length]).toEqual([612, 792, 1]);
+    const header = `Rev. 1 \u2014 ${date}`;
+    const small = pages[0].runs.filter((r) => r.fontSize === 8);
+    expect(small.map((r) => [r.text, round(r.x + r.text.length * 4.8), r.baselineY, r.gray, r.bold])).toEqual([
+      [header, 576, 48, true, false],
+      ['1.', 576, 756, true, false],
+    ]);
+    expect(body(pages[0].runs)).toEqual([
+      ['INT. HOUSE - DAY', 108, 72],
+      ['1', 88.8, 72],
+      ['1', 552, 72],
+      ['Rain.', 108, 96],
+    ]);
+  });
+
+  it('puts a title page first, without header, and numbers the next page 1', () => {
+    const { pages } = layout('Title: Night Run\nAuthor: Ann Lee\n\nINT. HOUSE - DAY');
+    expect(pages).toHaveLength(2);
+    expect(pages[0].runs.map((r) => r.text)).toEqual(['NIGHT RUN', 'Ann Lee']);
+    expect(pages[1].runs.filter((r) => r.baselineY === 756).map((r) => r.text)).toEqual(['1.']);
+  });
+
+  it('prints a given title as the title page when the script has none', () => {
+    expect(layout('Rain.', true, 'Night Run').pages[0].runs.map((r) => r.text)).toEqual(['NIGHT RUN']);
+    expect(layout('Rain.', true, undefined).pages).toHaveLength(1);
+  });
+
+  it('continues the header and page numbers on every body page', () => {
+    const { pages } = layout(leaving(1, paragraph(3)));
+    expect(pages.map((p) => p.runs.filter((r) => r.baselineY === 756).map((r) => r.text))).toEqual([['1.'], ['2.']]);
+    expect(pages[1].runs.filter((r) => r.baselineY === 48)).toHaveLength(1);
+  });
+});
+
+describe('layoutPdfPages: where each kind goes', () => {
+  it('places headings, action, cues, parentheticals, dialogue and transitions on their columns', () => {
+    const { pages } = layout('INT. HOUSE - DAY\n\nRain falls.\n\nBOB\n(quietly)\nHello there.\n\nCUT TO:');
+    expect(body(pages[0].runs)).toEqual([
+      ['INT. HOUSE - DAY', 108, 72],
+      ['1', 88.8, 72],
+      ['1', 552, 72],
+      ['Rain falls.', 108, 96],
+      ['BOB', 266.4, 120],
+      ['(quietly)', 223.2, 132],
+      ['Hello there.', 180, 144],
+      ['CUT TO:', 540 - 7 * 7.2, 168],
+    ]);
+    expect(pages[0].runs.filter((r) => r.bold).map((r) => r.text)).toEqual(['INT. HOUSE - DAY', '1', '1']);
+  });
+
+  it('numbers scenes by their order, right-aligned to 96 and from 552, without printed numbers', () => {
+    const { pages } = layout('INT. A - DAY\n\nEXT. B - DAY\n\n12 INT. HOUSE - NIGHT 12');
+    expect(body(pages[0].runs).slice(6)).toEqual([
+      ['INT. HOUSE - NIGHT', 108, 120],
+      ['3', 88.8, 120],
+      ['3', 552, 120],
+    ]);
+  });
+
+  it('prints no scene numbers when they are off', () => {
+    expect(texts(layout('INT. A - DAY\n\nEXT. B - DAY', false).pages[0].runs)).toEqual(['INT. A - DAY', 'EXT. B - DAY']);
+  });
+
+  it('adds one line before a heading, speech or transition that follows text without a blank line', () => {
+    const { pages } = layout('Rain.\nINT. HOUSE - DAY');
+    expect(body(pages[0].runs)[1]).toEqual(['INT. HOUSE - DAY', 108, 96]);
+  });
+
+  it('cuts a 61-character word in action into a 60-character line and the rest', () => {
+    expect(body(layout('x'.repeat(61)).pages[0].runs)).toEqual([
+      ['x'.repeat(60), 108, 72],
+      ['x', 108, 84],
+    ]);
+  });
+});
+
+describe('layoutPdfPages: keep and split rules', () => {
+  const firstBaselines = (l: PdfLayout) => l.pages.map((p) => p.runs.filter((r) => r.fontSize === 12 && r.x === 108).map((r) => r.baselineY));
+
+  it.each([
+    // name, lines left on page 1, paragraph lines, lines on page 1, lines on page 2
+    ['7 lines with 3 left: 3 here, 4 there', 3, 7, 3, 4],
+    ['7 lines with 1 left: the whole paragraph moves', 1, 7, 0, 7],
+    ['3 lines with 2 left: moves whole rather than leave one', 2, 3, 0, 3],
+    ['4 lines with 3 left: 2 here, 2 there', 3, 4, 2, 2],
+    ['3 lines with 3 left: fits whole', 3, 3, 3, 0],
+  ])('action: %s', (_name, left, lines, here, there) => {
+    const [first, second = []] = firstBaselines(layout(leaving(left, paragraph(lines))));
+    expect(first.slice(1)).toEqual(Array.from({ length: here }, (_, i) => 720 - 12 * left + 12 * i));
+    expect(second).toEqual(Array.from({ length: there }, (_, i) => 72 + 12 * i));
+  });
+
+  it('starts a heading that would fall on one of the last two lines on the next page', () => {
+    for (const [left, moves] of [
+      [2, true],
+      [3, false],
+    ] as const) {
+      const { pages } = layout(leaving(left, 'INT. HOUSE - DAY'));
+      expect(texts(pages[pages.length - 1].runs)[0]).toBe(moves ? 'INT. HOUSE - DAY' : 'Filler.');
+    }
+  });
+
+  it('moves a heading with the paragraph after it that cannot start on the page', () => {
+    const { pages } = layout(leaving(3, 'INT. HOUSE - DAY', '', paragraph(5)));
+    expect(texts(pages[0].runs)).toEqual(['Filler.']);
+    expect(body(pages[1].runs).slice(0, 4)).toEqual([
+      ['INT. HOUSE - DAY', 108, 72],
+      ['1', 88.8, 72],
+      ['1', 552, 72],
+      ['a'.repeat(59), 108, 84],
+    ]);
+  });
+
+  it('leaves a heading that was the first thing on its page where it is', () => {
+    const text = ['INT. HOUSE - DAY', ...Array<string>(52).fill(''), paragraph(5)].join('\n');
+    const { pages } = layout(text);
+    expect(texts(pages[0].runs)).toEqual(['INT. HOUSE - DAY', '1', '1']);
+    expect(texts(pages[1].runs)[0]).toBe('a'.repeat(59));
+  });
+
+  const speech = ['BOB', ...Array.from({ length: 10 }, (_, i) => `Line ${i + 1}.`)];
+
+  it('splits a long speech with "(MORE)" and continues it under "BOB (CONT\'D)"', () => {
+    const { pages } = layout(leaving(6, ...speech));
+    expect(body(pages[0].runs).slice(1)).toEqual([
+      ['BOB', 266.4, 648],
+      ['Line 1.', 180, 660],
+      ['Line 2.', 180, 672],
+      ['Line 3.', 180, 684],
+      ['Line 4.', 180, 696],
+      ['(MORE)', 180, 708],
+    ]);
+    expect(body(pages[1].runs)).toEqual([
+      ["BOB (CONT'D)", 266.4, 72],
+      ...[5, 6, 7, 8, 9, 10].map((n, i) => [`Line ${n}.`, 180, 84 + 12 * i]),
+    ]);
+  });
+
+  it.each([
+    ['moves a speech whose cue and three lines do not fit', 3, 10, 'BOB'],
+    ['leaves a speech that fits whole where it is', 3, 2, 'Filler.'],
+  ])('%s', (_name, left, lines, firstOnLastPage) => {
+    const { pages } = layout(leaving(left, 'BOB', ...Array.from({ length: lines }, (_, i) => `Line ${i + 1}.`)));
+    expect(texts(pages[pages.length - 1].runs)[0]).toBe(firstOnLastPage);
+    expect(pages.flatMap((p) => texts(p.runs))).not.toContain('(MORE)');
+  });
+});
+
+describe('layoutPdfPages: dual dialogue and column sections', () => {
+  const dual = 'BOB\nHi.\n\nALICE ^\nHello you.';
+
+  it('lays a "^" cue beside the speech before it, both cues centred in their columns', () => {
+    expect(body(layout(`Rain.\n\n${dual}`).pages[0].runs).slice(1)).toEqual([
+      ['BOB', 108 + (207 - 3 * 7.2) / 2, 96],
+      ['ALICE', 333 + (207 - 5 * 7.2) / 2, 96],
+      ['Hi.', 108, 108],
+      ['Hello you.', 333, 108],
+    ]);
+  });
+
+  it('never splits a dual block that fits on a page', () => {
+    const { pages } = layout(leaving(1, dual));
+    expect(texts(pages[0].runs)).toEqual(['Filler.']);
+    expect(texts(pages[1].runs)).toEqual(['BOB', 'ALICE', 'Hi.', 'Hello you.']);
+  });
+
+  it('carries a dual block taller than a page over to the next page instead of past the bottom', () => {
+    const long = Array.from({ length: 60 }, (_, i) => `Line ${i + 1}.`).join('\n');
+    const { pages } = layout(`Rain.\n\nBOB\n${long}\n\nALICE ^\nHi.`);
+    expect(pages).toHaveLength(3);
+    expect(texts(pages[0].runs)).toEqual(['Rain.']);
+    expect(Math.max(...pages[1].runs.map((r) => r.baselineY).filter((y) => y < 756))).toBe(708);
+    expect(body(pages[2].runs)).toEqual(Array.from({ length: 7 }, (_, i) => [`Line ${54 + i}.`, 108, 72 + 12 * i]));
+  });
+
+  it('lays a column section out on the two columns from the current line', () => {
+    const text = 'Rain.\n\n/* COLUMNS */\nBOB\n\n/* COLUMN */\nALICE\n/* END COLUMNS */\nAfter.';
+    const rows = body(layout(text).pages[0].runs);
+    expect(rows).toEqual([
+      ['Rain.', 108, 72],
+      ['BOB', 108, 96],
+      ['ALICE', 333, 96],
+      ['After.', 108, 120],
+    ]);
+  });
+});
