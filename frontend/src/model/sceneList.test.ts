@@ -1,0 +1,49 @@
+import { describe, expect, it } from 'vitest';
+import { makeElement, type ElementKind } from './elements';
+import { charactersByCueCount, cueIndexesOf, listScenes, sceneNumbersByElement } from './sceneList';
+
+const els = (...pairs: [ElementKind, string][]) => pairs.map(([kind, text]) => makeElement(kind, text));
+
+describe('listScenes', () => {
+  const doc = els(
+    ['action', 'Open.'],
+    ['scene-heading', 'INT. A #4#'],
+    ['action', 'INT. NOT A HEADING'],
+    ['scene-heading', '12 EXT. B 12'],
+  );
+
+  it('numbers headings by their order, ignoring printed numbers', () => {
+    expect(listScenes(doc)).toEqual([
+      { element: 1, heading: 'INT. A', sceneNumber: '1' },
+      { element: 3, heading: 'EXT. B', sceneNumber: '2' },
+    ]);
+  });
+
+  it('counts from the scenes before the given elements', () => {
+    expect(listScenes(doc, 5).map((s) => s.sceneNumber)).toEqual(['6', '7']);
+    expect(sceneNumbersByElement(doc, 5)).toEqual(new Map([[1, '6'], [3, '7']]));
+    expect(listScenes(els(['action', 'x']))).toEqual([]);
+  });
+});
+
+describe('character lists', () => {
+  const doc = els(
+    ['character', 'JOHN'],
+    ['dialogue', 'JOHN'],
+    ['character', 'mary'],
+    ['character', 'John (V.O.)'],
+    ['character', 'MARY ^'],
+    ['character', 'BOB'],
+    ['character', "(CONT'D)"],
+  );
+
+  it('ranks names by cues, first appearance breaking ties, and skips bare extensions', () => {
+    expect(charactersByCueCount(doc)).toEqual(['JOHN', 'MARY', 'BOB']);
+  });
+
+  it('finds the cues of one name, extensions and dual marks aside', () => {
+    expect([...cueIndexesOf(doc, 'JOHN')]).toEqual([0, 3]);
+    expect([...cueIndexesOf(doc, 'MARY')]).toEqual([2, 4]);
+    expect([...cueIndexesOf(doc, 'john')]).toEqual([]);
+  });
+});

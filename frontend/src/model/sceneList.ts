@@ -1,0 +1,63 @@
+import { cueName } from './completion';
+import type { ScriptElement } from './elements';
+import { sceneNumberOf, stripSceneNumbers } from './sceneNumbers';
+
+/**
+ * The scene list behind the scenes menu and the scene-number gutter, and the
+ * character lists behind part reading.
+ */
+
+/** One scene: its heading element, the heading without printed numbers, and its ordinal number. */
+export interface SceneListEntry {
+  readonly element: number;
+  readonly heading: string;
+  readonly sceneNumber: string;
+}
+
+/**
+ * One entry per scene heading, in document order, numbered from `start` + 1
+ * (`start` being the number of scenes before the given elements).
+ */
+export function listScenes(elements: readonly ScriptElement[], start = 0): SceneListEntry[] {
+  const scenes: SceneListEntry[] = [];
+  elements.forEach((element, index) => {
+    if (element.kind !== 'scene-heading') return;
+    scenes.push({
+      element: index,
+      heading: stripSceneNumbers(element.text),
+      sceneNumber: sceneNumberOf(start + scenes.length),
+    });
+  });
+  return scenes;
+}
+
+/** The scene number of every scene-heading element, by element index. */
+export function sceneNumbersByElement(elements: readonly ScriptElement[], start = 0): Map<number, string> {
+  return new Map(listScenes(elements, start).map((scene) => [scene.element, scene.sceneNumber]));
+}
+
+const nameOf = (element: ScriptElement) => cueName(element.text).toUpperCase();
+
+/**
+ * The character names of the document, upper-case, most cues first; names
+ * with as many cues keep the order in which they first appear.
+ */
+export function charactersByCueCount(elements: readonly ScriptElement[]): string[] {
+  const counts = new Map<string, number>();
+  for (const element of elements) {
+    if (element.kind !== 'character') continue;
+    const name = nameOf(element);
+    if (name !== '') counts.set(name, (counts.get(name) ?? 0) + 1);
+  }
+  // Array sort is stable, so equal counts stay in first-appearance order.
+  return [...counts].sort((a, b) => b[1] - a[1]).map(([name]) => name);
+}
+
+/** The indexes, in document order, of the cues whose upper-case name is exactly `name`. */
+export function cueIndexesOf(elements: readonly ScriptElement[], name: string): Set<number> {
+  const indexes = new Set<number>();
+  elements.forEach((element, index) => {
+    if (element.kind === 'character' && nameOf(element) === name) indexes.add(index);
+  });
+  return indexes;
+}
