@@ -1,0 +1,156 @@
+import { describe, expect, it } from 'vitest';
+import { reflowHardWraps, undoubleSpace } from './textRepair';
+
+const doubled = (lines: string[]) => lines.map((line) => `${line}\n`).join('\n');
+
+// A double-spaced scene: every line followed by a blank line, paragraphs by two.
+const doubleSpacedScene = [
+  'INT. HOUSE - DAY',
+  '',
+  '',
+  'Bob walks in and looks',
+  '',
+  'around the room.',
+  '',
+  '',
+  'BOB',
+  '',
+  'Hello there.',
+  '',
+  '',
+  'MARY',
+  '',
+  'Hi.',
+  '',
+  '',
+  'They sit down at the',
+  '',
+  'table together.',
+  '',
+  '',
+  'BOB',
+  '',
+  'Good.',
+  '',
+].join('\n');
+
+describe('undoubleSpace', () => {
+  it('leaves 9 non-blank lines alone, and repairs 10 with two cue gaps', () => {
+    const nine = ['INT. HOUSE - DAY', 'BOB', 'Hi.', 'MARY', 'Hello.', 'They sit.', 'It rains.', 'The end.', 'Yes.'];
+    expect(undoubleSpace(doubled(nine))).toBe(doubled(nine));
+    const ten = [...nine, 'No.'];
+    expect(undoubleSpace(doubled(ten))).toBe(ten.join('\n'));
+  });
+
+  it('removes single blank lines and makes longer runs one blank line', () => {
+    expect(undoubleSpace(doubleSpacedScene)).toBe(
+      [
+        'INT. HOUSE - DAY',
+        '',
+        'Bob walks in and looks',
+        'around the room.',
+        '',
+        'BOB',
+        'Hello there.',
+        '',
+        'MARY',
+        'Hi.',
+        '',
+        'They sit down at the',
+        'table together.',
+        '',
+        'BOB',
+        'Good.',
+      ].join('\n'),
+    );
+  });
+
+  it('leaves text alone when more than 5 % of its lines are followed directly by another', () => {
+    const text = `Two lines\nside by side.\n\n${doubleSpacedScene}`;
+    expect(undoubleSpace(text)).toBe(text);
+  });
+
+  it('leaves ordinary single-spaced Fountain alone', () => {
+    const text = 'INT. HOUSE - DAY\n\nBob sits.\n\nBOB\nHello.\n\nMARY\nHi.\n\nThey sit.\n\nCUT TO:\n\nEXT. ROAD - NIGHT\n\nRain.\n';
+    expect(undoubleSpace(text)).toBe(text);
+  });
+
+  it('takes prose wrapped over gaps as evidence without any cue', () => {
+    const prose = Array.from({ length: 6 }, (_, i) => [`The wind rises over paragraph ${i} and then`, 'it dies down again.']).flat();
+    expect(undoubleSpace(doubled(prose))).toBe(prose.join('\n'));
+  });
+});
+
+// Hard-wrapped prose: paragraphs broken at 30 characters.
+const wrappedAction = [
+  'The house stands at the end of',
+  'a long road. Nobody has lived',
+  'there for years, and the paint',
+  'peels from every wall.',
+];
+
+describe('reflowHardWraps', () => {
+  it('joins wrapped paragraphs and speeches and keeps the screenplay lines apart', () => {
+    const text = [
+      'INT. HOUSE - DAY',
+      ...wrappedAction,
+      '',
+      'BOB',
+      '(quietly, looking',
+      'around)',
+      'I never thought I would see',
+      'this place again.',
+      '',
+      'MARY (V.O.)',
+      'Me neither.',
+      'CUT TO:',
+      'THE ATTIC',
+      'dust everywhere',
+    ].join('\n');
+    expect(reflowHardWraps(text)).toBe(
+      [
+        'INT. HOUSE - DAY',
+        '',
+        wrappedAction.join(' '),
+        '',
+        'BOB',
+        '(quietly, looking around)',
+        'I never thought I would see this place again.',
+        '',
+        'MARY (V.O.)',
+        'Me neither.',
+        '',
+        'CUT TO:',
+        '',
+        'THE ATTIC dust everywhere',
+      ].join('\n'),
+    );
+  });
+
+  it('joins a lower-case continuation to action but starts a new paragraph for an all-capitals line', () => {
+    const text = [...wrappedAction, 'A CRASH', 'from upstairs', ...Array(5).fill('more and more lines of it')].join('\n');
+    const lines = reflowHardWraps(text).split('\n');
+    expect(lines.slice(0, 3)).toEqual([wrappedAction.join(' '), '', `A CRASH from upstairs ${Array(5).fill('more and more lines of it').join(' ')}`]);
+  });
+
+  it.each([
+    ['fewer than 10 non-blank lines', wrappedAction.join('\n')],
+    ['lines wider than 100', [...wrappedAction, ...Array(8).fill('x'.repeat(120))].join('\n')],
+    ['fewer than 3 hard wraps', ['INT. HOUSE - DAY', 'Bob sits.', 'He waits.', 'BOB', 'Hello.', 'MARY', 'Hi.', 'It rains.', 'Night falls.', 'The end.'].join('\n')],
+  ])('leaves text with %s unchanged', (_name, text) => {
+    expect(reflowHardWraps(text)).toBe(text);
+  });
+
+  it.each([
+    ['a dual cue', 'BOB ^'],
+    ['a dual cue without its space', 'BOB^'],
+    ['a forced cue', '@McCLANE'],
+    ['a cue with an extension in lower case', "BOB (cont'd)"],
+  ])('keeps the dialogue of %s in valid Fountain', (_name, cue) => {
+    const text = ['INT. HOUSE - DAY', '', ...wrappedAction, '', 'MARY', 'Hello.', '', cue, 'yes, I am here.', '', ...wrappedAction].join('\n');
+    const result = reflowHardWraps(text).split('\n');
+    const at = result.indexOf(cue);
+    expect(at).toBeGreaterThan(0);
+    expect(result[at + 1]).toBe('yes, I am here.');
+  });
+});
