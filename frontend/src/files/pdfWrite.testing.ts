@@ -52,6 +52,10 @@ export async function readPdfRuns(bytes: Uint8Array): Promise<ReadBackPage[]> {
       let end = Number.NaN;
       for (const item of content.items) {
         if (!('str' in item) || item.str === '') continue;
+        // A space the library puts in to mark a gap between two texts is no
+        // written character: its width is the gap's, not a Courier advance.
+        const advance = item.str.length * 0.6 * item.transform[0];
+        if (item.str.trim() === '' && Math.abs(item.width - advance) > 0.5) continue;
         const font = page.commonObjs.has(item.fontName) ? (page.commonObjs.get(item.fontName) as { name: string }).name : '';
         const x = item.transform[4];
         const baselineY = round(height - item.transform[5]);
