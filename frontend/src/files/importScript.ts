@@ -1,0 +1,148 @@
+import { formatTitlePage, parseTitlePage, scriptBody, TitlePage } from '../model/titlePage';
+import { normalizeLineBreaks } from '../model/transitions';
+import { trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from '../model/whitespace';
+import { FdxImportError, fdxToScriptText } from './fdxImport';
+import { classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
+import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
+import { detectTitlePage } from './titlePageDetect';
+import { reflowHardWraps, undoubleSpace } from './textRepair';
+
+/** A file handed to the import: its name and, on request, its text or bytes. */
+export interface ScriptFileSource {
+  /** The file name with its extension. */
+  readonly name: string;
+  text(): Promise<string>;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+/** An opened script: its script text, and the page count of a PDF. */
+export interface OpenedScript {
+  readonly text: string;
+  readonly pageCount?: number;
+}
+
+/** Options of `importScriptText`. */
+export interface ScriptImportOptions {
+  /** Turns an FDX text into script text; `fdxToScriptText` by default. */
+  readonly convertFdx?: (text: string) => string;
+  /** A PDF's title and author, used for the title page. */
+  readonly documentInfo?: PdfDocumentInfo;
+}
+
+/** Pasted text as the editor inserts it: the body, and a title page (empty when none). */
+export interface PastedScript {
+  readonly body: string;
+  readonly titlePage: TitlePage;
+}
+
+/** The refusal of a file kind the program cannot read; its message is for the user. */
+export class UnsupportedScriptFileError extends Error {
+  override readonly name = 'UnsupportedScriptFileError';
+}
+
+/** What `openScriptFile` needs from outside: the PDF text extraction. */
+export interface ScriptImportDeps {
+  extractPdf(bytes: ArrayBuffer): Promise<PdfTextExtract>;
+}
+
+/** The formats that can be opened, as shown to users. */
+export const scriptFileFormats = 'PDF, Final Draft (.fdx), Fountain or plain text';
+/** A pasted text of fewer lines is inserted as it is. */
+export const minPasteLines = 8;
+
+const legacyFinalDraftMessage = 'FDR is a legacy Final Draft format. Please open the file in Final Draft and re-save as .fdx.';
+const noPdfTextMessage = 'This PDF has no text to read: its pages may be scanned images.';
+
+/** The default dependencies: the PDF extraction is loaded on the first PDF and kept. */
+export const scriptImportDeps: ScriptImportDeps = {
+  extractPdf: async (bytes) => (await import('./pdfReader')).extractTextFromPdf(bytes),
+};
+
+function isFdx(text: string): boolean {
+  const start = trimWhitespaceStart(text);
+  return start.startsWith('<?xml') || start.startsWith('<FinalDraft');
+}
+
+/** A body that still shows a page layout is read by position; any other is re-flowed prose. */
+function classifyBody(text: string, xPositions: readonly number[] | undefined): string {
+  return looksLikeExtractedLayout(text) ? classifyPdfText(text, xPositions) : reflowHardWraps(text);
+}
+
+function titleBlockOf(lines: readonly string[], text: string, info: PdfDocumentInfo | undefined) {
+  const parsed = parseTitlePage(text);
+  if (!parsed.page.isEmpty) {
+    return { block: trimWhitespaceEnd(lines.slice(0, parsed.bodyStartLine).join('\n')), bodyStart: parsed.bodyStartLine };
+  }
+  const guess = detectTitlePage(lines, info);
+  if (guess.pairs.length === 0) return undefined;
+  return { block: formatTitlePage(TitlePage.from(guess.pairs)), bodyStart: guess.bodyStart };
+}
+
+/**
+ * Turns whatever text arrives (FDX, Fountain-style text, double-spaced or
+ * hard-wrapped plain text, or text read out of a PDF) into script text: an
+ * optional title-page block, a blank line, and a body that the line
+ * classifier reads as the elements it stands for. `xPositions`, given only
+ * for PDF text, holds one x position per line. Fails with `FdxImportError`
+ * for an FDX text that cannot be read.
+ */
+export function importScriptText(
+  text: string,
+  xPositions?: readonly number[],
+  options: ScriptImportOptions = {},
+): string {
+  const normalized = normalizeLineBreaks(text);
+  if (isFdx(normalized)) return (options.convertFdx ?? fdxToScriptText)(normalized);
+  // PDF text stays as it is, so that the positions keep their lines.
+  const repaired = xPositions ? normalized : undoubleSpace(normalized);
+  const lines = repaired.split('\n');
+  const title = titleBlockOf(lines, repaired, options.documentInfo);
+  if (!title) return classifyBody(repaired, xPositions);
+  const body = classifyBody(lines.slice(title.bodyStart).join('\n'), xPositions?.slice(title.bodyStart));
+  return trimWhitespace(body) === '' ? `${title.block}\n` : `${title.block}\n\n${body.replace(/^\n+/, '')}`;
+}
+
+/**
+ * Pasted text as the editor inserts it. Fewer than 8 lines are taken as they
+ * are; longer texts go through the whole import and come back split into
+ * body and title page. A paste that looks like FDX but cannot be read is
+ * taken as it is too, so pasting never fails.
+ */
+export function importPastedText(text: string): PastedScript {
+  const normalized = normalizeLineBreaks(text);
+  const asIs = { body: normalized, titlePage: new TitlePage() };
+  if (normalized.split('\n').length < minPasteLines) return asIs;
+  let imported: string;
+  try {
+    imported = importScriptText(normalized);
+  } catch (error) {
+    if (error instanceof FdxImportError) return asIs;
+    throw error;
+  }
+  return { body: scriptBody(imported), titlePage: parseTitlePage(imported).page };
+}
+
+/** The text after the last "." of a file name, lower-cased; empty when there is none. */
+function extensionOf(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
+}
+
+/**
+ * Opens a script file: PDF by text extraction, everything else as text (FDX
+ * recognised by its content). Refuses legacy Final Draft files with
+ * `UnsupportedScriptFileError` before reading anything; fails with the
+ * reading or extraction failure, with `FdxImportError` for a damaged FDX, and
+ * for a PDF that holds no text, so that no file opens as an empty script.
+ */
+export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportDeps = scriptImportDeps): Promise<OpenedScript> {
+  const extension = extensionOf(file.name);
+  if (extension === 'fdr') throw new UnsupportedScriptFileError(legacyFinalDraftMessage);
+  if (extension === 'pdf') {
+    const extract = await deps.extractPdf(await file.arrayBuffer());
+    if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);
+    const text = importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info });
+    return { text, pageCount: extract.numPages };
+  }
+  return { text: importScriptText(await file.text()) };
+}
