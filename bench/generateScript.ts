@@ -8,9 +8,11 @@
  * Run directly (`npx tsx bench/generateScript.ts`) it prints the size, the
  * line count and a rough page estimate.
  */
-import { blankLinesBetween, type ElementKind } from '../frontend/src/model/elements';
+import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from '../frontend/src/model/elements';
 import { lineWidthsByKind } from '../frontend/src/model/elementTypes';
 import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker } from '../frontend/src/model/columns';
+import { bodyFromElements } from '../frontend/src/model/scriptText';
+import { TitlePage, withTitlePage } from '../frontend/src/model/titlePage';
 
 /** How the script is generated; everything is optional. */
 export interface GenerateScriptOptions {
@@ -18,12 +20,6 @@ export interface GenerateScriptOptions {
   seed?: number;
   /** Pages to fill, by the rough estimate below (default 150). */
   pages?: number;
-}
-
-/** One generated block: its kind and its line as written in the body. */
-interface Block {
-  kind: ElementKind;
-  line: string;
 }
 
 const rowsPerPage = 54;
@@ -123,21 +119,21 @@ function cue(r: Random, name: string): string {
 }
 
 /** A cue, an optional parenthetical, and one or two dialogue lines with a parenthetical between. */
-function speech(r: Random, name: string, long: boolean): Block[] {
-  const blocks: Block[] = [{ kind: 'character', line: cue(r, name) }];
-  if (r.chance(0.25)) blocks.push({ kind: 'parenthetical', line: r.pick(parentheticals) });
-  blocks.push({ kind: 'dialogue', line: dialogueLine(r) });
+function speech(r: Random, name: string, long: boolean): ScriptElement[] {
+  const elements: ScriptElement[] = [makeElement('character', cue(r, name))];
+  if (r.chance(0.25)) elements.push(makeElement('parenthetical', r.pick(parentheticals)));
+  elements.push(makeElement('dialogue', dialogueLine(r)));
   if (long && r.chance(0.3)) {
-    blocks.push({ kind: 'parenthetical', line: r.pick(parentheticals) });
-    blocks.push({ kind: 'dialogue', line: dialogueLine(r) });
+    elements.push(makeElement('parenthetical', r.pick(parentheticals)));
+    elements.push(makeElement('dialogue', dialogueLine(r)));
   }
-  return blocks;
+  return elements;
 }
 
-const marker = (line: string): Block => ({ kind: 'action', line });
+const marker = (line: string): ScriptElement => makeElement('action', line);
 
 /** Two speakers talking at once, as a column section. */
-function dualSection(r: Random, left: string, right: string): Block[] {
+function dualSection(r: Random, left: string, right: string): ScriptElement[] {
   return [
     marker(columnsStartMarker),
     ...speech(r, left, true),
@@ -147,20 +143,20 @@ function dualSection(r: Random, left: string, right: string): Block[] {
   ];
 }
 
-function scene(r: Random, index: number): Block[] {
+function scene(r: Random, index: number): ScriptElement[] {
   const place = r.pick(places);
   const time = r.pick(times);
-  const blocks: Block[] = [{ kind: 'scene-heading', line: `${r.pick(settings)} ${place} - ${time}` }];
-  blocks.push({ kind: 'action', line: actionParagraph(r) });
+  const elements: ScriptElement[] = [makeElement('scene-heading', `${r.pick(settings)} ${place} - ${time}`)];
+  elements.push(makeElement('action', actionParagraph(r)));
   const cast = [r.pick(names), r.pick(names), r.pick(names)];
   for (let beat = r.int(4, 10); beat > 0; beat -= 1) {
-    if (r.chance(0.8)) blocks.push({ kind: 'action', line: actionParagraph(r) });
-    blocks.push(...speech(r, r.pick(cast), true));
+    if (r.chance(0.8)) elements.push(makeElement('action', actionParagraph(r)));
+    elements.push(...speech(r, r.pick(cast), true));
   }
-  if (index % 3 !== 0) blocks.push(...dualSection(r, cast[0]!, cast[1] === cast[0] ? 'TEO' : cast[1]!));
-  if (r.chance(0.5)) blocks.push({ kind: 'action', line: actionParagraph(r) });
-  if (r.chance(0.35)) blocks.push({ kind: 'transition', line: r.pick(transitions) });
-  return blocks;
+  if (index % 3 !== 0) elements.push(...dualSection(r, cast[0]!, cast[1] === cast[0] ? 'TEO' : cast[1]!));
+  if (r.chance(0.5)) elements.push(makeElement('action', actionParagraph(r)));
+  if (r.chance(0.35)) elements.push(makeElement('transition', r.pick(transitions)));
+  return elements;
 }
 
 function wrappedRows(text: string, width: number): number {
@@ -177,70 +173,70 @@ function wrappedRows(text: string, width: number): number {
   return rows;
 }
 
-/** Rows the blocks take on the page grid, column sections side by side. */
-function estimateRows(blocks: readonly Block[]): number {
+/** Rows the elements take on the page grid, column sections side by side. */
+function estimateRows(elements: readonly ScriptElement[]): number {
   let rows = 0;
   let side: 'left' | 'right' | undefined;
   let sideRows = { left: 0, right: 0 };
   let previous: ElementKind | undefined;
-  for (const block of blocks) {
+  for (const block of elements) {
     const gap = previous === undefined ? 0 : blankLinesBetween(previous, block.kind);
     previous = block.kind;
-    if (block.line === columnsStartMarker) {
+    if (block.text === columnsStartMarker) {
       side = 'left';
       sideRows = { left: 0, right: 0 };
       rows += gap;
-    } else if (block.line === columnSeparatorMarker) {
+    } else if (block.text === columnSeparatorMarker) {
       side = 'right';
-    } else if (block.line === columnsEndMarker) {
+    } else if (block.text === columnsEndMarker) {
       rows += Math.max(sideRows.left, sideRows.right);
       side = undefined;
     } else if (side !== undefined) {
-      sideRows[side] += (sideRows[side] === 0 ? 0 : gap) + wrappedRows(block.line, columnWidth);
+      sideRows[side] += (sideRows[side] === 0 ? 0 : gap) + wrappedRows(block.text, columnWidth);
     } else {
-      rows += gap + wrappedRows(block.line, gridWidths[block.kind]);
+      rows += gap + wrappedRows(block.text, gridWidths[block.kind]);
     }
   }
   return rows;
 }
 
-const titlePage = [
-  'Title: Low Tide at Harrow Point',
-  'Credit: written by',
-  'Author: Imogen Vale',
-  'Source: from an idea by the harbour choir',
-  'Draft date: 16 December 2026',
-  'Contact:',
-  '   Vale & Partners',
-  '   14 Quay Street',
-  'Revision: blue pages',
-].join('\n');
+const titlePage = TitlePage.from([
+  ['Title', 'Low Tide at Harrow Point'],
+  ['Credit', 'written by'],
+  ['Author', 'Imogen Vale'],
+  ['Source', 'from an idea by the harbour choir'],
+  ['Draft date', '16 December 2026'],
+  ['Contact', 'Vale & Partners\n14 Quay Street'],
+  ['Revision', 'blue pages'],
+]);
 
 interface GeneratedScript {
-  text: string;
+  elements: ScriptElement[];
   rows: number;
 }
 
 function buildScript(options: GenerateScriptOptions): GeneratedScript {
   const r = randomSource(options.seed ?? defaultSeed);
   const targetRows = (options.pages ?? 150) * rowsPerPage;
-  const blocks: Block[] = [{ kind: 'transition', line: 'FADE IN:' }];
-  let rows = estimateRows(blocks);
+  const elements = [makeElement('transition', 'FADE IN:')];
+  let rows = estimateRows(elements);
   for (let index = 0; rows < targetRows; index += 1) {
     const next = scene(r, index);
     rows += 1 + estimateRows(next);
-    blocks.push(...next);
+    elements.push(...next);
   }
-  // Not transition-like, so the text form writes it after the forced mark.
-  blocks.push({ kind: 'transition', line: '> THE END' });
+  // Not transition-like: the text form writes it with the forced mark.
+  elements.push(makeElement('transition', 'THE END'));
   rows += 2;
+  return { elements, rows };
+}
 
-  let body = '';
-  blocks.forEach((block, i) => {
-    if (i > 0) body += blankLinesBetween(blocks[i - 1]!.kind, block.kind) === 0 ? '\n' : '\n\n';
-    body += block.line;
-  });
-  return { text: `${titlePage}\n\n${body}`, rows };
+/**
+ * The body of a generated script as elements: what `generateScript` writes
+ * after its title page, and what reading that body gives back.
+ */
+export function generateScriptElements(options: GenerateScriptOptions = {}): ScriptElement[] {
+  return buildScript(options).elements;
 }
 
 /**
@@ -249,11 +245,12 @@ function buildScript(options: GenerateScriptOptions): GeneratedScript {
  * options always give the same text.
  */
 export function generateScript(options: GenerateScriptOptions = {}): string {
-  return buildScript(options).text;
+  return withTitlePage(bodyFromElements(generateScriptElements(options)), titlePage);
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
-  const { text, rows } = buildScript({});
+  const { elements, rows } = buildScript({});
+  const text = withTitlePage(bodyFromElements(elements), titlePage);
   const bytes = new TextEncoder().encode(text).length;
   console.log(`generated script: ${(bytes / 1024).toFixed(1)} KB (${bytes} bytes)`);
   console.log(`lines: ${text.split('\n').length}`);
