@@ -44,4 +44,12 @@ describe('writePdfBytes', () => {
     const pages = await readPdfRuns(await writePdfBytes(layout([run('Café Жук 🎬 “ok”', 108, 72), run('next', 108, 84)])));
     expect(pages[0].runs.map((r) => r.text)).toEqual(['Café ??? ? “ok”', 'next']);
   });
+
+  it('keeps every typographic mark of the standard encoding and all of Latin-1', async () => {
+    const marks = 'ŒœŠšŸŽžƒˆ˜–—‘’‚“”„†‡•…‰‹›€™';
+    const latin1 = Array.from({ length: 0x100 - 0xa1 }, (_, i) => String.fromCharCode(0xa1 + i)).join('').replace('\u00ad', '');
+    const lines = [marks, latin1.slice(0, 48), latin1.slice(48)];
+    const pages = await readPdfRuns(await writePdfBytes(layout(lines.map((text, i) => run(text, 72, 72 + 24 * i)))));
+    expect(pages[0].runs.map((r) => r.text)).toEqual(lines);
+  });
 });

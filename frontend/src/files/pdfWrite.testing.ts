@@ -45,7 +45,7 @@ export async function readPdfRuns(bytes: Uint8Array): Promise<ReadBackPage[]> {
         if (fn === pdfjs.OPS.setFillRGBColor) color = Array.from(ops.argsArray[i] as ArrayLike<number>);
         if (fn === pdfjs.OPS.showText) colors.push(color);
       });
-      const content = await page.getTextContent();
+      const content = await page.getTextContent({ disableNormalization: true });
       // The library may cut one shown text into several items; pieces that
       // continue each other on one baseline in one font are joined again.
       const runs: ReadBackRun[] = [];
