@@ -151,7 +151,6 @@ export const compiled = {
   continuedMark: new RegExp(continuedMarkPattern, 'iu'),
   trailingNumber: new RegExp(fromRunStart(trailingNumberPattern), 'iu'),
   midLineMarker: new RegExp(midLineMarkerPattern, 'giu'),
-  keySeparatorRun: new RegExp(`[${whitespaceChars}${classBody(chars(rules.separators.key))}]+`, 'gu'),
   pairJoiner: new RegExp(
     `${ws}*${alternation([...new Set(rules.setting.spellings.flatMap((s) => (s.kind === 'pair' ? s.joiners : [])))])}${ws}*`,
     'u',
@@ -161,5 +160,4 @@ export const compiled = {
   transitionShape: /^[A-Z][A-Z ]*TO:$/,
   letter: /\p{L}/u,
   lowerCaseStart: /^[^\p{L}\p{N}]*\p{Ll}/u,
-  parenthesised: /\([^)]*\)/g,
 } as const;

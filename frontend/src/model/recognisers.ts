@@ -1,6 +1,9 @@
+import { capitalisedSuffixes, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
 import { compiled } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
-import { splitAtWhitespace, trimWhitespace } from './whitespace';
+import { splitAtWhitespace, trimWhitespace, unitTable } from './whitespace';
+
+export { isCapitalisedText };
 
 /**
  * The recognisers: for one line of screenplay text, is it a scene heading
@@ -64,17 +67,6 @@ export function foldSetting(settingText: string): Setting | undefined {
     return rules.setting.pairFolds;
   }
   return undefined;
-}
-
-/**
- * True when the text holds a letter and no whitespace-separated piece of it
- * (parenthesised parts left out) begins, after non-letters and non-numbers,
- * with a lower-case letter.
- */
-export function isCapitalisedText(text: string): boolean {
-  if (!compiled.letter.test(text)) return false;
-  const pieces = splitAtWhitespace(text.replace(compiled.parenthesised, ' '));
-  return !pieces.some((piece) => compiled.lowerCaseStart.test(piece));
 }
 
 /** True when the text ends with "?" or "!" and any number of closing quotes or brackets. */
@@ -174,20 +166,56 @@ export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
 export function headingIdentity(match: HeadingMatch): string {
   const text = `${match.setting} ${match.rest}`
     .replace(compiled.continuedMark, '')
-    .replace(compiled.trailingNumber, '')
-    .replace(compiled.keySeparatorRun, ' ');
-  return trimWhitespace(text).toUpperCase();
+    .replace(compiled.trailingNumber, '');
+  return trimWhitespace(collapseKeySeparators(text)).toUpperCase();
 }
+
+const keySeparatorUnits = unitTable([...rules.whitespace, ...rules.separators.key]);
+
+/** The text with every run of whitespace and key separators turned into one space. */
+function collapseKeySeparators(text: string): string {
+  let out = '';
+  let i = 0;
+  while (i < text.length) {
+    const start = i;
+    if (keySeparatorUnits.has(text.charCodeAt(i))) {
+      while (i < text.length && keySeparatorUnits.has(text.charCodeAt(i))) i++;
+      out += ' ';
+    } else {
+      while (i < text.length && !keySeparatorUnits.has(text.charCodeAt(i))) i++;
+      out += text.slice(start, i);
+    }
+  }
+  return out;
+}
+
+const afterSettingUnits = unitTable([...rules.whitespace, ...rules.separators.afterSetting]);
 
 /**
  * True when a setting word (INT., EXT., INT/EXT., I/E.) that no word
  * character precedes is followed by nothing, or by capitalised text that
- * does not end with a question or exclamation mark.
+ * does not end with a question or exclamation mark. Linear in the line's
+ * length however many setting words it holds.
  */
 export function hasMidLineHeadingMarker(line: string): boolean {
-  for (const found of line.matchAll(compiled.midLineMarker)) {
-    const after = trimWhitespace(line.slice(found.index + found[0].length).replace(compiled.afterSettingRun, ''));
-    if (after === '' || (isCapitalisedText(after) && !endsWithAskOrExclaim(after))) return true;
+  const text = trimWhitespace(line);
+  let suffixes: CapitalisedSuffixes | undefined;
+  let examined = 0;
+  // The text after every setting word ends where the line ends, so whether it
+  // ends with a question or exclamation mark is settled once: closers end the
+  // line from `closersStart` on.
+  let closersStart = text.length;
+  while (closersStart > 0 && askExclaimClosers.has(text[closersStart - 1])) closersStart--;
+  const asks = closersStart > 0 && askExclaimMarks.has(text[closersStart - 1]);
+  for (const found of text.matchAll(compiled.midLineMarker)) {
+    let start = found.index + found[0].length;
+    while (start < text.length && afterSettingUnits.has(text.charCodeAt(start))) start++;
+    if (start === text.length) return true;
+    if (asks && start < closersStart) continue;
+    // A few words are read directly; past that, one table answers every further one.
+    if (++examined <= 3 ? isCapitalisedText(text.slice(start)) : (suffixes ??= capitalisedSuffixes(text)).capitalisedFrom(start)) {
+      return true;
+    }
   }
   return false;
 }

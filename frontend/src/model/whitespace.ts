@@ -5,9 +5,14 @@ import { sceneHeadingRules } from './rules/sceneHeadingRules';
  * `whitespace` list. U+0085 is a line break, not whitespace, and no locale or
  * regular-expression notion of whitespace is used anywhere in the model.
  */
-const whitespaceUnits: ReadonlySet<number> = new Set(
-  sceneHeadingRules.whitespace.flatMap((entry) => [...entry].map((ch) => ch.charCodeAt(0))),
-);
+const whitespaceUnits = unitTable(sceneHeadingRules.whitespace);
+
+/** A membership table over UTF-16 units for the characters of the given strings. */
+export function unitTable(entries: readonly string[]): { has(unit: number): boolean } {
+  const table = new Uint8Array(0x10000);
+  for (const entry of entries) for (let i = 0; i < entry.length; i++) table[entry.charCodeAt(i)] = 1;
+  return { has: (unit: number) => table[unit] === 1 };
+}
 
 /** True when the UTF-16 unit is one of the whitespace characters. */
 export function isWhitespaceUnit(unit: number): boolean {
