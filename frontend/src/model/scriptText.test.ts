@@ -100,6 +100,28 @@ describe('writing a body', () => {
     expect(reopen(elements, TitlePage.from([['Title', 'T']])).elements).toEqual(elements);
   });
 
+  it.each<[string, ScriptElement[], string]>([
+    ['an action that reads as a heading', els(['action', 'INT. HOUSE - DAY']), '!INT. HOUSE - DAY'],
+    ['a last action that reads as a cue', els(['action', 'x'], ['action', 'BOB']), 'x\n\n!BOB'],
+    ['a heading the classifier does not accept', els(['scene-heading', 'THE BEACH']), '.THE BEACH'],
+    ['a cue that does not fit the cue shape', els(['action', 'x'], ['character', 'McCLANE'], ['dialogue', 'Hi.']), 'x\n\n@McCLANE\nHi.'],
+    ['a cue on the first line', els(['character', 'BOB'], ['dialogue', 'Hi.']), '@BOB\nHi.'],
+    [
+      'a CONTINUED repeat that is a heading of its own',
+      els(['scene-heading', 'INT. HOUSE - DAY'], ['scene-heading', 'INT. HOUSE - DAY (CONTINUED)']),
+      'INT. HOUSE - DAY\n\n.INT. HOUSE - DAY (CONTINUED)',
+    ],
+    [
+      'a CONTINUED repeat after a forced heading that stays an action',
+      els(['scene-heading', 'INT. ROUTE 66'], ['action', 'INT. ROUTE 66 (CONTINUED)']),
+      '.INT. ROUTE 66\n\n!INT. ROUTE 66 (CONTINUED)',
+    ],
+    ['elements that read as written stay bare', els(['scene-heading', 'INT. A'], ['action', 'BOB'], ['action', 'x']), 'INT. A\n\nBOB\n\nx'],
+  ])('%s is written in its forced form where it stands', (_name, elements, body) => {
+    expect(bodyFromElements(elements)).toBe(body);
+    expect(elementsFromBody(body)).toEqual(elements);
+  });
+
   it('still strips printed numbers from headings that other programs wrote bare', () => {
     expect(elementsFromBody('EXT. ROUTE 66\n\n12 INT. HOUSE - DAY 12\n\nINT. BARN #4A#\n\n.FLASHBACK #3#')).toEqual(
       els(['scene-heading', 'EXT. ROUTE'], ['scene-heading', 'INT. HOUSE - DAY'], ['scene-heading', 'INT. BARN'], ['scene-heading', 'FLASHBACK']),

@@ -1,6 +1,6 @@
-import { classifyLines } from './classifyLines';
-import { dropEmptyColumnSections, dropStrayMarkers } from './columns';
-import { blankLinesBetween, makeElement, type ScriptElement } from './elements';
+import { classifyLines, type ClassifiedLine } from './classifyLines';
+import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
+import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { stripSceneNumbers, withoutSceneNumberMark } from './sceneNumbers';
 import { parseTitleLine, parseTitlePage } from './titlePage';
@@ -12,21 +12,24 @@ import { isWhitespace, trimWhitespace } from './whitespace';
  * between the lines of a speech block and a blank line between all others.
  *
  * Elements are written bare and read back by the line classifier, except
- * where a bare line would read back as something else in a way the user
- * did not write:
+ * where the bare line would not read back as the element the user wrote:
  * - an action that reads as a transition, or whose text begins with a mark
- *   that forces a kind, is written after "!";
- * - a transition that would not read as one, or that begins with such a
- *   mark, after "> ";
- * - a cue that begins with such a mark after "@";
- * - a scene heading that begins with such a mark, or that would lose words
- *   to the printed-number stripping of other programs' files (EXT. ROUTE 66),
- *   after "." (a forced heading, which is read without that stripping);
- * - a first element whose line would make the body open with a title-page
- *   block is written in its kind's forced form, so the body never loses its
- *   first lines to the title page.
- * Dialogue and parentheticals have no forcing mark: one that begins with a
- * mark reads back through that mark's rule.
+ *   that forces a kind, is written after "!"; a transition that would not
+ *   read as one, or that begins with such a mark, after "> "; a cue that
+ *   begins with such a mark after "@"; a scene heading that begins with such
+ *   a mark, or that would lose words to the printed-number stripping meant
+ *   for other programs' files (EXT. ROUTE 66), after "." (a forced heading,
+ *   which is read without that stripping);
+ * - the written body is read back, and every element that the classifier
+ *   reads as something else in its context (an action that reads as a
+ *   heading or a cue, a cue that does not fit the cue shape, a heading the
+ *   classifier does not accept, a first element that would make the body
+ *   open with a title-page block) is written in its kind's forced form, until
+ *   the body reads back as written.
+ * Dialogue and parentheticals have no forcing mark: they read back as such
+ * only inside a speech block, a parenthetical only as "(…)", and one that
+ * begins with a mark reads back through that mark's rule. Empty elements are
+ * lost, texts are trimmed, and every heading loses a trailing "#…#" mark.
  */
 
 const { forcedAction, forcedTransition, forcedHeading, forcedCue } = rules.fountain;
@@ -43,71 +46,129 @@ function losesWordsWhenBare(text: string): boolean {
   return stripSceneNumbers(text) !== withoutSceneNumberMark(text);
 }
 
-function forcedLine(kind: ScriptElement['kind'], text: string): string {
+/** The element's forced form, which the classifier reads as its kind whatever the context; none where there is no such form. */
+function forcedLine(kind: ElementKind, text: string): string | undefined {
   switch (kind) {
+    case 'action':
+      return forcedAction + text;
     case 'transition':
       return `${forcedTransition} ${text}`;
     case 'character':
       return forcedCue + text;
     case 'scene-heading':
-      return forcedHeading + text;
+      // A heading that begins with "." has no form that keeps that period.
+      return text[0] === forcedHeading ? undefined : forcedHeading + text;
     default:
-      return forcedAction + text;
+      return undefined;
   }
 }
 
 /**
  * The element's line in the body, on its own: its trimmed text, or its
- * forced form where the bare text would not read back as written. The
- * empty text for an element that holds only whitespace.
+ * forced form where the bare text would not read back as written whatever
+ * stands around it. The empty text for an element that holds only whitespace.
  */
 export function elementLine(element: ScriptElement): string {
   const text = trimWhitespace(element.text);
   if (text === '') return '';
   const marked = startsWithForcingMark(text);
+  let force: boolean;
   switch (element.kind) {
     case 'action':
-      return marked || isTransitionLike(text) ? forcedLine('action', text) : text;
+      force = marked || isTransitionLike(text);
+      break;
     case 'transition':
-      return marked || !isTransitionLike(text) ? forcedLine('transition', text) : text;
+      force = marked || !isTransitionLike(text);
+      break;
     case 'character':
-      return marked ? forcedLine('character', text) : text;
+      force = marked;
+      break;
     case 'scene-heading':
-      // A heading that begins with "." followed by a character has no form
-      // that keeps that period; it is written bare.
-      if (text[0] === forcedHeading) return text;
-      return marked || losesWordsWhenBare(text) ? forcedLine('scene-heading', text) : text;
+      force = marked || losesWordsWhenBare(text);
+      break;
     default:
-      return text;
+      force = false;
   }
+  return (force && forcedLine(element.kind, text)) || text;
 }
 
-function joinLines(elements: readonly ScriptElement[], lines: readonly string[]): string {
-  let body = lines[0];
-  for (let i = 1; i < elements.length; i++) {
-    body += blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
-    body += lines[i];
+/** The body and the index of each element's line in it. */
+function joinLines(elements: readonly ScriptElement[], lines: readonly string[]) {
+  const lineIndexes = new Array<number>(elements.length);
+  const parts = new Array<string>(elements.length);
+  let lineIndex = 0;
+  for (let i = 0; i < elements.length; i++) {
+    const gap = i === 0 ? '' : blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
+    lineIndex += gap.length;
+    lineIndexes[i] = lineIndex;
+    parts[i] = gap + lines[i];
   }
-  return body;
+  return { body: parts.join(''), lineIndexes };
+}
+
+/** The indexes of the elements that the written body does not read back as written, in order. */
+function misreadElements(elements: readonly ScriptElement[], body: string, lineIndexes: readonly number[]): number[] {
+  const classified = classifyLines(body);
+  const raw = body.split('\n');
+  const misread: number[] = [];
+  for (let i = 0; i < elements.length; i++) {
+    const text = trimWhitespace(elements[i].text);
+    if (text === '') continue;
+    const read = elementOfLine(classified[lineIndexes[i]], raw[lineIndexes[i]]);
+    // A marker is known by its text alone, whatever its kind.
+    if (isColumnMarker(text) ? read?.text !== text : !sameElement(read, elements[i].kind, text)) misread.push(i);
+  }
+  return misread;
+}
+
+function sameElement(read: ScriptElement | undefined, kind: ElementKind, text: string): boolean {
+  return read?.kind === kind && read.text === (kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
+}
+
+/** True when the body opens with a title-page block, which would take its first lines. */
+function opensTitlePage(lines: readonly string[], body: string): boolean {
+  return parseTitleLine(lines[0]) !== undefined && parseTitlePage(body).bodyStartLine > 0;
 }
 
 /**
- * The body text of an element list; the empty text for an empty list. The
- * text never opens with a title-page block, so `withTitlePage` keeps it whole.
+ * The body text of an element list; the empty text for an empty list. It
+ * reads back as the same elements wherever the text form can say so, and it
+ * never opens with a title-page block, so `withTitlePage` keeps it whole.
  */
 export function bodyFromElements(elements: readonly ScriptElement[]): string {
   if (elements.length === 0) return '';
   const lines = elements.map(elementLine);
-  const body = joinLines(elements, lines);
-  if (!parseTitleLine(lines[0]) || parseTitlePage(body).bodyStartLine === 0) return body;
-  lines[0] = forcedLine(elements[0].kind, trimWhitespace(elements[0].text));
-  return joinLines(elements, lines);
+  const force = (i: number, kind: ElementKind) => {
+    const forced = forcedLine(kind, trimWhitespace(elements[i].text));
+    if (forced === undefined || forced === lines[i]) return false;
+    lines[i] = forced;
+    return true;
+  };
+  // Each round writes at least one more element in its forced form and none
+  // goes back, so this ends; a forced form changes its neighbours' context,
+  // which is why the body is read again after each round.
+  for (;;) {
+    const { body, lineIndexes } = joinLines(elements, lines);
+    let changed = false;
+    for (const i of misreadElements(elements, body, lineIndexes)) changed = force(i, elements[i].kind) || changed;
+    // A first dialogue line has no forced form; as an action it keeps its text.
+    if (!changed && opensTitlePage(lines, body)) changed = force(0, elements[0].kind) || force(0, 'action');
+    if (!changed) return body;
+  }
 }
 
 /** True when the classifier took this line for a heading by its forcing "." (see its rule). */
 function isForcedHeadingLine(line: string): boolean {
   const content = trimWhitespace(line);
   return content[0] === forcedHeading && startsWithForcingMark(content);
+}
+
+/** The element that one classified line gives; none for a blank line. */
+function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undefined {
+  if (line.type === 'blank') return undefined;
+  if (line.type !== 'scene-heading') return makeElement(line.type, trimWhitespace(line.text));
+  if (isForcedHeadingLine(raw)) return makeElement(line.type, trimWhitespace(withoutSceneNumberMark(line.text)));
+  return makeElement(line.type, stripSceneNumbers(line.text));
 }
 
 /**
@@ -122,12 +183,8 @@ export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   const elements: ScriptElement[] = [];
   classifyLines(body).forEach((line, i) => {
-    if (line.type === 'blank') return;
-    let text: string;
-    if (line.type !== 'scene-heading') text = trimWhitespace(line.text);
-    else if (isForcedHeadingLine(raw[i])) text = trimWhitespace(withoutSceneNumberMark(line.text));
-    else text = stripSceneNumbers(line.text);
-    elements.push(makeElement(line.type, text));
+    const element = elementOfLine(line, raw[i]);
+    if (element) elements.push(element);
   });
   const repaired = dropEmptyColumnSections(dropStrayMarkers(elements));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];

@@ -1,0 +1,218 @@
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers } from './columns';
+import { elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
+import { withoutSceneNumberMark } from './sceneNumbers';
+import { bodyFromElements, elementsFromBody } from './scriptText';
+import { TitlePage, parseTitlePage, scriptBody, withTitlePage, type TitlePageField } from './titlePage';
+import { normalizeLineBreaks } from './transitions';
+import { trimWhitespace } from './whitespace';
+
+/** Saves elements and a page as the editor does, reopens the text, and answers what came back. */
+function saveAndReopen(elements: readonly ScriptElement[], page: TitlePage) {
+  const text = withTitlePage(bodyFromElements(elements), page);
+  return { page: parseTitlePage(text).page, elements: elementsFromBody(scriptBody(text)) };
+}
+
+// The documented normalisations of a save and a reopen, and nothing else:
+// texts are trimmed, headings lose a trailing "#…#" mark, empty elements are
+// lost, stray markers and sections with both columns empty are dropped, an
+// empty result is one empty heading; title-page keys and value lines are
+// trimmed and empty value lines dropped.
+function expectedElements(elements: readonly ScriptElement[]): ScriptElement[] {
+  const kept = elements
+    .map((e) => {
+      const text = trimWhitespace(e.text);
+      return makeElement(e.kind, e.kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
+    })
+    .filter((e) => e.text !== '');
+  const repaired = dropEmptyColumnSections(dropStrayMarkers(kept));
+  return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
+}
+
+function expectedFields(page: TitlePage): TitlePageField[] {
+  return page.fields.map(({ key, value }) => ({
+    key: trimWhitespace(key),
+    value: value
+      .split('\n')
+      .map(trimWhitespace)
+      .filter((line) => line !== '')
+      .join('\n'),
+  }));
+}
+
+// Generated scripts: blocks of every kind in any order, whose texts carry
+// what a bare line would lose: forcing marks, words that look like printed
+// numbers, lines that read as title-page keys, actions that read as
+// transitions, headings or cues, headings the classifier does not accept,
+// cues that do not fit the cue shape, CONTINUED repeats. Dialogue and
+// parentheticals, which no mark can force, stay inside speech blocks and
+// read as what they are.
+const e = (kind: ElementKind, text: string) => makeElement(kind, text);
+const pad = fc.constantFrom('', ' ', '\t', '\u00a0', '  ');
+const padded = (text: fc.Arbitrary<string>) =>
+  fc.tuple(pad, text, pad).map(([before, t, after]) => before + t + after);
+const mark = fc.constantFrom('', '', '', '!', '>', '@', '.', '...', '. ');
+const word = fc.constantFrom('rain', 'the', 'door', 'opens', 'café', 'naïve', '😀', 'a', '66', 'slowly');
+const prose = fc
+  .tuple(mark, fc.array(word, { minLength: 1, maxLength: 5 }), fc.constantFrom('', '.', '?', '!', '...'))
+  .map(([m, words, end]) => m + words.join(' ') + end);
+
+const heading = fc.oneof(
+  fc
+    .tuple(
+      fc.constantFrom('', '12 ', '4A. '),
+      fc.constantFrom('INT.', 'EXT.', 'INT./EXT.', 'I/E.'),
+      fc.constantFrom('HOUSE', 'ROUTE 66', 'APARTMENT 4B', 'BARN - LOFT', 'CAFÉ 😀'),
+      fc.constantFrom('', ' - DAY', ' - NIGHT', ' – DUSK', ' - DAY12'),
+      fc.constantFrom('', '', ' 12', ' 7B', ' *', ' #3#', ' #1-A#'),
+    )
+    .map(([n, setting, place, time, tail]) => `${n}${setting} ${place}${time}${tail}`),
+  fc.constantFrom('!BANG', '@HOME', '>GATE', 'THE BEACH', 'INT. HOUSE - DAY (CONTINUED)', 'Int kitchen'),
+);
+const action = fc.oneof(prose, fc.constantFrom('CUT TO:', 'LATER:', 'FADE IN:', 'Date: June 5, 1985.', 'Foo: bar', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'BOB', 'He runs. EXT. STREET'));
+const transition = fc.constantFrom('CUT TO:', 'FADE IN:', 'SMASH CUT TO:', 'LATER:', 'THE END', 'fade out', '!POW:', '@HOME:', '.FADE', '>>');
+const cue = fc.constantFrom('BOB', 'MARY ANN', 'DR. JONES', "O'BRIEN", 'BOB (V.O.)', 'MARY ^', "AL (CONT'D) ^", '@BOB', '!ZED', '.DOT', 'McCLANE', 'O’BRIEN', 'X', 'CONTACT:', 'bob');
+const speechLine = fc.oneof(
+  prose.filter((t) => !/^[!>@]|^\.[^.\s]/.test(t)).map((t) => e('dialogue', t)),
+  fc.constantFrom('(beat)', '(to Bob)', '( quietly )').map((t) => e('parenthetical', t)),
+);
+const speech = fc
+  .tuple(padded(cue), fc.array(fc.tuple(padded(fc.constant('')), speechLine), { minLength: 1, maxLength: 3 }))
+  .map(([name, lines]) => [e('character', name), ...lines.map(([p, line]) => e(line.kind, p + line.text))]);
+const plainBlock = fc.oneof(
+  padded(heading).map((t) => [e('scene-heading', t)]),
+  padded(action).map((t) => [e('action', t)]),
+  padded(transition).map((t) => [e('transition', t)]),
+);
+const column = fc.array(speech, { maxLength: 2 }).map((blocks) => blocks.flat());
+const section = fc
+  .tuple(column, column, fc.boolean())
+  .map(([left, right, stray]) => [
+    e('action', columnsStartMarker),
+    ...left,
+    e('action', ` ${columnSeparatorMarker}\t`),
+    ...right,
+    e('action', columnsEndMarker),
+    ...(stray ? [e('action', columnsEndMarker)] : []),
+  ]);
+const empty = fc.constantFrom('', ' ', '\t').map((t) => [e('action', t)]);
+const titleLikeStart = fc.constantFrom(
+  [e('action', 'Date: June 5, 1985.')],
+  [e('character', 'CONTACT:'), e('dialogue', 'Call me.')],
+  [e('transition', 'TITLE:')],
+  [e('action', 'Notes: bring coffee')],
+);
+const script = fc
+  .tuple(
+    fc.array(empty, { maxLength: 1 }),
+    fc.oneof(plainBlock, speech, titleLikeStart, section),
+    fc.array(fc.oneof({ weight: 3, arbitrary: plainBlock }, { weight: 3, arbitrary: speech }, section, empty), {
+      maxLength: 12,
+    }),
+  )
+  .map(([lead, first, rest]) => [...lead.flat(), ...first, ...rest.flat()]);
+
+const valueLine = fc.oneof(
+  fc.array(fc.constantFrom('Night', 'Run', 'by', 'Jane', 'Doe', '(555) 123-4567', '2026', 'é'), { minLength: 1, maxLength: 4 }).map((w) => w.join(' ')),
+  fc.constantFrom('', '  '),
+);
+const value = fc.oneof(
+  padded(valueLine),
+  fc.array(padded(valueLine), { minLength: 2, maxLength: 3 }).map((lines) => lines.join('\n')),
+);
+const field = (key: fc.Arbitrary<string>) => fc.tuple(key, value).map(([k, v]) => ({ key: k, value: v }));
+const page = fc.oneof(
+  fc.constant(new TitlePage()),
+  fc
+    .tuple(
+      field(fc.constantFrom('Title', 'TITLE', 'draft date', 'Author', 'Contact')),
+      fc.array(field(fc.constantFrom('Credit', 'Source', 'Foo', 'Rev 2', 'Notes', 'Title')), { maxLength: 4 }),
+    )
+    .map(([first, rest]) => new TitlePage([first, ...rest])),
+);
+
+describe('saving and reopening a script', () => {
+  it('gives back the elements and the title page, less the documented normalisations', () => {
+    fc.assert(
+      fc.property(script, page, (elements, titlePage) => {
+        const reopened = saveAndReopen(elements, titlePage);
+        expect(reopened.elements).toEqual(expectedElements(elements));
+        expect(reopened.page.fields).toEqual(expectedFields(titlePage));
+      }),
+      { numRuns: 400 },
+    );
+  });
+
+  // Two states that the text form cannot hold are left out: an element
+  // emptied by the reading (a line of only a mark), whose loss at the next
+  // save changes its neighbours' context, and an upper-case cue ending in ":"
+  // with no speech after it, which reads as a transition in every form.
+  // Nothing else may change.
+  it('reads back what it read, for any element list', () => {
+    const text = fc
+      .array(
+        fc.oneof(
+          fc.constantFrom('!', '>', '<', '@', '.', '^', '#', '*', ':', '(', ')', '-', ' ', 'A', 'b', '1', '😀'),
+          fc.constantFrom('INT. ', 'CUT TO:', 'Title: ', '/* COLUMNS */', '/* COLUMN */', '/* END COLUMNS */', 'BOB', ' 66'),
+        ),
+        { maxLength: 8 },
+      )
+      .map((parts) => parts.join(''));
+    const anyElements = fc.array(
+      fc.tuple(fc.constantFrom(...elementKinds), text).map(([kind, t]) => e(kind, t)),
+      { maxLength: 10 },
+    );
+    fc.assert(
+      fc.property(anyElements, page, (elements, titlePage) => {
+        const once = saveAndReopen(elements, titlePage);
+        fc.pre(!once.elements.some((el, i) => el.text === '' || isColonCueAlone(once.elements, i)));
+        const twice = saveAndReopen(once.elements, once.page);
+        expect(twice.elements).toEqual(once.elements);
+        expect(twice.page.fields).toEqual(once.page.fields);
+      }),
+      { numRuns: 400 },
+    );
+  });
+});
+
+function isColonCueAlone(elements: readonly ScriptElement[], i: number): boolean {
+  const next = elements[i + 1]?.kind;
+  return elements[i].kind === 'character' && elements[i].text.endsWith(':') && next !== 'dialogue' && next !== 'parenthetical';
+}
+
+const corpus = join(process.cwd(), '..', 'shared', 'corpus');
+const root = existsSync(corpus) ? corpus : join(process.cwd(), '..', '..', 'shared', 'corpus');
+
+function fountainFiles(folder: string): string[] {
+  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(folder, entry.name);
+    if (entry.isDirectory()) return fountainFiles(path);
+    return entry.name.endsWith('.fountain') ? [path] : [];
+  });
+}
+
+describe.skipIf(!existsSync(root))('screenplays written by other programs', () => {
+  const files = existsSync(root) ? fountainFiles(root) : [];
+
+  it('the corpus holds Fountain files', () => {
+    expect(files.length).toBeGreaterThan(0);
+  });
+
+  it.each(files.map((path) => [path.slice(root.length + 1), path]))('%s reads, and its saved text reads the same', (_name, path) => {
+    const text = normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, ''));
+    const parsed = parseTitlePage(text);
+    const elements = elementsFromBody(scriptBody(text));
+    expect(elements.length).toBeGreaterThan(0);
+    const reopened = saveAndReopen(elements, parsed.page);
+    expect(reopened.elements).toEqual(elements);
+    expect(reopened.page.fields).toEqual(parsed.page.fields);
+  });
+});
+
+if (!existsSync(root)) {
+  // eslint-disable-next-line no-console
+  console.warn(`The corpus folder ../shared/corpus is not here (looked in ${corpus}); the corpus round trip is skipped.`);
+}
