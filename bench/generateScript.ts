@@ -1,6 +1,6 @@
 /**
  * A deterministic feature-length script for the benchmarks: a title page and
- * a body of about 150 pages (about 6,000 lines and 250 KB) in the stored
+ * a body of about 150 pages (some 5,700 lines and 230 KB) in the stored
  * script text form, with every element kind, character extensions,
  * parentheticals, transitions and dual-dialogue column sections. The same
  * seed always gives the same text.
@@ -153,7 +153,11 @@ function scene(r: Random, index: number): ScriptElement[] {
     if (r.chance(0.8)) elements.push(makeElement('action', actionParagraph(r)));
     elements.push(...speech(r, r.pick(cast), true));
   }
-  if (index % 3 !== 0) elements.push(...dualSection(r, cast[0]!, cast[1] === cast[0] ? 'TEO' : cast[1]!));
+  if (index % 3 !== 0) {
+    const left = cast[0]!;
+    const right = cast.find((name) => name !== left) ?? names.find((name) => name !== left)!;
+    elements.push(...dualSection(r, left, right));
+  }
   if (r.chance(0.5)) elements.push(makeElement('action', actionParagraph(r)));
   if (r.chance(0.35)) elements.push(makeElement('transition', r.pick(transitions)));
   return elements;
@@ -179,22 +183,22 @@ function estimateRows(elements: readonly ScriptElement[]): number {
   let side: 'left' | 'right' | undefined;
   let sideRows = { left: 0, right: 0 };
   let previous: ElementKind | undefined;
-  for (const block of elements) {
-    const gap = previous === undefined ? 0 : blankLinesBetween(previous, block.kind);
-    previous = block.kind;
-    if (block.text === columnsStartMarker) {
+  for (const element of elements) {
+    const gap = previous === undefined ? 0 : blankLinesBetween(previous, element.kind);
+    previous = element.kind;
+    if (element.text === columnsStartMarker) {
       side = 'left';
       sideRows = { left: 0, right: 0 };
       rows += gap;
-    } else if (block.text === columnSeparatorMarker) {
+    } else if (element.text === columnSeparatorMarker) {
       side = 'right';
-    } else if (block.text === columnsEndMarker) {
+    } else if (element.text === columnsEndMarker) {
       rows += Math.max(sideRows.left, sideRows.right);
       side = undefined;
     } else if (side !== undefined) {
-      sideRows[side] += (sideRows[side] === 0 ? 0 : gap) + wrappedRows(block.text, columnWidth);
+      sideRows[side] += (sideRows[side] === 0 ? 0 : gap) + wrappedRows(element.text, columnWidth);
     } else {
-      rows += gap + wrappedRows(block.text, gridWidths[block.kind]);
+      rows += gap + wrappedRows(element.text, gridWidths[element.kind]);
     }
   }
   return rows;
