@@ -1,0 +1,84 @@
+// @vitest-environment happy-dom
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { describe, expect, it } from 'vitest';
+import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { elementsFromBody } from '../model/scriptText';
+import { scriptBody } from '../model/titlePage';
+import { openScriptFile, type ScriptImportDeps } from './importScript';
+import { readPdfText, type PdfLibrary } from './pdfReader';
+
+// Screenplays written by other tools, read from the shared corpus beside the
+// repository (never copied into it).
+const corpus = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../shared/corpus');
+const present = existsSync(corpus);
+if (!present) console.warn(`Corpus tests skipped: no corpus folder at ${corpus}`);
+
+const deps: ScriptImportDeps = { extractPdf: (bytes) => readPdfText(pdfjs as unknown as PdfLibrary, bytes) };
+
+function corpusFiles(): string[] {
+  if (!present) return [];
+  return readdirSync(corpus, { withFileTypes: true })
+    .filter((entry) => entry.isDirectory())
+    .flatMap((folder) => readdirSync(join(corpus, folder.name)).map((name) => `${folder.name}/${name}`))
+    .filter((path) => /\.(fountain|fdx|pdf)$/.test(path))
+    .sort();
+}
+
+async function open(path: string) {
+  const bytes = readFileSync(join(corpus, path));
+  return openScriptFile(
+    {
+      name: path.slice(path.lastIndexOf('/') + 1),
+      text: async () => new TextDecoder('utf-8', { fatal: true }).decode(bytes),
+      arrayBuffer: async () => bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer,
+    },
+    deps,
+  );
+}
+
+/** The body's elements as kind and text; a dual cue's mark is compared without the spaces before it. */
+async function bodyElements(path: string): Promise<string[]> {
+  const { text } = await open(path);
+  return elementsFromBody(scriptBody(text)).map(({ kind, text: line }) =>
+    `${kind}: ${kind === 'character' ? line.replace(/\s*\^$/, ' ^') : line}`,
+  );
+}
+
+// Siblings that honestly cannot match their Fountain source, and why.
+const exceptions: Record<string, string> = {
+  'screenplain/dual-dialogue.pdf':
+    'a PDF carries no dual-dialogue mark, and each name is a cue only once, which the position reading does not take as a cue',
+  'screenplain/extended-characters.pdf':
+    'the PDF prints its non-Latin lines with missing glyphs (glyph 0), so their text is not in the file',
+  'screenplain/title-page.pdf':
+    'its title page has no by-line and the document information title "(anonymous)" matches no line, so no title page is detected and its lines stay in the body',
+};
+
+describe.skipIf(!present)('corpus files', () => {
+  it.each(corpusFiles())('opens %s without error', async (path) => {
+    const opened = await open(path);
+    expect(typeof opened.text).toBe('string');
+    expect(elementsFromBody(scriptBody(opened.text)).length).toBeGreaterThan(0);
+    if (path.endsWith('.pdf')) expect(opened.pageCount).toBeGreaterThan(0);
+  });
+
+  const siblings = corpusFiles().filter(
+    (path) => path.startsWith('screenplain/') && /\.(fdx|pdf)$/.test(path) && corpusFiles().includes(path.replace(/\.\w+$/, '.fountain')),
+  );
+
+  it.each(siblings.filter((path) => !(path in exceptions)))(
+    '%s gives the elements of its Fountain sibling',
+    async (path) => {
+      expect(await bodyElements(path)).toEqual(await bodyElements(path.replace(/\.\w+$/, '.fountain')));
+    },
+  );
+
+  it.each(Object.entries(exceptions).filter(([path]) => siblings.includes(path)))(
+    '%s differs from its Fountain sibling for a known reason: %s',
+    async (path) => {
+      expect(await bodyElements(path)).not.toEqual(await bodyElements(path.replace(/\.\w+$/, '.fountain')));
+    },
+  );
+});
