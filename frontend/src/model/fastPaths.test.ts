@@ -1,0 +1,136 @@
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { capitalisedSuffixes, isCapitalisedText } from './capitalisation';
+import { matchCue } from './cue';
+import {
+  compiled,
+  cuePattern,
+  fountainNumberTail,
+  timeOfDayTailPattern,
+  trailingNumberPattern,
+  whitespaceChars,
+} from './patterns';
+import { endsWithAskOrExclaim, hasMidLineHeadingMarker, headingIdentity, matchSceneHeadingShape } from './recognisers';
+import { splitAtWhitespace, trimWhitespace } from './whitespace';
+
+// The hand-written and guarded matchers against the plain definitions they
+// stand in for, over texts built from the pieces that matter to them.
+
+const pieces = [
+  'INT.', 'EXT.', 'I/E.', 'INT/EXT.', 'INT', ' ', '  ', '\t', '\u00a0', '\u3000', '\u0085', '(', ')', '((', 'a', 'B',
+  'day', 'DAY', 'NIGHT', 'LATER', 'PRE-DAWN', '-', '--', '\u2014', '\u2013', '#', '12', '3A', '5', '.', '?', '!', '"',
+  "'", '\u2019', ')]', '\u00e9', '\u00c9', '\u{1D400}', '\u{1D41A}', '\uD800', 'CONTINUED', "CONT'D", 'SCENE', ':',
+  ',', 'x', 'Kitchen', 'BOB', "O'B", 'V.O.',
+];
+const text = fc.array(fc.constantFrom(...pieces), { maxLength: 14 }).map((parts) => parts.join(''));
+const runs = { numRuns: 3000 };
+
+function plainIsCapitalised(t: string): boolean {
+  if (!/\p{L}/u.test(t)) return false;
+  return !splitAtWhitespace(t.replace(/\([^)]*\)/g, ' ')).some((p) => /^[^\p{L}\p{N}]*\p{Ll}/u.test(p));
+}
+
+function plainEndsWithAsk(t: string): boolean {
+  return /[?!]["'\u201D\u2019)\]]*$/u.test(t);
+}
+
+function plainMidLine(line: string): boolean {
+  for (const found of line.matchAll(new RegExp(compiled.midLineMarker.source, 'giu'))) {
+    const after = trimWhitespace(line.slice(found.index + found[0].length).replace(compiled.afterSettingRun, ''));
+    if (after === '' || (plainIsCapitalised(after) && !plainEndsWithAsk(after))) return true;
+  }
+  return false;
+}
+
+const firstMatch = (re: RegExp, t: string) => {
+  const m = re.exec(t);
+  return m && [m.index, m[0]];
+};
+
+describe('fast paths agree with the plain definitions', () => {
+  it('isCapitalisedText, for the whole text and for every suffix', () => {
+    fc.assert(
+      fc.property(text, (t) => {
+        expect(isCapitalisedText(t)).toBe(plainIsCapitalised(t));
+        const suffixes = capitalisedSuffixes(t);
+        for (let p = 0; p <= t.length; p++) {
+          if ((t.charCodeAt(p) & 0xfc00) === 0xdc00 && (t.charCodeAt(p - 1) & 0xfc00) === 0xd800) continue;
+          expect(suffixes.capitalisedFrom(p), `from ${p}`).toBe(plainIsCapitalised(t.slice(p)));
+        }
+      }),
+      runs,
+    );
+  });
+
+  it('endsWithAskOrExclaim and the mid-line heading test', () => {
+    fc.assert(
+      fc.property(text, (t) => {
+        expect(endsWithAskOrExclaim(t)).toBe(plainEndsWithAsk(t));
+        expect(hasMidLineHeadingMarker(t)).toBe(plainMidLine(t));
+      }),
+      runs,
+    );
+  });
+
+  it('the mid-line test past the first few setting words', () => {
+    const many = fc.array(fc.constantFrom('INT. ', 'EXT. ', 'a ', 'B ', '(x ', ') ', '? ', '\u00e9 '), { maxLength: 30 });
+    fc.assert(
+      fc.property(many, (parts) => {
+        const t = parts.join('');
+        expect(hasMidLineHeadingMarker(t)).toBe(plainMidLine(t));
+      }),
+      runs,
+    );
+  });
+
+  it('the cue reader and the cue pattern', () => {
+    const cue = new RegExp(cuePattern, 'u');
+    const name = fc
+      .array(fc.constantFrom('B', 'O', '2', ' ', '  ', '.', "'", '-', '(', ')', 'V.O.', '\t', 'x', '!', '\u2019'), {
+        maxLength: 10,
+      })
+      .map((p) => p.join(''));
+    fc.assert(
+      fc.property(name, (t) => {
+        const m = cue.exec(t);
+        const got = matchCue(t);
+        expect(got ? [got.name, got.extension] : null).toEqual(m && [m[1], m[2]]);
+      }),
+      runs,
+    );
+  });
+
+  it('tails searched from the start of a whitespace run find the plain first match', () => {
+    const plain = [
+      [compiled.timeOfDayTail, new RegExp(timeOfDayTailPattern, 'iu')],
+      [compiled.trailingNumber, new RegExp(trailingNumberPattern, 'iu')],
+      [compiled.fountainNumberTail, new RegExp(fountainNumberTail, 'u')],
+    ] as const;
+    fc.assert(
+      fc.property(text, (t) => {
+        for (const [guarded, original] of plain) {
+          expect(firstMatch(guarded, t), original.source).toEqual(firstMatch(original, t));
+        }
+      }),
+      runs,
+    );
+  });
+
+  it('heading identity collapses separator runs like the plain pattern', () => {
+    const separatorRun = new RegExp(`[${whitespaceChars}.:,;\\-\u2013\u2014]+`, 'gu');
+    fc.assert(
+      fc.property(text, (t) => {
+        const match = matchSceneHeadingShape(`INT. ${t}`);
+        if (!match) return;
+        const plain = trimWhitespace(
+          `${match.setting} ${match.rest}`
+            .replace(new RegExp(compiled.continuedMark.source, 'iu'), '')
+            .replace(new RegExp(trailingNumberPattern, 'iu'), '')
+            .replace(separatorRun, ' '),
+        ).toUpperCase();
+        expect(headingIdentity(match)).toBe(plain);
+      }),
+      runs,
+    );
+  });
+});
