@@ -1,7 +1,6 @@
 import { columnsEndMarker, columnSeparatorMarker, columnsStartMarker, isColumnMarker } from '../model/columns';
-import type { LineType } from '../model/elements';
-import { trimWhitespace, trimWhitespaceEnd } from '../model/whitespace';
 import { classifyLines } from '../model/classifyLines';
+import { trimWhitespace } from '../model/whitespace';
 import { sceneNumberOf, stripSceneNumbers } from '../model/sceneNumbers';
 import { parseTitlePage, TitlePage } from '../model/titlePage';
 import {
@@ -11,9 +10,6 @@ import {
   dialogueWidth,
   dialogueX,
   dualColumnsX,
-  dualColumnWidth,
-  dualParentheticalIndent,
-  dualParentheticalWidth,
   firstBaseline,
   headerBaseline,
   headerFontSize,
@@ -37,30 +33,10 @@ import {
   type PdfPage,
   type PdfRun,
 } from './pdfLayoutGeometry';
+import { collectSpeech, columnRows, dualSpeechLines, type BlockLine, type Speech, type WalkLine } from './pdfLayoutColumns';
 import { titlePageRuns } from './pdfLayoutTitlePage';
 
 export type { PageBoundary, PdfLayout, PdfPage, PdfRun } from './pdfLayoutGeometry';
-
-/** A classified line as the page walk reads it. */
-interface WalkLine {
-  readonly type: LineType;
-  readonly text: string;
-  readonly isDual: boolean;
-  readonly lineNumber: number;
-}
-
-/** One printed line of a block: its text, x and weight. */
-interface BlockLine {
-  readonly text: string;
-  readonly x: number;
-  readonly bold?: boolean;
-}
-
-/** The speech of one cue: the cue text and its dialogue and parenthetical lines. */
-interface Speech {
-  readonly cue: string;
-  readonly items: readonly WalkLine[];
-}
 
 const more = '(MORE)';
 const contd = " (CONT'D)";
@@ -82,14 +58,6 @@ const headerRun = (text: string, baselineY: number): PdfRun => ({
   bold: false,
   gray: true,
 });
-
-const cueText = (line: string): string => {
-  const trimmed = trimWhitespace(line);
-  return (trimmed.endsWith('^') ? trimWhitespaceEnd(trimmed.slice(0, -1)) : trimmed).toUpperCase();
-};
-
-const isSpeechLine = (line: WalkLine): boolean =>
-  (line.type === 'dialogue' || line.type === 'parenthetical') && !isColumnMarker(line.text);
 
 /**
  * Lays a script text out on US Letter pages in the screenplay format: the
@@ -351,16 +319,7 @@ class PageWalk {
   }
 
   private dualDialogue(left: Speech, right: Speech): void {
-    const sides = [left, right].map((speech, side) => {
-      const x = dualColumnsX[side];
-      const lines: BlockLine[] = [{ text: speech.cue, x: x + (dualColumnWidth - textWidth(speech.cue, bodyFontSize)) / 2 }];
-      for (const item of speech.items) {
-        const [width, at] =
-          item.type === 'parenthetical' ? [dualParentheticalWidth, x + dualParentheticalIndent] : [dualColumnWidth, x];
-        for (const text of wrapToWidth(item.text, width)) lines.push({ text, x: at });
-      }
-      return lines;
-    });
+    const sides = [left, right].map((speech, side) => dualSpeechLines(speech, dualColumnsX[side]));
     const rows = Math.max(sides[0].length, sides[1].length);
     if (this.y > firstBaseline && !this.fits(this.gap() + rows * lineHeight)) this.newPage();
     this.y += this.gap();
@@ -394,46 +353,3 @@ class PageWalk {
   }
 }
 
-/** The speech whose cue is line i; answers it and the index of the first line after it. */
-function collectSpeech(lines: readonly WalkLine[], i: number): [Speech, number] {
-  let next = i + 1;
-  while (next < lines.length && isSpeechLine(lines[next])) next++;
-  return [{ cue: cueText(lines[i].text), items: lines.slice(i + 1, next) }, next];
-}
-
-/**
- * The rows of one column's text, classified afresh: blank lines are empty
- * rows; headings (bold), cues (centred, never left of the column),
- * transitions, parentheticals, action and dialogue each take a row per
- * wrapped line. Headings here are not counted as scenes.
- */
-function columnRows(text: string, x: number): BlockLine[][] {
-  const rows: BlockLine[][] = [];
-  for (const line of classifyLines(text)) {
-    const trimmed = trimWhitespace(line.text);
-    switch (line.type) {
-      case 'blank':
-        rows.push([]);
-        break;
-      case 'scene-heading':
-        rows.push([{ text: trimmed.toUpperCase(), x, bold: true }]);
-        break;
-      case 'character': {
-        const cue = trimmed.toUpperCase();
-        rows.push([{ text: cue, x: Math.max(x, x + (dualColumnWidth - textWidth(cue, bodyFontSize)) / 2) }]);
-        break;
-      }
-      case 'transition':
-        rows.push([{ text: trimmed.toUpperCase(), x }]);
-        break;
-      case 'parenthetical':
-        for (const wrapped of wrapToWidth(line.text, dualParentheticalWidth)) {
-          rows.push([{ text: wrapped, x: x + dualParentheticalIndent }]);
-        }
-        break;
-      default:
-        for (const wrapped of wrapToWidth(line.text, dualColumnWidth)) rows.push([{ text: wrapped, x }]);
-    }
-  }
-  return rows;
-}
