@@ -7,7 +7,7 @@ export default defineConfig({
   plugins: [solid()],
   root: new URL('.', import.meta.url).pathname,
   test: {
-    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', '../bench/**/*.test.ts'],
     environment: 'node',
   },
   resolve: { conditions: ['development', 'browser'] },
