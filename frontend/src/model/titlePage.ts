@@ -142,8 +142,19 @@ const noTitlePage: TitlePageParse = Object.freeze({ page: new TitlePage(), bodyS
  * only when one of its keys is a known title-page key.
  */
 export function parseTitlePage(text: string): TitlePageParse {
-  const lines = text.split('\n');
-  if (!parseTitleLine(lines[0])) return noTitlePage;
+  // Only the block is read, line by line, so a long body costs nothing here.
+  let lineStart = 0;
+  const nextLine = (): string | undefined => {
+    if (lineStart > text.length) return undefined;
+    let end = text.indexOf('\n', lineStart);
+    if (end < 0) end = text.length;
+    const line = text.slice(lineStart, end);
+    lineStart = end + 1;
+    return line;
+  };
+
+  const first = nextLine() as string;
+  if (!parseTitleLine(first)) return noTitlePage;
 
   const fields: TitlePageField[] = [];
   let key = '';
@@ -152,20 +163,19 @@ export function parseTitlePage(text: string): TitlePageParse {
     fields.push({ key: trimWhitespace(key), value: trimWhitespace(values.join('\n')) });
   };
 
-  let bodyStartLine = lines.length;
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i];
+  let index = 0;
+  for (let line: string | undefined = first; line !== undefined; line = nextLine(), index++) {
     if (isBlank(line)) {
-      bodyStartLine = i + 1;
+      index++;
       break;
     }
     const titleLine = parseTitleLine(line);
     if (titleLine) {
-      if (i > 0) close();
+      if (index > 0) close();
       key = titleLine.key;
       values = [];
-      const first = trimWhitespace(titleLine.value);
-      if (first !== '') values.push(first);
+      const value = trimWhitespace(titleLine.value);
+      if (value !== '') values.push(value);
     } else {
       values.push(trimWhitespace(line));
     }
@@ -173,14 +183,19 @@ export function parseTitlePage(text: string): TitlePageParse {
   close();
 
   if (!fields.some((field) => knownKeySet.has(field.key.toLowerCase()))) return noTitlePage;
-  return { page: new TitlePage(fields), bodyStartLine };
+  return { page: new TitlePage(fields), bodyStartLine: index };
 }
 
 /** The body of a script text: everything after its title-page block. */
 export function scriptBody(text: string): string {
   const { bodyStartLine } = parseTitlePage(text);
-  if (bodyStartLine === 0) return text;
-  return text.split('\n').slice(bodyStartLine).join('\n');
+  let offset = 0;
+  for (let line = 0; line < bodyStartLine; line++) {
+    const end = text.indexOf('\n', offset);
+    if (end < 0) return '';
+    offset = end + 1;
+  }
+  return offset === 0 ? text : text.slice(offset);
 }
 
 // A value line is written on a line of its own, so every kind of line break
