@@ -35,15 +35,13 @@ function childElements(node: Element): Element[] {
   return Array.from(node.children);
 }
 
-function descendants(node: Element, name: string): Element[] {
-  return Array.from(node.getElementsByTagName(name)).filter((element) => element.localName === name);
-}
-
-function hasAncestorBelow(element: Element, name: string, top: Element): boolean {
-  for (let node = element.parentElement; node && node !== top; node = node.parentElement) {
-    if (node.localName === name) return true;
+/** The elements of that name below a node, in document order; `into` says which elements to search inside. */
+function findBelow(node: Element, name: string, into: (element: Element) => boolean = () => true, found: Element[] = []): Element[] {
+  for (const child of Array.from(node.children)) {
+    if (child.localName === name) found.push(child);
+    if (into(child)) findBelow(child, name, into, found);
   }
-  return false;
+  return found;
 }
 
 /**
@@ -52,8 +50,7 @@ function hasAncestorBelow(element: Element, name: string, top: Element): boolean
  * runs of paragraphs nested inside it (script notes, dual dialogue).
  */
 function paragraphText(paragraph: Element): string {
-  return descendants(paragraph, 'Text')
-    .filter((text) => !hasAncestorBelow(text, 'Text', paragraph) && !hasAncestorBelow(text, 'Paragraph', paragraph))
+  return findBelow(paragraph, 'Text', (element) => element.localName !== 'Text' && element.localName !== 'Paragraph')
     .map((text) => text.textContent ?? '')
     .join('');
 }
@@ -61,10 +58,10 @@ function paragraphText(paragraph: Element): string {
 const typeOf = (paragraph: Element) => trimWhitespace(paragraph.getAttribute('Type') ?? '');
 
 function titlePageLines(doc: Document): string[] {
-  const titlePage = descendants(doc.documentElement, 'TitlePage')[0];
+  const titlePage = doc.getElementsByTagName('TitlePage')[0];
   if (!titlePage) return [];
   const fields = new Map<string, string>();
-  for (const paragraph of descendants(titlePage, 'Paragraph')) {
+  for (const paragraph of findBelow(titlePage, 'Paragraph')) {
     if (paragraph.parentElement?.localName !== 'Content') continue;
     const text = trimWhitespace(paragraphText(paragraph));
     const type = typeOf(paragraph).toLowerCase();
@@ -102,7 +99,7 @@ function paragraphLines(type: string, text: string, dualCue: boolean): string[] 
 
 function dualDialogueLines(dual: Element): string[] {
   let characters = 0;
-  return descendants(dual, 'Paragraph').flatMap((paragraph) => {
+  return findBelow(dual, 'Paragraph').flatMap((paragraph) => {
     const type = typeOf(paragraph);
     const lines = paragraphLines(type, paragraphText(paragraph), type === 'Character' && characters > 0);
     if (type === 'Character' && lines.length > 0) characters++;
@@ -115,7 +112,7 @@ function bodyLines(content: Element): string[] {
     if (child.localName === 'DualDialogue') return dualDialogueLines(child);
     if (child.localName !== 'Paragraph') return [];
     // Final Draft writes a dual-dialogue block inside a paragraph of its own.
-    const duals = descendants(child, 'DualDialogue').filter((dual) => !hasAncestorBelow(dual, 'DualDialogue', child));
+    const duals = findBelow(child, 'DualDialogue', (element) => element.localName !== 'DualDialogue');
     const own = paragraphLines(typeOf(child), paragraphText(child), false);
     return [...own, ...duals.flatMap(dualDialogueLines)];
   });
@@ -157,7 +154,7 @@ export function fdxToScriptText(text: string, parser: XmlParser = defaultParser(
     throw new FdxImportError('This file is XML but not a Final Draft document.');
   }
   const title = titlePageLines(doc);
-  const content = descendants(root, 'Content').find((element) => element.parentElement?.localName === 'FinalDraft');
+  const content = findBelow(root, 'Content').find((element) => element.parentElement?.localName === 'FinalDraft');
   if (!content) return title.join('\n');
   const joined = [...title, ...bodyLines(content)].join('\n').replace(/\n{3,}/g, '\n\n');
   return `${trimWhitespace(joined)}\n`;
