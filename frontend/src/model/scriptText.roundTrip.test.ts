@@ -16,7 +16,7 @@ function saveAndReopen(elements: readonly ScriptElement[], page: TitlePage) {
   return { page: parseTitlePage(text).page, elements: elementsFromBody(scriptBody(text)) };
 }
 
-// The documented normalisations of a save and a reopen, and nothing else:
+// What a save and a reopen may change, and nothing else:
 // texts are trimmed, headings lose a trailing "#…#" mark, empty elements are
 // lost, stray markers and sections with both columns empty are dropped, an
 // empty result is one empty heading; title-page keys and value lines are
@@ -135,7 +135,7 @@ const page = fc.oneof(
 );
 
 describe('saving and reopening a script', () => {
-  it('gives back the elements and the title page, less the documented normalisations', () => {
+  it('gives back the elements and the title page, trimmed and less what the text form cannot hold', () => {
     fc.assert(
       fc.property(script, page, (elements, titlePage) => {
         const reopened = saveAndReopen(elements, titlePage);

@@ -163,12 +163,22 @@ function isForcedHeadingLine(line: string): boolean {
   return content[0] === forcedHeading && startsWithForcingMark(content);
 }
 
+/**
+ * The text of a line that the classifier read as a scene heading, as the
+ * body reading gives it: a forced heading (".…") as written, a bare heading
+ * without its printed numbers and revision marks; both without a trailing
+ * "#…#" mark. `rawLine` is the line as it stands in the text.
+ */
+export function headingTextOfLine(line: ClassifiedLine, rawLine: string): string {
+  if (isForcedHeadingLine(rawLine)) return trimWhitespace(withoutSceneNumberMark(line.text));
+  return stripSceneNumbers(line.text);
+}
+
 /** The element that one classified line gives; none for a blank line. */
 function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undefined {
   if (line.type === 'blank') return undefined;
-  if (line.type !== 'scene-heading') return makeElement(line.type, trimWhitespace(line.text));
-  if (isForcedHeadingLine(raw)) return makeElement(line.type, trimWhitespace(withoutSceneNumberMark(line.text)));
-  return makeElement(line.type, stripSceneNumbers(line.text));
+  const text = line.type === 'scene-heading' ? headingTextOfLine(line, raw) : trimWhitespace(line.text);
+  return makeElement(line.type, text);
 }
 
 /**
