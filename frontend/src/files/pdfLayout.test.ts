@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { layoutPdfPages, type PdfLayout, type PdfRun } from './pdfLayout';
 
@@ -203,5 +204,39 @@ describe('layoutPdfPages: dual dialogue and column sections', () => {
       ['ALICE', 333, 96],
       ['After.', 108, 120],
     ]);
+  });
+});
+
+describe('layoutPdfPages: page invariants over generated scripts', () => {
+  const words = (n: number) => Array.from({ length: n }, (_, i) => `word${i}`).join(' ');
+  const lines = (n: number) => Array.from({ length: n }, (_, i) => `Line ${i}.`).join('\n');
+  const block = fc.oneof(
+    fc.nat(99).map((n) => `INT. ROOM ${n} - DAY`),
+    fc.integer({ min: 1, max: 120 }).map(words),
+    fc.integer({ min: 1, max: 70 }).map((n) => `BOB\n(beat)\n${lines(n)}`),
+    fc.tuple(fc.integer({ min: 1, max: 70 }), fc.integer({ min: 1, max: 5 })).map(([a, b]) => `BOB\n${lines(a)}\n\nALICE ^\n${lines(b)}`),
+    fc.integer({ min: 0, max: 70 }).map((n) => `/* COLUMNS */\n${lines(n)}\n/* COLUMN */\nRight.\n/* END COLUMNS */`),
+    fc.constant('CUT TO:'),
+    fc.integer({ min: 1, max: 60 }).map((n) => '\n'.repeat(n)),
+  );
+  const script = fc.array(block, { minLength: 1, maxLength: 40 }).map((blocks) => ['Rain.', ...blocks].join('\n\n'));
+
+  it('keeps text between the top margin and the bottom limit, numbers pages in order and carries a stranded heading over', () => {
+    fc.assert(
+      fc.property(script, (text) => {
+        const { pages } = layout(text);
+        pages.forEach((page, index) => {
+          const lines = page.runs.filter((r) => r.fontSize === 12);
+          expect(lines.every((r) => r.baselineY >= 72 && r.baselineY <= 708)).toBe(true);
+          expect(page.runs.filter((r) => r.baselineY === 756).map((r) => r.text)).toEqual([`${index + 1}.`]);
+          // A heading ends a page only when it opens the page, or when the
+          // heading placed after it was carried over to open the next one.
+          const last = lines[lines.length - 1];
+          const next = pages[index + 1]?.runs.find((r) => r.fontSize === 12);
+          if (next && last?.bold && last.baselineY > 72) expect(next.bold).toBe(true);
+        });
+      }),
+      { numRuns: 150 },
+    );
   });
 });
