@@ -1,6 +1,7 @@
 import { matchCue } from './cue';
-import { compiled } from './patterns';
+import { buildPrintedNumberPattern, compiled } from './patterns';
 import {
+  foldSetting,
   hasMidLineHeadingMarker,
   headingIdentity,
   isCapitalisedText,
@@ -71,6 +72,64 @@ export const headingCases: readonly HeadingCase[] = [
   { line: 'INT. HOUSE - DAY (CONTINUED)', accepted: true, continued: true },
   { line: 'INT. HOUSE - DAY', accepted: true, continued: false },
   { line: '  INT. HOUSE - DAY\u3000', accepted: true, heading: 'INT. HOUSE - DAY' },
+  { line: 'EST. CITY - DAY12', accepted: true },
+  { line: 'EST. CITY - DAY #12#', accepted: true },
+  { line: 'EST. DAY', accepted: false },
+  { line: 'INT. HOUSE - DAY (CONT\u2019D) 12', accepted: true, continued: true },
+  { line: 'INT. HOUSE - DAY CONTINUED:', accepted: true, continued: true },
+  { line: 'INT. DISCONTINUED', accepted: true, continued: false },
+  { line: 'INT. Kitchen \u2014 Day', accepted: true, strong: true },
+  { line: 'int. kitchen \u2013 night', accepted: true, strong: true },
+  { line: 'INT. HOUSE!', accepted: true, strong: false },
+  { line: 'Int. House?', accepted: false },
+  { line: 'INT. (FLASHBACK) house where we once lived', accepted: false },
+];
+
+/** A text and whether it is wholly a printed scene number (four digits at most). */
+export const printedNumberCases: readonly (readonly [string, boolean])[] = [
+  ['12', true],
+  ['A12', true],
+  ['12A', true],
+  ['12AB', true],
+  ['12-A', true],
+  ['12-AB', true],
+  ['12/A', true],
+  ['12/ABC', true],
+  ['1234', true],
+  ['12345', false],
+  ['12ABC', false],
+  ['12-ABC', false],
+  ['AB12', false],
+];
+
+/** A setting text and its folded setting (none when it does not fold). */
+export const foldCases: readonly (readonly [string, string | null])[] = [
+  ['INTERIOR', 'INT'],
+  ['Int.', 'INT'],
+  ['EXTERIOR.', 'EXT'],
+  ['EST.', 'EXT'],
+  ['I/E.', 'INT/EXT'],
+  ['E / I', 'INT/EXT'],
+  ['INT.\u2014EXT.', 'INT/EXT'],
+  ['INT/INT', null],
+  ['EXT-E', null],
+  ['HOUSE', null],
+];
+
+/** A text and whether it counts as capitalised. */
+export const capitalisedCases: readonly (readonly [string, boolean])[] = [
+  ['Kitchen - Day', true],
+  ['HOUSE 2nd FLOOR', true],
+  ["'til DAWN", false],
+  ['iPhone', false],
+  ['HOUSE (night)', true],
+  ['HOUSE (night', false],
+  ['"Quoted" Words', true],
+  ['\u00c9cole \u00e9t\u00e9', false],
+  ['123', false],
+  ['', false],
+  ['Kitchen\u0085day', true],
+  ['Kitchen day', false],
 ];
 
 /** A rest and whether it ends in a time of day (the time-of-day tail). */
@@ -197,7 +256,16 @@ export function failedRecogniserCases(): string[] {
   for (const [name, sequence] of lineBreakCases) {
     check(failures, `line break ${name}`, normalizeLineBreaks(`a${sequence}b${sequence}`), 'a\nb\n');
   }
-  check(failures, 'U+0085 splits no word', isCapitalisedText('Kitchen\u0085day'), true);
+  const wholeNumber = new RegExp(`^${buildPrintedNumberPattern()}$`, 'iu');
+  for (const [text, want] of printedNumberCases) {
+    check(failures, `printed number ${JSON.stringify(text)}`, wholeNumber.test(text), want);
+  }
+  for (const [text, want] of foldCases) {
+    check(failures, `fold ${JSON.stringify(text)}`, foldSetting(text) ?? null, want);
+  }
+  for (const [text, want] of capitalisedCases) {
+    check(failures, `capitalised ${JSON.stringify(text)}`, isCapitalisedText(text), want);
+  }
   for (const [text, name] of cueCases) {
     check(failures, `cue ${JSON.stringify(text)}`, matchCue(text)?.name ?? null, name);
   }

@@ -1,8 +1,40 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { builtInRules } from './rules/builtInRules';
 import { failedRecogniserCases } from './recogniserCases';
 
 describe('recogniser acceptance table', () => {
   it('every case passes', () => {
     expect(failedRecogniserCases()).toEqual([]);
+  });
+});
+
+describe('recognisers built from the rule data', () => {
+  afterEach(() => {
+    vi.doUnmock('./rules/builtInRules');
+    vi.resetModules();
+  });
+
+  async function recognisersWith(edit: (rules: any) => void) {
+    const rules = structuredClone(builtInRules);
+    edit(rules);
+    vi.resetModules();
+    vi.doMock('./rules/builtInRules', () => ({ builtInRules: rules }));
+    return import('./recognisers');
+  }
+
+  it('recognise what the data lists, and nothing it does not', async () => {
+    const { recognizeSceneHeading } = await recognisersWith((rules) => {
+      rules.timeOfDay.words.push('TEATIME');
+      rules.setting.spellings.push({ kind: 'word', word: 'INNEN', folds: 'INT' });
+      rules.midLine.markers = ['EXT.'];
+    });
+    expect(recognizeSceneHeading('INT. house - teatime')?.strong).toBe(true);
+    expect(recognizeSceneHeading('INNEN KÜCHE')?.setting).toBe('INT');
+    const { hasMidLineHeadingMarker } = await import('./recognisers');
+    expect(hasMidLineHeadingMarker('He goes. INT. KITCHEN')).toBe(false);
+  });
+
+  it('stop at import when the data does not match its schema', async () => {
+    await expect(recognisersWith((rules) => (rules.version = 2))).rejects.toThrow(/does not match its schema/);
   });
 });

@@ -1,0 +1,32 @@
+import { describe, expect, it } from 'vitest';
+import { isWhitespace, splitAtWhitespace, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
+
+const whitespace = [
+  0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x20, 0xa0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
+  0x2008, 0x2009, 0x200a, 0x2028, 0x2029, 0x202f, 0x205f, 0x3000, 0xfeff,
+].map((cp) => String.fromCodePoint(cp));
+
+describe('the model whitespace set', () => {
+  it('trims exactly the 25 characters from both ends', () => {
+    for (const ch of whitespace) {
+      expect(trimWhitespace(`${ch}x${ch}`), `U+${ch.charCodeAt(0).toString(16)}`).toBe('x');
+    }
+    expect(trimWhitespace(whitespace.join(''))).toBe('');
+  });
+
+  it.each([
+    ['U+0085 is a line break, not whitespace', '\u0085'],
+    ['zero-width space', '\u200b'],
+    ['U+180E', '\u180e'],
+  ])('keeps %s', (_, ch) => {
+    expect(isWhitespace(ch)).toBe(false);
+    expect(trimWhitespace(`${ch}x${ch}`)).toBe(`${ch}x${ch}`);
+  });
+
+  it('trims one end at a time and splits at runs', () => {
+    expect(trimWhitespaceStart(' \tx ')).toBe('x ');
+    expect(trimWhitespaceEnd(' x\u3000\r')).toBe(' x');
+    expect(splitAtWhitespace('  a\u00a0\u00a0b\u0085c  ')).toEqual(['a', 'b\u0085c']);
+    expect(splitAtWhitespace(' \t ')).toEqual([]);
+  });
+});
