@@ -173,16 +173,20 @@ void disarm_watchdog() {
   ::sigaction(SIGALRM, &g_previous_alarm, nullptr);
 }
 
+// The disposition's handler is SIG_DFL or SIG_IGN (with or without SA_SIGINFO: one union).
+bool is_default_or_ignored(const struct sigaction& action) {
+  return action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN;
+}
+
 // Hands the signal to the disposition that was in place before the hook.
 void hand_on(const CrashHookState& state, int sig, siginfo_t* info, void* context) {
   const struct sigaction& previous = state.previous_action[signal_index(sig)];
-  if (previous.sa_flags & SA_SIGINFO) {
+  if (is_default_or_ignored(previous))
+    die_by_default(sig);
+  else if (previous.sa_flags & SA_SIGINFO)
     previous.sa_sigaction(sig, info, context);
-  } else if (previous.sa_handler == SIG_DFL || previous.sa_handler == SIG_IGN) {
-    die_by_default(sig);  // an ignored fault would only repeat; the kernel kills for it too
-  } else {
+  else
     previous.sa_handler(sig);
-  }
 }
 
 void on_fatal_signal(int sig, siginfo_t* info, void* context) {
@@ -220,7 +224,7 @@ void install_crash_hook_at(const std::string& crash_dir) {
   std::set_terminate(on_terminate);
   for (size_t i = 0; i < kSignalCount; ++i) {
     const struct sigaction& previous = state->previous_action[i];
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;  // stays ignored
+    if (previous.sa_handler == SIG_IGN) continue;  // an ignored signal stays ignored
     struct sigaction ours {};
     ours.sa_sigaction = on_fatal_signal;
     ours.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -190,6 +190,24 @@ TEST_F(CrashHookDeathTest, AFatalSignalLeavesOneRecordAndStillKillsTheProcess) {
   EXPECT_NE(r.text.find("write_through_null()"), std::string::npos) << r.text;
 }
 
+TEST_F(CrashHookDeathTest, AFatalSignalIsHandedToTheHandlerThatWasThereBefore) {
+  EXPECT_EXIT(
+      {
+        struct sigaction before {};
+        before.sa_flags = SA_SIGINFO;
+        before.sa_sigaction = [](int sig, siginfo_t*, void*) {
+          const char text[] = "previous signal handler ran\n";
+          (void)!::write(2, text, sizeof text - 1);
+          std::_Exit(sig == SIGSEGV ? 9 : 1);
+        };
+        ::sigaction(SIGSEGV, &before, nullptr);
+        install_crash_hook_at(crash_dir);
+        write_through_null();
+      },
+      ::testing::ExitedWithCode(9), "previous signal handler ran");
+  EXPECT_EQ(only_record(crash_dir).lines.at(0), "fatal signal SIGSEGV");
+}
+
 TEST_F(CrashHookDeathTest, AnExceptionEscapingAGuardedCallbackBecomesACrashRecord) {
   EXPECT_EXIT(
       {
