@@ -39,11 +39,15 @@ export function classifyLines(text: string): ClassifiedLine[] {
   let speechHadDialogue = false;
   let lastIdentity: string | undefined;
 
-  for (let i = 0; i < lines.length; i++) {
-    const line = lines[i];
+  let i = 0;
+  let line = '';
+  const push = (type: LineType, lineText: string = line, isDual = false) => {
+    result.push({ type, text: lineText, lineNumber: i + 1, isDual });
+  };
+
+  for (; i < lines.length; i++) {
+    line = lines[i];
     const content = contents[i];
-    const push = (type: LineType, lineText: string = line, isDual = false) =>
-      result.push({ type, text: lineText, lineNumber: i + 1, isDual });
 
     // 1. Blank.
     if (content === '') {

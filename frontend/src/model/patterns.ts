@@ -151,6 +151,7 @@ export const compiled = {
   continuedMark: new RegExp(continuedMarkPattern, 'iu'),
   trailingNumber: new RegExp(fromRunStart(trailingNumberPattern), 'iu'),
   midLineMarker: new RegExp(midLineMarkerPattern, 'giu'),
+  anyMidLineMarker: new RegExp(midLineMarkerPattern, 'iu'),
   pairJoiner: new RegExp(
     `${ws}*${alternation([...new Set(rules.setting.spellings.flatMap((s) => (s.kind === 'pair' ? s.joiners : [])))])}${ws}*`,
     'u',

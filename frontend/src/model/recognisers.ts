@@ -198,6 +198,7 @@ const afterSettingUnits = unitTable([...rules.whitespace, ...rules.separators.af
  * length however many setting words it holds.
  */
 export function hasMidLineHeadingMarker(line: string): boolean {
+  if (!compiled.anyMidLineMarker.test(line)) return false;
   const text = trimWhitespace(line);
   let suffixes: CapitalisedSuffixes | undefined;
   let examined = 0;

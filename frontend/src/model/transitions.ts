@@ -14,15 +14,19 @@ export const transitionWords: readonly string[] = Object.freeze([
 ]);
 
 const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
+// Every phrase starts with one of these; most lines are turned away by their first character.
+const phraseStarts: ReadonlySet<string> = new Set(transitionWords.map((w) => w[0]));
 
 /** True when the text holds a capital A to Z and equals its own upper-case form. */
 export function isUpperCaseText(text: string): boolean {
-  return /[A-Z]/.test(text) && text === text.toUpperCase();
+  // An ASCII lower-case letter settles it without building the upper-case copy.
+  return /[A-Z]/.test(text) && !/[a-z]/.test(text) && text === text.toUpperCase();
 }
 
 /** True when the trimmed line, less one final "." or ":", is a known transition phrase. */
 export function isKnownTransition(line: string): boolean {
   let text = trimWhitespace(line);
+  if (!phraseStarts.has(text[0])) return false;
   if (isUpperCaseText(text)) {
     const last = text[text.length - 1];
     if (last === '.' || last === ':') {
