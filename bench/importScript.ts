@@ -2,22 +2,29 @@
  * Importing the shared feature-length script: as FDX through
  * `importScriptText`, and as a PDF (written by the program's own PDF export)
  * through text extraction and classification. Prints the median of several
- * runs; targets: FDX under 100 ms, PDF under 1.5 s in the real web view.
+ * runs; targets: FDX under 100 ms, PDF under 1.5 s in the web view.
  *
- * Runs in Node: the XML parser is happy-dom's and the PDF library's legacy
- * build runs its worker in-process, so the figures only approximate the web
- * view's.
+ * Two rounds: in Node (happy-dom's XML parser, the PDF library's legacy
+ * build with its worker in-process), and, when Debian's Chromium is
+ * installed, in a headless browser page with the browser's own XML parser
+ * and the PDF library's packed worker running as a real module worker, which
+ * comes closer to the web view.
  *
  *   npx tsx bench/importScript.ts
  */
+import { existsSync, readFileSync } from 'node:fs';
+import { build } from 'esbuild';
 import { Window } from 'happy-dom';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { chromium } from 'playwright-core';
 import { writeFdx } from '../frontend/src/files/fdxExport';
 import { fdxToScriptText, type XmlParser } from '../frontend/src/files/fdxImport';
 import { importScriptText } from '../frontend/src/files/importScript';
 import { readPdfText, type PdfLibrary } from '../frontend/src/files/pdfReader';
 import { renderScriptPdf } from '../frontend/src/files/pdfWriteScript';
 import { generateScript } from './generateScript';
+
+const browserPath = '/usr/bin/chromium';
 
 async function median(run: () => unknown, times: number): Promise<number> {
   const samples: number[] = [];
@@ -30,26 +37,97 @@ async function median(run: () => unknown, times: number): Promise<number> {
   return samples[Math.floor(samples.length / 2)];
 }
 
+interface Figures {
+  fdxMs: number;
+  extractMs: number;
+  classifyMs: number;
+}
+
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
+const ms = (n: number) => `${n.toFixed(1)} ms`;
+
+function print(where: string, figures: Figures): void {
+  console.log(`${where}:`);
+  console.log(`  fdx import: ${ms(figures.fdxMs)} (target < 100 ms)`);
+  console.log(`  pdf extraction: ${ms(figures.extractMs)}, classification: ${ms(figures.classifyMs)}`);
+  console.log(`  pdf total: ${ms(figures.extractMs + figures.classifyMs)} (target < 1500 ms)`);
+}
+
+async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
+  const parser = new new Window().DOMParser() as unknown as XmlParser;
+  const convertFdx = (text: string) => fdxToScriptText(text, parser);
+  const library = pdfjs as unknown as PdfLibrary;
+  const extract = await readPdfText(library, pdf);
+  return {
+    fdxMs: await median(() => importScriptText(fdx, undefined, { convertFdx }), 9),
+    extractMs: await median(() => readPdfText(library, pdf), 3),
+    classifyMs: await median(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
+  };
+}
+
+// Runs in the page; kept as text so that nothing of this file's own build
+// (helpers the bench runner adds) leaks into the page.
+const pageMeasure = `async ({ fdx, worker, pdf }) => {
+  const { importScriptText, readPdfText, pdfjs } = window.importBench;
+  pdfjs.GlobalWorkerOptions.workerSrc = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
+  const median = async (run, times) => {
+    const samples = [];
+    for (let i = 0; i < times; i++) {
+      const start = performance.now();
+      await run();
+      samples.push(performance.now() - start);
+    }
+    samples.sort((a, b) => a - b);
+    return samples[Math.floor(times / 2)];
+  };
+  const bytes = new Uint8Array(pdf);
+  const extract = await readPdfText(pdfjs, bytes);
+  return {
+    fdxMs: await median(() => importScriptText(fdx), 9),
+    extractMs: await median(() => readPdfText(pdfjs, bytes), 3),
+    classifyMs: await median(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
+  };
+}`;
+
+async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
+  const root = new URL('..', import.meta.url).pathname;
+  const bundle = await build({
+    stdin: {
+      contents: `import { importScriptText } from './frontend/src/files/importScript';
+        import { readPdfText } from './frontend/src/files/pdfReader';
+        import * as pdfjs from 'pdfjs-dist';
+        window.importBench = { importScriptText, readPdfText, pdfjs };`,
+      resolveDir: root,
+      loader: 'ts',
+    },
+    bundle: true,
+    write: false,
+    format: 'esm',
+    platform: 'browser',
+    // The app's own worker address is Vite's; the page is given the worker below.
+    external: ['*?url'],
+    logLevel: 'error',
+  });
+  const worker = readFileSync(new URL('../node_modules/pdfjs-dist/build/pdf.worker.min.mjs', import.meta.url), 'utf8');
+  const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
+  try {
+    const page = await browser.newPage();
+    await page.setContent('<!doctype html><html><body></body></html>');
+    await page.addScriptTag({ content: bundle.outputFiles[0].text, type: 'module' });
+    await page.waitForFunction('window.importBench !== undefined');
+    return (await page.evaluate(`(${pageMeasure})(${JSON.stringify({ fdx, worker, pdf: Array.from(pdf) })})`)) as Figures;
+  } finally {
+    await browser.close();
+  }
+}
+
 const text = generateScript();
-const parser = new new Window().DOMParser() as unknown as XmlParser;
-const convertFdx = (fdx: string) => fdxToScriptText(fdx, parser);
-
 const fdx = writeFdx(text);
-const fdxMs = await median(() => importScriptText(fdx, undefined, { convertFdx }), 9);
-
-const pdfBytes = await renderScriptPdf(text, { now: new Date(2026, 0, 1) });
-const library = pdfjs as unknown as PdfLibrary;
-const extract = await readPdfText(library, pdfBytes);
-const extractMs = await median(() => readPdfText(library, pdfBytes), 3);
-const classifyMs = await median(
-  () => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }),
-  9,
-);
+const pdf = await renderScriptPdf(text, { now: new Date(2026, 0, 1) });
+const pdfPages = (await readPdfText(pdfjs as unknown as PdfLibrary, pdf)).numPages;
 
 console.log(`script: ${kb(new TextEncoder().encode(text).length)}, ${text.split('\n').length} lines`);
-console.log(`fdx: ${kb(new TextEncoder().encode(fdx).length)} -> importScriptText ${fdxMs.toFixed(1)} ms (target < 100 ms)`);
-console.log(`pdf: ${extract.numPages} pages, ${kb(pdfBytes.length)}, ${extract.lineXPositions.length} lines`);
-console.log(`pdf extraction: ${extractMs.toFixed(1)} ms`);
-console.log(`pdf classification: ${classifyMs.toFixed(1)} ms`);
-console.log(`pdf total: ${(extractMs + classifyMs).toFixed(1)} ms (target < 1500 ms in the web view)`);
+console.log(`fdx: ${kb(new TextEncoder().encode(fdx).length)}; pdf: ${pdfPages} pages, ${kb(pdf.length)}`);
+print('node', await inNode(fdx, pdf));
+if (existsSync(browserPath)) print('chromium', await inBrowser(fdx, pdf));
+else console.log(`chromium: not installed at ${browserPath}; browser figures skipped`);

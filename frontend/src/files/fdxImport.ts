@@ -32,12 +32,14 @@ function defaultParser(): XmlParser {
 
 /** The element children of a node, in document order. */
 function childElements(node: Element): Element[] {
-  return Array.from(node.children);
+  const children: Element[] = [];
+  for (let child = node.firstElementChild; child; child = child.nextElementSibling) children.push(child);
+  return children;
 }
 
 /** The elements of that name below a node, in document order; `into` says which elements to search inside. */
 function findBelow(node: Element, name: string, into: (element: Element) => boolean = () => true, found: Element[] = []): Element[] {
-  for (const child of Array.from(node.children)) {
+  for (let child = node.firstElementChild; child; child = child.nextElementSibling) {
     if (child.localName === name) found.push(child);
     if (into(child)) findBelow(child, name, into, found);
   }
