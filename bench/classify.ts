@@ -1,8 +1,8 @@
 /**
  * Classifying a feature-length script, and single 100 KB lines without a
- * line break through every recogniser (a check against runaway
- * backtracking). Prints the median of several runs; targets: under 10 ms for
- * the script, under 20 ms for each line.
+ * line break through every recogniser and through the classifier (a check
+ * against runaway backtracking). Prints the median of several runs; targets:
+ * under 10 ms for the script, under 20 ms for each line.
  *
  *   npx tsx bench/classify.ts
  */
@@ -36,7 +36,7 @@ function repeatTo(unit: string, size: number): string {
   return unit.repeat(Math.ceil(size / unit.length)).slice(0, size);
 }
 
-/** Every recogniser a line can meet, on one line. */
+/** Every recogniser of the model, each asked once about the line. */
 function throughRecognisers(line: string): void {
   const text = normalizeLineBreaks(line);
   isBlankLine(text);
@@ -53,7 +53,6 @@ function throughRecognisers(line: string): void {
   compiled.trailingNumber.test(text);
   compiled.fountainNumberTail.test(text);
   compiled.weldedNumberTail.test(text);
-  classifyLines(`\n${text}\nHello.`);
 }
 
 const script = generateScript();
@@ -74,7 +73,12 @@ const longLines: [string, string][] = [
   ['mid-line markers', repeatTo('he goes. INT. where ', size)],
 ];
 for (const [name, line] of longLines) {
+  const classified = `Action.\n\n${line}\n`;
   throughRecognisers(line);
-  const ms = median(() => throughRecognisers(line), 9);
-  console.log(`recognisers, one 100 KB line (${name}): ${ms.toFixed(2)} ms (target < 20 ms)`);
+  classifyLines(classified);
+  const recognisersMs = median(() => throughRecognisers(line), 15);
+  const classifyMs = median(() => classifyLines(classified), 15);
+  console.log(
+    `one 100 KB line (${name}): recognisers ${recognisersMs.toFixed(2)} ms, classifyLines ${classifyMs.toFixed(2)} ms (target < 20 ms)`,
+  );
 }

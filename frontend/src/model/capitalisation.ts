@@ -73,6 +73,26 @@ export function isCapitalisedText(text: string): boolean {
   return true;
 }
 
+/**
+ * How many whitespace-separated words of the text begin, after non-letters
+ * and non-numbers, with a lower-case letter, counting no further than `limit`.
+ */
+export function countLowerCaseWords(text: string, limit: number): number {
+  let count = 0;
+  let leading = true;
+  for (let i = 0; i < text.length && count < limit; i++) {
+    if (isWhitespaceUnit(text.charCodeAt(i))) {
+      leading = true;
+    } else if (leading) {
+      const cls = classAt(text, i);
+      if (cls === LOWER) count++;
+      if (cls !== OTHER) leading = false;
+      if (isPairAt(text, i)) i++;
+    }
+  }
+  return count;
+}
+
 /** The capitalisation test of each suffix of a text. */
 export interface CapitalisedSuffixes {
   /** `isCapitalisedText` of the text from UTF-16 index `start` on (a code-point boundary). */

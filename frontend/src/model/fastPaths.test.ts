@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { capitalisedSuffixes, isCapitalisedText } from './capitalisation';
+import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText } from './capitalisation';
 import { matchCue } from './cue';
 import {
   compiled,
@@ -57,6 +57,16 @@ describe('fast paths agree with the plain definitions', () => {
           if ((t.charCodeAt(p) & 0xfc00) === 0xdc00 && (t.charCodeAt(p - 1) & 0xfc00) === 0xd800) continue;
           expect(suffixes.capitalisedFrom(p), `from ${p}`).toBe(plainIsCapitalised(t.slice(p)));
         }
+      }),
+      runs,
+    );
+  });
+
+  it('countLowerCaseWords, up to its limit', () => {
+    fc.assert(
+      fc.property(text, fc.integer({ min: 1, max: 4 }), (t, limit) => {
+        const plain = splitAtWhitespace(t).filter((w) => /^[^\p{L}\p{N}]*\p{Ll}/u.test(w)).length;
+        expect(countLowerCaseWords(t, limit)).toBe(Math.min(plain, limit));
       }),
       runs,
     );

@@ -160,5 +160,5 @@ export const compiled = {
   leadingHyphen: new RegExp(`^${ws}*${hyphen}`, 'u'),
   transitionShape: /^[A-Z][A-Z ]*TO:$/,
   letter: /\p{L}/u,
-  lowerCaseStart: /^[^\p{L}\p{N}]*\p{Ll}/u,
+  anyDash: new RegExp(`[${dashChars}]`, 'u'),
 } as const;

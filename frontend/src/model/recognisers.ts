@@ -1,7 +1,7 @@
-import { capitalisedSuffixes, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
+import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
 import { compiled } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
-import { splitAtWhitespace, trimWhitespace, unitTable } from './whitespace';
+import { trimWhitespace, unitTable } from './whitespace';
 
 export { isCapitalisedText };
 
@@ -78,6 +78,7 @@ export function endsWithAskOrExclaim(text: string): boolean {
 
 /** The start of the time-of-day tail in the text, or -1. */
 function timeOfDayTailStart(text: string): number {
+  if (!compiled.anyDash.test(text)) return -1; // the tail opens with a dash
   const found = compiled.timeOfDayTail.exec(text);
   return found ? found.index : -1;
 }
@@ -125,10 +126,6 @@ export function isEstablishingHeading(shape: HeadingShape): boolean {
   return start >= 0 && compiled.letter.test(text.slice(0, start));
 }
 
-function countLowerCaseWords(text: string): number {
-  return splitAtWhitespace(text).filter((word) => compiled.lowerCaseStart.test(word)).length;
-}
-
 function holdsSpelledOutPunctuation(afterSetting: string): boolean {
   return (
     spelledOutPunctuation.some((p) => afterSetting.includes(p)) ||
@@ -150,7 +147,7 @@ export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
   if (establishingWords.some((w) => upperSetting.startsWith(w)) && !isEstablishingHeading(shape)) return undefined;
   if (hasPeriod) {
     const lowerSetting = settingText === settingText.toLowerCase();
-    if (!strong && !lowerSetting && countLowerCaseWords(rest) >= rules.prose.lowerCaseWordLimit) return undefined;
+    if (!strong && !lowerSetting && countLowerCaseWords(rest, rules.prose.lowerCaseWordLimit) >= rules.prose.lowerCaseWordLimit) return undefined;
     return match;
   }
   if (!strong) return undefined;
