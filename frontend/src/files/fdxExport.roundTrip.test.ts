@@ -5,7 +5,7 @@ import { describe, expect, it } from 'vitest';
 import { isColumnMarker } from '../model/columns';
 import { isUpperCaseKind, type ScriptElement } from '../model/elements';
 import { elementsFromBody } from '../model/scriptText';
-import { scriptBody } from '../model/titlePage';
+import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { writeFdx } from './fdxExport';
 import { fdxToScriptText } from './fdxImport';
 
@@ -41,5 +41,7 @@ describe('script text to FDX and back', () => {
   ])('%s keeps its element kinds and texts', (_name, text) => {
     const back = fdxToScriptText(writeFdx(text));
     expect(kept(back)).toEqual(kept(text));
+    // Title-page values are written as centred paragraphs, which name no field.
+    expect(parseTitlePage(back).page.isEmpty).toBe(true);
   });
 });
