@@ -2,7 +2,15 @@ import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers } from './columns';
+import {
+  columnSeparatorMarker,
+  columnsEndMarker,
+  columnsStartMarker,
+  dropEmptyColumnSections,
+  dropStrayMarkers,
+  isColumnMarker,
+} from './columns';
+import { classifyLines } from './classifyLines';
 import { elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { withoutSceneNumberMark } from './sceneNumbers';
 import { bodyFromElements, elementsFromBody } from './scriptText';
@@ -13,7 +21,7 @@ import { trimWhitespace } from './whitespace';
 /** Saves elements and a page as the editor does, reopens the text, and answers what came back. */
 function saveAndReopen(elements: readonly ScriptElement[], page: TitlePage) {
   const text = withTitlePage(bodyFromElements(elements), page);
-  return { page: parseTitlePage(text).page, elements: elementsFromBody(scriptBody(text)) };
+  return { text, page: parseTitlePage(text).page, elements: elementsFromBody(scriptBody(text)) };
 }
 
 // What a save and a reopen may change, and nothing else:
@@ -146,11 +154,13 @@ describe('saving and reopening a script', () => {
     );
   });
 
-  // Two states that the text form cannot hold are left out: an element
-  // emptied by the reading (a line of only a mark), whose loss at the next
-  // save changes its neighbours' context, and an upper-case cue ending in ":"
-  // with no speech after it, which reads as a transition in every form.
-  // Nothing else may change.
+  // States that the text form cannot hold are left out: a reading that
+  // dropped a line (a stray marker, or a line of only a mark, which reads as
+  // an empty element), because the line's loss at the next save changes its
+  // neighbours' context; an upper-case cue ending in ":" with no speech after
+  // it, which reads as a transition in every form; and a heading that begins
+  // with ".", which has no forced form. A column marker is known by its text
+  // alone, so its kind is not compared. Nothing else may change.
   it('reads back what it read, for any element list', () => {
     const text = fc
       .array(
@@ -168,9 +178,11 @@ describe('saving and reopening a script', () => {
     fc.assert(
       fc.property(anyElements, page, (elements, titlePage) => {
         const once = saveAndReopen(elements, titlePage);
-        fc.pre(!once.elements.some((el, i) => el.text === '' || isColonCueAlone(once.elements, i)));
+        const lines = classifyLines(scriptBody(once.text)).filter((line) => line.type !== 'blank');
+        fc.pre(lines.length === once.elements.length);
+        fc.pre(!once.elements.some((el, i) => el.text === '' || isColonCueAlone(once.elements, i) || isDotHeading(el)));
         const twice = saveAndReopen(once.elements, once.page);
-        expect(twice.elements).toEqual(once.elements);
+        expect(twice.elements.map(markersAsActions)).toEqual(once.elements.map(markersAsActions));
         expect(twice.page.fields).toEqual(once.page.fields);
       }),
       { numRuns: 400 },
@@ -182,6 +194,10 @@ function isColonCueAlone(elements: readonly ScriptElement[], i: number): boolean
   const next = elements[i + 1]?.kind;
   return elements[i].kind === 'character' && elements[i].text.endsWith(':') && next !== 'dialogue' && next !== 'parenthetical';
 }
+
+const markersAsActions = (element: ScriptElement) =>
+  isColumnMarker(element.text) ? makeElement('action', element.text) : element;
+const isDotHeading = (element: ScriptElement) => element.kind === 'scene-heading' && element.text.startsWith('.');
 
 const corpus = join(process.cwd(), '..', 'shared', 'corpus');
 const root = existsSync(corpus) ? corpus : join(process.cwd(), '..', '..', 'shared', 'corpus');
