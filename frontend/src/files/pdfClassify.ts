@@ -27,6 +27,13 @@ const leadingPrintedNumber = new RegExp(
   `^(?:${printedNumberPrefix})?${printedNumberPattern}${alternation(sceneHeadingRules.printedNumber.terminators)}?${ws}+${nonWhitespaceClass}`,
   'iu',
 );
+// The header that the program's own PDF export prints at the top of every
+// body page ("Rev. 1 — Dec 14, 2026 4:22 PM"): furniture like a page number,
+// or a reopened export would carry it into the text of every page.
+const exportHeader = new RegExp(
+  `^Rev\\.${ws}+[0-9]+${ws}+\u2014${ws}+[A-Z][a-z]{2}${ws}+[0-9]{1,2},${ws}+[0-9]{4}${ws}+[0-9]{1,2}:[0-9]{2}${ws}*[AP]M$`,
+  'u',
+);
 const sentenceEnds = new Set(['.', '!', '?', ':', '\u2014', '"', "'", ')', ']']);
 
 const upper = (text: string) => text.toUpperCase();
@@ -97,7 +104,8 @@ function isFurniture(line: string): boolean {
     pageNumber.test(line) ||
     pdf.contdMarks.includes(upperLine) ||
     upperLine === pdf.moreMark ||
-    continuedLine.test(line)
+    continuedLine.test(line) ||
+    exportHeader.test(line)
   );
 }
 
@@ -125,12 +133,17 @@ function removeFurniture(lines: readonly string[]): { kept: KeptLine[]; indexes:
 function findCharacterNames(lines: readonly KeptLine[]): Set<string> {
   const counts = new Map<string, number>();
   const followed = new Set<string>();
+  const nextText: (string | undefined)[] = [];
+  for (let i = lines.length - 1, next: string | undefined; i >= 0; i--) {
+    nextText[i] = next;
+    if (lines[i].text !== '') next = lines[i].text;
+  }
   lines.forEach(({ text }, i) => {
     if (text === '' || text.length > pdf.maxCueLength || isHeading(text)) return;
     const name = stripCueExtensions(text);
     if (!cueShape.test(name) || isFalseCue(name)) return;
     counts.set(name, (counts.get(name) ?? 0) + 1);
-    const next = lines.slice(i + 1).find((line) => line.text !== '')?.text;
+    const next = nextText[i];
     if (
       next !== undefined &&
       (isParenthetical(next) || (!cueShape.test(next) && !isHeading(next) && !toTransition.test(next)))
