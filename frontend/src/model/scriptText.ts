@@ -99,6 +99,8 @@ function joinLines(elements: readonly ScriptElement[], lines: readonly string[])
   let lineIndex = 0;
   for (let i = 0; i < elements.length; i++) {
     const gap = i === 0 ? '' : blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
+    // An element text should hold no line break; one that does takes more lines.
+    if (i > 0 && lines[i - 1].includes('\n')) lineIndex += lines[i - 1].split('\n').length - 1;
     lineIndex += gap.length;
     lineIndexes[i] = lineIndex;
     parts[i] = gap + lines[i];
