@@ -1,0 +1,93 @@
+import {
+  collapseOneSidedSection,
+  columnRegions,
+  columnSeparatorMarker,
+  columnsEndMarker,
+  columnsStartMarker,
+  isColumnMarker,
+  type ColumnRegion,
+} from './columns';
+import { frozenElement } from './elementList';
+import type { ScriptElement } from './elements';
+
+/**
+ * The cursor's view of dual-dialogue column sections: where an element
+ * stands in one, and what leaving one below does to the element list. The
+ * cursor's members in documentCursor.ts apply these to its document.
+ */
+
+/** The column of a section that an element lies in. */
+export type ColumnSide = 'left' | 'right';
+
+/** Where an element stands in a section: its column, or no side on one of the three markers. */
+export interface ColumnLocation {
+  readonly side: ColumnSide | undefined;
+  readonly region: ColumnRegion;
+}
+
+/** The five elements of a new section: the markers as actions around two empty cues. */
+export function newColumnSection(): ScriptElement[] {
+  return [
+    frozenElement('action', columnsStartMarker),
+    frozenElement('character', ''),
+    frozenElement('action', columnSeparatorMarker),
+    frozenElement('character', ''),
+    frozenElement('action', columnsEndMarker),
+  ];
+}
+
+/** The location of the element at `index` in the first section that holds it; none outside every section. */
+export function columnLocationIn(elements: readonly ScriptElement[], index: number): ColumnLocation | undefined {
+  for (const region of columnRegions(elements)) {
+    if (region.startIndex < index && index < region.sepIndex) return { side: 'left', region };
+    if (region.sepIndex < index && index < region.endIndex) return { side: 'right', region };
+    if (index === region.startIndex || index === region.sepIndex || index === region.endIndex) {
+      return { side: undefined, region };
+    }
+  }
+  return undefined;
+}
+
+/**
+ * True when every element inside the section is a marker or has exactly
+ * empty text. A section without an end marker reaches to the end of the
+ * list, and its last element is examined too, so that Backspace never
+ * removes text with it.
+ */
+export function isEmptyColumnSection(elements: readonly ScriptElement[], region: ColumnRegion): boolean {
+  const end = Math.min(region.endIndex, elements.length);
+  for (let i = region.startIndex + 1; i < end; i++) {
+    const text = elements[i].text;
+    if (text !== '' && !isColumnMarker(text)) return false;
+  }
+  return true;
+}
+
+/**
+ * What leaving a section below does: replace `count` elements from `from`
+ * with `kept` (nothing to replace when the section stays), and put the caret
+ * at `target` in the changed list.
+ */
+export interface SectionExit {
+  readonly from: number;
+  readonly count: number;
+  readonly kept: readonly ScriptElement[];
+  readonly target: number;
+}
+
+/**
+ * A section whose two columns both hold elements stays and the caret goes
+ * below its end marker; a section with at most one such column dissolves
+ * into that column's elements, trimmed of blank elements at both ends.
+ */
+export function sectionExit(elements: readonly ScriptElement[], region: ColumnRegion): SectionExit {
+  const collapsed = collapseOneSidedSection(elements, region);
+  if (!collapsed) return { from: 0, count: 0, kept: [], target: region.endIndex + 1 };
+  const last = Math.min(region.endIndex, elements.length - 1);
+  return {
+    from: region.startIndex,
+    count: last - region.startIndex + 1,
+    kept: collapsed.elements.slice(region.startIndex, collapsed.endIndex),
+    target: collapsed.endIndex,
+  };
+}
