@@ -93,19 +93,6 @@ describe('classifyPdfText on PDF lines', () => {
     expect(classify(rows)).toBe(lines('INT. HOUSE - DAY', '', 'JOHN', 'Hello', '', 'JOHN', 'there.'));
   });
 
-  it("drops the header that the program's own export prints on every body page", () => {
-    const rows: Row[] = [
-      [400, 'Rev. 1 \u2014 Dec 14, 2026 4:22 PM'],
-      [A, 'INT. HOUSE - DAY'],
-      [A, 'Bob waits by the'],
-      [540, '1.'],
-      [400, 'Rev. 12 \u2014 Jan 1, 2027 12:00 AM'],
-      [A, 'door.'],
-      [A, 'Rev. 2 - a note on the wall.'],
-    ];
-    expect(classify(rows)).toBe(lines('INT. HOUSE - DAY', '', 'Bob waits by the door.', '', 'Rev. 2 - a note on the wall.'));
-  });
-
   it.each([
     ['with (CONTINUED) after it', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'INT. HOUSE - DAY'],
     ['with the same printed scene number', '12 INT. HOUSE - DAY 12', '12 INT. HOUSE - DAY 12', 'INT. HOUSE - DAY'],

@@ -27,13 +27,6 @@ const leadingPrintedNumber = new RegExp(
   `^(?:${printedNumberPrefix})?${printedNumberPattern}${alternation(sceneHeadingRules.printedNumber.terminators)}?${ws}+${nonWhitespaceClass}`,
   'iu',
 );
-// The header that the program's own PDF export prints at the top of every
-// body page ("Rev. 1 — Dec 14, 2026 4:22 PM"): furniture like a page number,
-// or a reopened export would carry it into the text of every page.
-const exportHeader = new RegExp(
-  `^Rev\\.${ws}+[0-9]+${ws}+\u2014${ws}+[A-Z][a-z]{2}${ws}+[0-9]{1,2},${ws}+[0-9]{4}${ws}+[0-9]{1,2}:[0-9]{2}${ws}*[AP]M$`,
-  'u',
-);
 const sentenceEnds = new Set(['.', '!', '?', ':', '\u2014', '"', "'", ')', ']']);
 
 const upper = (text: string) => text.toUpperCase();
@@ -104,8 +97,7 @@ function isFurniture(line: string): boolean {
     pageNumber.test(line) ||
     pdf.contdMarks.includes(upperLine) ||
     upperLine === pdf.moreMark ||
-    continuedLine.test(line) ||
-    exportHeader.test(line)
+    continuedLine.test(line)
   );
 }
 
