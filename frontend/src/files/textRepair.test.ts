@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { reflowHardWraps, undoubleSpace } from './textRepair';
 
@@ -152,5 +153,23 @@ describe('reflowHardWraps', () => {
     const at = result.indexOf(cue);
     expect(at).toBeGreaterThan(0);
     expect(result[at + 1]).toBe('yes, I am here.');
+  });
+});
+
+describe('both repairs keep every word', () => {
+  const words = (text: string) => text.split(/\s+/).filter((word) => word !== '');
+  const line = fc.oneof(
+    fc.constantFrom('', '', 'INT. HOUSE - DAY', 'BOB', 'MARY (V.O.)', 'BOB ^', '@McCLANE', '(beat)', '(quietly,', 'then)', 'CUT TO:'),
+    fc.constantFrom('He walks to the door and', 'opens it slowly.', 'the wind picks up', 'Rain.', 'A CRASH', 'Well, I never'),
+  );
+
+  it('in any mix of screenplay and prose lines', () => {
+    fc.assert(
+      fc.property(fc.array(line, { maxLength: 60 }), (lines) => {
+        const text = lines.join('\n');
+        expect(words(undoubleSpace(text))).toEqual(words(text));
+        expect(words(reflowHardWraps(text))).toEqual(words(text));
+      }),
+    );
   });
 });
