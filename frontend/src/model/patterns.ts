@@ -151,7 +151,8 @@ export const compiled = {
   continuedMark: new RegExp(continuedMarkPattern, 'iu'),
   trailingNumber: new RegExp(fromRunStart(trailingNumberPattern), 'iu'),
   midLineMarker: new RegExp(midLineMarkerPattern, 'giu'),
-  anyMidLineMarker: new RegExp(midLineMarkerPattern, 'iu'),
+  // A pre-test without the guard: JavaScriptCore runs look-behind patterns slowly.
+  anyMidLineMarker: new RegExp(alternation(rules.midLine.markers), 'iu'),
   pairJoiner: new RegExp(
     `${ws}*${alternation([...new Set(rules.setting.spellings.flatMap((s) => (s.kind === 'pair' ? s.joiners : [])))])}${ws}*`,
     'u',
