@@ -43,10 +43,11 @@ export interface HeadingShape {
 
 const wordFolds = new Map<string, 'INT' | 'EXT'>();
 for (const s of rules.setting.spellings) {
-  if (s.kind === 'word' && !wordFolds.has(s.word)) wordFolds.set(s.word, s.folds);
+  const word = s.kind === 'word' ? s.word.toUpperCase() : undefined;
+  if (s.kind === 'word' && word !== undefined && !wordFolds.has(word)) wordFolds.set(word, s.folds);
 }
-const pairInside = new Set(rules.setting.pairInside);
-const pairOutside = new Set(rules.setting.pairOutside);
+const pairInside = new Set(rules.setting.pairInside.map((w) => w.toUpperCase()));
+const pairOutside = new Set(rules.setting.pairOutside.map((w) => w.toUpperCase()));
 const spelledOutWords = new Set(
   rules.setting.spellings.flatMap((s) => (s.kind === 'word' && s.spelledOut ? [s.word.toUpperCase()] : [])),
 );
