@@ -43,8 +43,9 @@ export interface HeadingShape {
 
 const wordFolds = new Map<string, 'INT' | 'EXT'>();
 for (const s of rules.setting.spellings) {
-  const word = s.kind === 'word' ? s.word.toUpperCase() : undefined;
-  if (s.kind === 'word' && word !== undefined && !wordFolds.has(word)) wordFolds.set(word, s.folds);
+  if (s.kind !== 'word') continue;
+  const word = s.word.toUpperCase();
+  if (!wordFolds.has(word)) wordFolds.set(word, s.folds); // the first entry of a word decides
 }
 const pairInside = new Set(rules.setting.pairInside.map((w) => w.toUpperCase()));
 const pairOutside = new Set(rules.setting.pairOutside.map((w) => w.toUpperCase()));
