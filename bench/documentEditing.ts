@@ -1,0 +1,116 @@
+/**
+ * Editing the shared feature-length script (about 150 pages) through the
+ * document cursor with an undo history recording every change, as the
+ * writing surface does: 10,000 typed characters (insert + coalescing record)
+ * and 1,000 Enter presses (split + plain record), each timed on its own; and
+ * the heap that a full history of 200 steps holds beyond the document.
+ * Targets: median under 0.1 ms a keystroke, under 10 MB for the history.
+ *
+ *   npx tsx --expose-gc bench/documentEditing.ts
+ */
+import { DocumentCursor } from '../frontend/src/model/documentCursor';
+import { ElementPosition } from '../frontend/src/model/elements';
+import { UndoHistory } from '../frontend/src/model/undoHistory';
+import { generateScriptElements } from './generateScript';
+
+const gc = (globalThis as { gc?: () => void }).gc;
+function heapUsed(): number {
+  for (let i = 0; i < 3; i++) gc?.();
+  return process.memoryUsage().heapUsed;
+}
+
+const baseHeap = heapUsed();
+const elements = generateScriptElements();
+const documentBytes = heapUsed() - baseHeap;
+const words = ['the ', 'harbour ', 'light ', 'was ', 'out ', 'again, ', 'she ', 'said. '];
+
+/** A small seeded sequence, so that every run edits the same places. */
+function places(seed: number) {
+  let state = seed >>> 0;
+  return (count: number): number => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state % count;
+  };
+}
+
+function newEditor() {
+  const cursor = DocumentCursor.fromDocument(elements, elements.length >> 1, 0);
+  return { cursor, history: new UndoHistory(cursor, (c: DocumentCursor) => c.clone()) };
+}
+
+function summary(samples: number[]): string {
+  const sorted = samples.slice().sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
+  return `median ${(at(0.5) * 1000).toFixed(1)} µs, p99 ${(at(0.99) * 1000).toFixed(1)} µs, mean ${(mean * 1000).toFixed(1)} µs`;
+}
+
+/** Typing: words into places all over the script; the caret moves (not recorded) every few words. */
+function typing(characters: number): number[] {
+  const { cursor, history } = newEditor();
+  const next = places(7);
+  const samples: number[] = [];
+  let typed = 0;
+  while (typed < characters) {
+    cursor.move(new ElementPosition(next(elements.length), 1000));
+    for (let w = 0; w < 6 && typed < characters; w++) {
+      for (const ch of words[next(words.length)]) {
+        if (typed++ >= characters) break;
+        const start = performance.now();
+        cursor.insert(ch);
+        history.record(cursor, true);
+        samples.push(performance.now() - start);
+      }
+    }
+  }
+  return samples;
+}
+
+/** Enter presses at places all over the script. */
+function enterPresses(presses: number): number[] {
+  const { cursor, history } = newEditor();
+  const next = places(11);
+  const samples: number[] = [];
+  for (let i = 0; i < presses; i++) {
+    cursor.move(new ElementPosition(next(cursor.elements.length), next(30)));
+    const start = performance.now();
+    cursor.splitLine();
+    history.record(cursor);
+    samples.push(performance.now() - start);
+  }
+  return samples;
+}
+
+/** Heap held by a history filled to its limit with typed words and Enter presses at places all over the script. */
+function historyHeap(): { steps: number; bytes: number; elementCount: number } {
+  const { cursor, history } = newEditor();
+  const before = heapUsed();
+  const next = places(13);
+  for (let step = 0; history.past.length < history.limit || step < 2 * history.limit; step++) {
+    cursor.move(new ElementPosition(next(elements.length), 1000));
+    if (step % 2 === 0) {
+      for (const ch of words[next(words.length)]) {
+        cursor.insert(ch);
+        history.record(cursor, true);
+      }
+    } else {
+      cursor.splitLine();
+      history.record(cursor);
+    }
+  }
+  const bytes = heapUsed() - before;
+  // Read after measuring, so that both are alive while measured.
+  return { steps: history.past.length, bytes, elementCount: cursor.elements.length };
+}
+
+if (!gc) console.warn('note: run with `npx tsx --expose-gc` for exact heap figures');
+typing(2000);
+enterPresses(200);
+console.log(`script: ${elements.length} elements`);
+console.log(`typing, 10,000 characters (insert + coalescing record): ${summary(typing(10_000))}  (target median < 100 µs)`);
+console.log(`Enter, 1,000 presses (split + record):                 ${summary(enterPresses(1_000))}  (target median < 100 µs)`);
+const heap = historyHeap();
+console.log(
+  `history of ${heap.steps} steps holds ${(heap.bytes / 1048576).toFixed(2)} MB above the document ` +
+    `(${heap.elementCount} elements at the end; the document itself: ${(documentBytes / 1048576).toFixed(2)} MB)  (target < 10 MB)`,
+);
