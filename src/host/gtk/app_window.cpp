@@ -78,6 +78,12 @@ AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Brid
                                        nullptr));
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  // A close request of the view itself (the automation driver ending its session) closes the window.
+  g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView* view, gpointer) {
+                     if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top))
+                       gtk_widget_destroy(top);
+                   }),
+                   nullptr);
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config_.title.c_str());

@@ -1,5 +1,6 @@
 #include "gtk_framework.h"
 
+#include <glib-unix.h>
 #include <glib/gstdio.h>
 
 #include <algorithm>
@@ -73,6 +74,18 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
 
 int GtkFramework::run_event_loop() {
   g_idle_add(on_ready, this);
+  // A termination request (log-out, a test driver ending its session) takes the same road as
+  // closing the window, so the web view's storage is written out before the process ends.
+  auto on_terminate = +[](gpointer data) -> gboolean {
+    auto* self = static_cast<GtkFramework*>(data);
+    if (self->window_ && self->window_->window())
+      gtk_widget_destroy(GTK_WIDGET(self->window_->window()));
+    else
+      gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+  };
+  g_unix_signal_add(SIGTERM, on_terminate, this);
+  g_unix_signal_add(SIGINT, on_terminate, this);
   gtk_main();
   return exit_code_;
 }

@@ -1,0 +1,126 @@
+// The program starts: the packed front end in the real window, its look before any script,
+// the command channel's safe forms, and a profile that survives a restart.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+
+after(stopDisplay);
+
+describe('a started window', () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+    app = await launchApp({ home });
+    await app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: '#root mounted' });
+  });
+  after(async () => {
+    await app?.close();
+    removeHome(home);
+  });
+
+  test('is titled Tessaline and shows the packed page from the app origin', async () => {
+    assert.equal(await app.title(), 'Tessaline');
+    assert.equal(await app.execute('return location.href'), 'tessaline://localhost/index.html');
+    const rect = await app.windowRect();
+    assert.deepEqual([rect.width, rect.height], [1100, 900]);
+  });
+
+  test('is dark and never scrolls', async () => {
+    const look = await app.execute(`
+      const s = (el) => getComputedStyle(el);
+      const root = document.documentElement;
+      return {
+        body: s(document.body).backgroundColor,
+        html: s(root).backgroundColor,
+        overflow: [s(root).overflow, s(document.body).overflow],
+        scrolls: root.scrollHeight > root.clientHeight || root.scrollWidth > root.clientWidth,
+        lang: root.lang, dark: root.classList.contains('dark'),
+      };`);
+    assert.deepEqual(look, {
+      body: 'rgb(42, 42, 46)',
+      html: 'rgb(42, 42, 46)',
+      overflow: ['hidden', 'hidden'],
+      scrolls: false,
+      lang: 'en',
+      dark: true,
+    });
+  });
+
+  test('loads the packed fonts', async () => {
+    const loaded = await app.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      Promise.all([
+        document.fonts.load('16px "Courier Prime"', 'A'),
+        document.fonts.load('bold 16px "Courier Prime"', 'A'),
+        document.fonts.load('16px "Special Elite"', 'ő'),
+      ]).then(() => done([...document.fonts].filter((f) => f.status === 'loaded').map((f) => f.family + ' ' + f.weight).sort()),
+              (e) => done('failed: ' + e));`);
+    assert.ok(Array.isArray(loaded), String(loaded));
+    for (const face of ['"Courier Prime" 400', '"Courier Prime" 700', '"Special Elite" 400']) {
+      assert.ok(loaded.some((f) => f.replaceAll('"', '') === face.replaceAll('"', '')), `${face} in ${loaded}`);
+    }
+  });
+
+  test('cannot be made smaller than 720 x 600', async () => {
+    await app.setWindowRect({ width: 300, height: 200 });
+    const rect = await app.windowRect();
+    assert.ok(rect.width >= 720 && rect.height >= 600, JSON.stringify(rect));
+    await app.setWindowRect({ width: 1100, height: 900 });
+  });
+
+  test('answers commands through the channel and refuses what it must', async () => {
+    const results = await app.executeAsync(`
+      const done = arguments[arguments.length - 1];
+      const t = window.__TESSALINE__;
+      const settle = (p) => p.then((v) => ({ ok: v }), (e) => ({ err: e }));
+      Promise.all([
+        settle(t.invoke('take_pending_opens')),
+        settle(t.invoke('no_such_command', {})),
+        settle(t.invoke('Take_pending_opens')),
+        settle(t.invoke('plugin:window|close', {})),
+      ]).then(done);`);
+    assert.deepEqual(results, [
+      { ok: [] },
+      { err: 'Command no_such_command not found' },
+      { err: 'Command Take_pending_opens not found' },
+      { err: 'Command plugin:window|close not allowed by ACL' },
+    ]);
+  });
+
+  test('runs no inline script and stays on the app origin', async () => {
+    const inline = await app.execute(`
+      const s = document.createElement('script');
+      s.textContent = 'window.__inlineRan = true';
+      document.head.appendChild(s);
+      return window.__inlineRan === true;`);
+    assert.equal(inline, false, 'the content security policy lets no inline script run');
+    await app.execute('location.href = "https://example.invalid/"; return null');
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await app.execute('return location.origin'), 'tessaline://localhost');
+    const opened = await app.execute('return window.open("tessaline://localhost/index.html") === null');
+    assert.equal(opened, true, 'new windows are refused');
+  });
+});
+
+test('local storage survives a restart', async () => {
+  const home = makeHome();
+  try {
+    const first = await launchApp({ home });
+    try {
+      await first.waitFor('return document.getElementById("root")?.childElementCount > 0');
+      await first.execute('localStorage.setItem("e2e-kept", "across launches"); return null');
+    } finally {
+      await first.close();
+    }
+    const second = await launchApp({ home });
+    try {
+      await second.waitFor('return document.getElementById("root")?.childElementCount > 0');
+      assert.equal(await second.execute('return localStorage.getItem("e2e-kept")'), 'across launches');
+    } finally {
+      await second.close();
+    }
+  } finally {
+    removeHome(home);
+  }
+});

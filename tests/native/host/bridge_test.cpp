@@ -1,0 +1,155 @@
+#include "bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace tessaline::host {
+namespace {
+
+// Main-thread tasks and pool tasks are queued and run when the test says so.
+class ManualRunner : public TaskRunner {
+ public:
+  void post_to_main(std::function<void()> task) override { main.push_back(std::move(task)); }
+  void run_on_worker(std::function<void()> task) override { pool.push_back(std::move(task)); }
+  void drain() {
+    while (!pool.empty() || !main.empty()) {
+      for (auto queue : {&pool, &main})
+        while (!queue->empty()) {
+          auto task = std::move(queue->front());
+          queue->pop_front();
+          task();
+        }
+    }
+  }
+  std::deque<std::function<void()>> main, pool;
+};
+
+const std::string kKey = "k3y";
+const std::string kOrigin = "tessaline://localhost";
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest() {
+    table.add("echo", [](const nlohmann::json& args) { return CommandReply::ok(args); });
+    table.add("bytes", [](const nlohmann::json&) { return CommandReply::raw({0, 255, 7}); });
+    table.add("fails", [](const nlohmann::json&) { return CommandReply::fail("read x: gone"); });
+    table.add("throws", [](const nlohmann::json&) -> CommandReply { throw std::runtime_error("boom"); });
+    table.add("pooled", [](const nlohmann::json& args) { return CommandReply::ok(args.value("n", 0)); },
+              CommandThread::worker_pool);
+    bridge.add_facility_op("plugin:dialog|message",
+                           [](const nlohmann::json& args, ReplySink reply) { reply(CommandReply::ok(args["message"])); });
+  }
+
+  BridgeCall call(std::string name, std::string args = "{}") {
+    BridgeCall c;
+    c.key = kKey;
+    c.name = std::move(name);
+    c.args_json = std::move(args);
+    c.origin = kOrigin;
+    return c;
+  }
+
+  // Sends one call and answers its reply as the page would decode it.
+  std::optional<std::string> send(const BridgeCall& c) {
+    std::optional<std::string> answer;
+    bridge.handle(c, [&](CommandReply r) { answer = encode_reply(r); });
+    runner.drain();
+    return answer;
+  }
+
+  CommandTable table;
+  ManualRunner runner;
+  std::vector<std::string> policy_asked;
+  Bridge bridge{table,
+                [this](std::string_view label, std::string_view key) -> std::optional<std::string> {
+                  policy_asked.push_back(std::string(label) + " " + std::string(key));
+                  if (key == "plugin:window|close") return "Command plugin:window|close not allowed by ACL";
+                  return std::nullopt;
+                },
+                kKey, kOrigin, runner};
+};
+
+TEST_F(BridgeTest, AnswersEachKindOfCall) {
+  struct Case {
+    std::string name, args, reply;
+  };
+  const Case cases[] = {
+      {"echo", R"({"path":"a b","n":[1,2]})", R"(j{"n":[1,2],"path":"a b"})"},
+      {"echo", "null", "j{}"},
+      {"bytes", "{}", "bAP8H"},
+      {"fails", "{}", "eread x: gone"},
+      {"throws", "{}", "ecommand throws failed: boom"},
+      {"nope", "{}", "eCommand nope not found"},
+      {"Echo", "{}", "eCommand Echo not found"},
+      {"echo", "{not json", "einvalid args for command echo: not JSON"},
+      {"pooled", R"({"n":4})", "j4"},
+      {"plugin:dialog|message", R"({"message":"hi"})", R"(j"hi")"},
+      {"plugin:window|close", "{}", "eCommand plugin:window|close not allowed by ACL"},
+      {"plugin:http|fetch", "{}", "eplugin:http|fetch is allowed but not available in this build"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send(call(c.name, c.args)), c.reply) << c.name << " " << c.args;
+}
+
+TEST_F(BridgeTest, RefusesCallsWithoutTheKeyOrFromAnotherPage) {
+  auto wrong_key = call("echo");
+  wrong_key.key = "k3z";
+  auto no_key = call("echo");
+  no_key.key.clear();
+  auto stranger = call("echo");
+  stranger.origin = "https://example.com";
+  auto sub_frame = call("echo");
+  sub_frame.main_frame = false;
+  for (const auto& c : {wrong_key, no_key, stranger, sub_frame}) {
+    auto answer = send(c);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->front(), 'e') << *answer;
+  }
+  // A refused facility call never reaches the policy or the facility.
+  auto refused = call("plugin:dialog|message", R"({"message":"hi"})");
+  refused.key = "bad";
+  EXPECT_EQ(send(refused)->front(), 'e');
+  EXPECT_TRUE(policy_asked.empty());
+}
+
+TEST_F(BridgeTest, AsksThePolicyWithTheCallingWindowBeforeAFacilityRuns) {
+  send(call("plugin:dialog|message", R"({"message":"x"})"));
+  send(call("echo"));
+  EXPECT_EQ(policy_asked, std::vector<std::string>{"main plugin:dialog|message"});
+}
+
+TEST_F(BridgeTest, MainThreadCommandsAnswerAtOnceInOrderAndPoolCommandsFromTheMainThread) {
+  std::vector<std::string> answers;
+  auto sink = [&](CommandReply r) { answers.push_back(encode_reply(r)); };
+  bridge.handle(call("pooled", R"({"n":1})"), sink);
+  bridge.handle(call("echo", R"({"a":1})"), sink);
+  bridge.handle(call("echo", R"({"a":2})"), sink);
+  EXPECT_EQ(answers, (std::vector<std::string>{R"(j{"a":1})", R"(j{"a":2})"}));
+  ASSERT_EQ(runner.pool.size(), 1u);
+  runner.pool.front()();
+  runner.pool.pop_front();
+  EXPECT_EQ(answers.size(), 2u) << "the pool never answers from its own thread";
+  runner.drain();
+  EXPECT_EQ(answers.back(), "j1");
+}
+
+TEST(Base64Test, StandardAlphabetWithPadding) {
+  const std::pair<std::vector<uint8_t>, const char*> cases[] = {
+      {{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"},
+      {{'f', 'o', 'o', 'b', 'a', 'r'}, "Zm9vYmFy"}, {{0xfb, 0xff, 0xfe}, "+//+"},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_encode(bytes), text);
+}
+
+TEST(LaunchKeyTest, IsLongAndFreshEachTime) {
+  auto a = make_launch_key(), b = make_launch_key();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessaline::host
