@@ -5,6 +5,10 @@ import { matchCue } from './cue';
 import {
   compiled,
   cuePattern,
+  forbiddenAfterBareSetting,
+  headingHeadPattern,
+  leadingNumberPattern,
+  settingPattern,
   fountainNumberTail,
   timeOfDayTailPattern,
   trailingNumberPattern,
@@ -121,6 +125,25 @@ describe('fast paths agree with the plain definitions', () => {
         for (const [guarded, original] of plain) {
           expect(firstMatch(guarded, t), original.source).toEqual(firstMatch(original, t));
         }
+      }),
+      runs,
+    );
+  });
+
+  it('the heading head needs no look-behind to find what the plain head finds', () => {
+    const plain = new RegExp(
+      `^(?:${leadingNumberPattern})?(${settingPattern})(?:(?<=\\.)|(?!${forbiddenAfterBareSetting}))`,
+      'iu',
+    );
+    const head = new RegExp(headingHeadPattern, 'iu');
+    const line = fc
+      .array(fc.constantFrom('INT', 'EXT', 'EST', 'INTERIOR', 'I', 'E', '.', '/', ' / ', '-', '—', 'SC.', '12', '4A', ')', ':', ' ', "'", 'x', 'X', '2'), { maxLength: 8 })
+      .map((p) => p.join(''));
+    fc.assert(
+      fc.property(line, (t) => {
+        const a = head.exec(t);
+        const b = plain.exec(t);
+        expect(a && [a[0], a[1], a[2]]).toEqual(b && [b[0], b[1], b[2]]);
       }),
       runs,
     );

@@ -74,7 +74,8 @@ function spellingPattern(spelling: (typeof rules.setting.spellings)[number]): st
 /** One setting of `setting.spellings`, the entries tried in list order. */
 export const settingPattern = `(?:${rules.setting.spellings.map(spellingPattern).join('|')})`;
 
-const forbiddenAfterBareSetting =
+/** One character that may not directly follow a setting written without its period. */
+export const forbiddenAfterBareSetting =
   '[' +
   rules.setting.forbiddenAfterBareSetting.classes.map((c) => `\\p{${c}}`).join('') +
   classBody(chars(rules.setting.forbiddenAfterBareSetting.chars)) +
@@ -83,10 +84,21 @@ const forbiddenAfterBareSetting =
 /**
  * The start of a heading, anchored: an optional leading printed number, the
  * setting (group 2), and then either the setting ended with the period or no
- * letter, number or apostrophe follows it.
+ * letter, number or apostrophe follows it. That last test is written into
+ * each setting alternative (period first, as the optional period is greedy),
+ * which gives the same matches without a look-behind: JavaScriptCore runs
+ * look-behind patterns far more slowly, and this one meets every line.
  */
-export const headingHeadPattern =
-  `^(?:${leadingNumberPattern})?(${settingPattern})(?:(?<=${period})|(?!${forbiddenAfterBareSetting}))`;
+export const headingHeadPattern = (() => {
+  const settled = `(?:${period}|(?!${forbiddenAfterBareSetting}))`;
+  const alternatives = rules.setting.spellings.map((spelling) => {
+    if (spelling.kind === 'word') return `${escapeRegex(spelling.word)}${settled}`;
+    const words = alternation(spelling.words);
+    const space = spelling.spacesAroundJoiner ? `${ws}*` : '';
+    return `${words}${period}?${space}${alternation(spelling.joiners)}${space}${words}${settled}`;
+  });
+  return `^(?:${leadingNumberPattern})?(${alternatives.join('|')})`;
+})();
 
 /** A leading run of whitespace and after-setting punctuation. */
 export const afterSettingRun = `^[${whitespaceChars}${classBody(chars(rules.separators.afterSetting))}]+`;
