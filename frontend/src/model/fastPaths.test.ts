@@ -136,8 +136,9 @@ describe('fast paths agree with the plain definitions', () => {
       'iu',
     );
     const head = new RegExp(headingHeadPattern, 'iu');
+    const headPieces = ['INT', 'EXT', 'EST', 'INTERIOR', 'I', 'E', '.', '/', ' / ', '-', '\u2014', 'SC.', '12', '4A'];
     const line = fc
-      .array(fc.constantFrom('INT', 'EXT', 'EST', 'INTERIOR', 'I', 'E', '.', '/', ' / ', '-', '—', 'SC.', '12', '4A', ')', ':', ' ', "'", 'x', 'X', '2'), { maxLength: 8 })
+      .array(fc.constantFrom(...headPieces, ')', ':', ' ', "'", 'x', 'X', '2'), { maxLength: 8 })
       .map((p) => p.join(''));
     fc.assert(
       fc.property(line, (t) => {
