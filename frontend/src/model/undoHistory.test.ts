@@ -1,5 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { codePointLength } from './codePoints';
 import { caretOf, cursorAt, tokens } from './cursorFixtures';
 import { DocumentCursor } from './documentCursor';
 import { ElementPosition, elementKinds } from './elements';
@@ -78,7 +79,7 @@ function stateOf(cursor: DocumentCursor) {
 
 const position = fc.record({ element: fc.nat(12), offset: fc.nat(12) }).map((p) => new ElementPosition(p.element, p.offset));
 const text = fc.oneof(
-  fc.constantFrom('a', ' ', 'é', '😀', 'Hi there', '/* COLUMNS */', '/* COLUMN */', '/* END COLUMNS */'),
+  fc.constantFrom('a', ' ', 'é', '😀', '\uD83D', '\uDE00', 'Hi there', '/* COLUMNS */', '/* COLUMN */', '/* END COLUMNS */'),
   fc.string({ maxLength: 4 }),
 );
 type Edit = { apply: (c: DocumentCursor) => unknown; typed: boolean };
@@ -122,6 +123,8 @@ describe('undoing any edits', () => {
           history.record(cursor, false);
           recorded.push(stateOf(cursor));
           expect(cursor.elements.length).toBeGreaterThan(0);
+          expect(cursor.caretOffset).toBe(codePointLength(cursor.left));
+          expect(cursor.elements[cursor.elementIndex].text).toBe(cursor.focusedText);
           if (typed) expect(cursor.anchor).toBeUndefined();
         }
         for (let i = recorded.length - 1; i > 0; i--) {
