@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker } from './columns';
 import { makeElement, type ElementKind, type ScriptElement } from './elements';
-import { bodyFromElements, elementLine, elementsFromBody } from './scriptText';
+import { bodyFromCursor, bodyFromElements, cursorFromBody, elementLine, elementsFromBody } from './scriptText';
 import { TitlePage, parseTitlePage, scriptBody, withTitlePage } from './titlePage';
 
 /** An element list from [kind, text] pairs and ready elements (the column markers). */
@@ -149,5 +149,15 @@ describe('a body that opens like a title page', () => {
 
   it('leaves a first line bare when its block names no title-page key', () => {
     expect(bodyFromElements(els(['action', 'Foo: bar'], ['action', 'x']))).toBe('Foo: bar\n\nx');
+  });
+});
+
+describe('the editable document and the body', () => {
+  it('opens a body with the caret at the start and writes the edited document back', () => {
+    const cursor = cursorFromBody('INT. ROUTE 66\n\nDust.');
+    expect(cursor.caret).toEqual({ element: 0, offset: 0 });
+    expect(cursor.hasSelection).toBe(false);
+    expect(cursor.elements).toEqual(els(['scene-heading', 'INT. ROUTE'], ['action', 'Dust.']));
+    expect(bodyFromCursor(cursorFromBody('.INT. ROUTE 66\n\nDust.'))).toBe('.INT. ROUTE 66\n\nDust.');
   });
 });

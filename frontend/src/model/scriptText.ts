@@ -1,5 +1,6 @@
 import { classifyLines, type ClassifiedLine } from './classifyLines';
 import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
+import { DocumentCursor } from './documentCursor';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { stripSceneNumbers, withoutSceneNumberMark } from './sceneNumbers';
@@ -200,4 +201,14 @@ export function elementsFromBody(body: string): ScriptElement[] {
   });
   const repaired = dropEmptyColumnSections(dropStrayMarkers(elements));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
+}
+
+/** A cursor over the elements of a body text, caret at the start of the first element, nothing selected. */
+export function cursorFromBody(body: string): DocumentCursor {
+  return DocumentCursor.fromDocument(elementsFromBody(body));
+}
+
+/** The body text of the cursor's document. */
+export function bodyFromCursor(cursor: DocumentCursor): string {
+  return bodyFromElements(cursor.elements);
 }
