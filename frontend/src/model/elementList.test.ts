@@ -39,8 +39,7 @@ describe('ElementList', () => {
         }
         for (const [version, expected] of versions) {
           const all = version.toArray();
-          expect(all).toHaveLength(expected.length);
-          all.forEach((element, i) => expect(element).toBe(expected[i]));
+          expect(all.length === expected.length && all.every((element, i) => element === expected[i])).toBe(true);
           if (expected.length > 0) {
             const probe = expected.length >> 1;
             expect(version.get(probe)).toBe(expected[probe]);
