@@ -15,6 +15,7 @@ import {
   isBlankLine,
   matchSceneHeadingShape,
   recognizeSceneHeading,
+  timeOfDayTailStart,
 } from '../frontend/src/model/recognisers';
 import { compiled } from '../frontend/src/model/patterns';
 import { isTransitionLike, normalizeLineBreaks } from '../frontend/src/model/transitions';
@@ -47,7 +48,7 @@ function throughRecognisers(line: string): void {
   isCapitalisedText(text);
   endsWithAskOrExclaim(text);
   matchCue(text);
-  compiled.timeOfDayTail.test(text);
+  timeOfDayTailStart(text);
   compiled.continuedMark.test(text);
   compiled.trailingNumber.test(text);
   compiled.fountainNumberTail.test(text);

@@ -14,7 +14,13 @@ import {
   trailingNumberPattern,
   whitespaceChars,
 } from './patterns';
-import { endsWithAskOrExclaim, hasMidLineHeadingMarker, headingIdentity, matchSceneHeadingShape } from './recognisers';
+import {
+  endsWithAskOrExclaim,
+  hasMidLineHeadingMarker,
+  headingIdentity,
+  matchSceneHeadingShape,
+  timeOfDayTailStart,
+} from './recognisers';
 import { splitAtWhitespace, trimWhitespace } from './whitespace';
 
 // The hand-written and guarded matchers against the plain definitions they
@@ -125,6 +131,7 @@ describe('fast paths agree with the plain definitions', () => {
         for (const [guarded, original] of plain) {
           expect(firstMatch(guarded, t), original.source).toEqual(firstMatch(original, t));
         }
+        expect(timeOfDayTailStart(t)).toBe(plain[0][1].exec(t)?.index ?? -1);
       }),
       runs,
     );

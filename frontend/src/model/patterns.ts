@@ -112,6 +112,23 @@ export const timeOfDayTailPattern =
   `(?:${ws}+${hyphen}+${ws}*|${ws}*${longDash}${ws}*)[^${dashChars}]*?${timeOfDayWordPattern}` +
   `(?:${ws}*\\([^)]*\\))?(?:${ws}+${printedNumberPattern})?${period}?${ws}*$`;
 
+/**
+ * The time-of-day tail as the recognisers search for it, without a
+ * look-behind (JavaScriptCore runs those far more slowly): group 1 takes the
+ * character before the tail, if any, which must not be whitespace, so the
+ * tail itself starts at the match's index plus group 1's length; the guard
+ * before the time word is folded into the text before it (empty, after a
+ * separator that ends in whitespace or a dash, or ending in a character that
+ * is neither a dash nor a word character). The matches are those of
+ * `timeOfDayTailPattern` searched from the start of a whitespace run.
+ */
+export const timeOfDayTailFinder = new RegExp(
+  `(^|${nonWhitespaceClass})(?:${ws}+${hyphen}+${ws}*|${ws}*${longDash}${ws}*)` +
+    `(?:[^${dashChars}]*?[^${dashChars}${wordCharClassBody}])?${alternation(rules.timeOfDay.words)}${wordEndGuard}` +
+    `(?:${ws}*\\([^)]*\\))?(?:${ws}+${printedNumberPattern})?${period}?${ws}*$`,
+  'iu',
+);
+
 const mark = escapeRegex(rules.fountain.sceneNumberMark);
 /** A scene-number mark #…# at the end of a text. */
 export const fountainNumberTail = `${ws}*${mark}[^${classBody(rules.fountain.sceneNumberMark)}\\n]+${mark}${ws}*$`;

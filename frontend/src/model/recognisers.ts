@@ -1,5 +1,5 @@
 import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
-import { compiled } from './patterns';
+import { compiled, timeOfDayTailFinder } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
 
@@ -78,11 +78,14 @@ export function endsWithAskOrExclaim(text: string): boolean {
   return end > 0 && askExclaimMarks.has(text[end - 1]);
 }
 
-/** The start of the time-of-day tail in the text, or -1. */
-function timeOfDayTailStart(text: string): number {
+/**
+ * Where the time-of-day tail of the text starts (the first place from which
+ * `timeOfDayTailPattern` matches to the end), or -1 when it has none.
+ */
+export function timeOfDayTailStart(text: string): number {
   if (!compiled.anyDash.test(text)) return -1; // the tail opens with a dash
-  const found = compiled.timeOfDayTail.exec(text);
-  return found ? found.index : -1;
+  const found = timeOfDayTailFinder.exec(text);
+  return found ? found.index + found[1].length : -1;
 }
 
 /** The shape of a scene heading, without the acceptance tests, or none. */
