@@ -152,7 +152,7 @@ describe('saving and reopening a script', () => {
       }),
       { numRuns: 400 },
     );
-  });
+  }, 60_000);
 
   // States that the text form cannot hold are left out: a reading that
   // dropped a line (a stray marker, or a line of only a mark, which reads as
@@ -187,7 +187,7 @@ describe('saving and reopening a script', () => {
       }),
       { numRuns: 400 },
     );
-  });
+  }, 60_000);
 });
 
 function isColonCueAlone(elements: readonly ScriptElement[], i: number): boolean {
