@@ -2,7 +2,7 @@ import { formatTitlePage, parseTitlePage, scriptBody, TitlePage } from '../model
 import { normalizeLineBreaks } from '../model/transitions';
 import { trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from '../model/whitespace';
 import { FdxImportError, fdxToScriptText } from './fdxImport';
-import { classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
+import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
 import { detectTitlePage } from './titlePageDetect';
 import { reflowHardWraps, undoubleSpace } from './textRepair';
@@ -73,7 +73,9 @@ function titleBlockOf(lines: readonly string[], text: string, info: PdfDocumentI
   if (!parsed.page.isEmpty) {
     return { block: trimWhitespaceEnd(lines.slice(0, parsed.bodyStartLine).join('\n')), bodyStart: parsed.bodyStartLine };
   }
-  const guess = detectTitlePage(lines, info);
+  // The page header of a reopened export stands between its title page and
+  // the first scene; it is no title-page field.
+  const guess = detectTitlePage(blankExportPageHeaders(lines), info);
   if (guess.pairs.length === 0) return undefined;
   return { block: formatTitlePage(TitlePage.from(guess.pairs)), bodyStart: guess.bodyStart };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
+import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
 
 type Row = readonly [number, string];
 const A = 72; // action and headings
@@ -91,6 +91,31 @@ describe('classifyPdfText on PDF lines', () => {
       [A, 'continued'],
     ];
     expect(classify(rows)).toBe(lines('INT. HOUSE - DAY', '', 'JOHN', 'Hello', '', 'JOHN', 'there.'));
+  });
+
+  it("drops this program's own page header and its page number, also where a speech ran to the foot of the page", () => {
+    const rows: Row[] = [
+      [437, 'Rev. 1 \u2014 Dec 14, 2026 4:22 PM'],
+      [566, '1.'],
+      [A, 'INT. HOUSE - DAY'],
+      [C, 'BOB'],
+      [D, 'Are you there?'],
+      [425, 'Rev. 12 \u2014 Jan 1, 2027 12:05 AM'],
+      [566, '2.'],
+      [A, 'Mary nods.'],
+      [C, 'BOB'],
+      [D, 'Good.'],
+    ];
+    // The header starts right of the dialogue column: kept, it would join BOB's dialogue.
+    expect(classify(rows)).toBe(lines('INT. HOUSE - DAY', '', 'BOB', 'Are you there?', '', 'Mary nods.', '', 'BOB', 'Good.'));
+  });
+
+  it.each([
+    ['a revision note in the action', 'Rev. 2 - a note on the wall.'],
+    ['a header without its time', 'Rev. 1 \u2014 Dec 14, 2026'],
+    ['a header with text after it', 'Rev. 1 \u2014 Dec 14, 2026 4:22 PM, he says.'],
+  ])('keeps a line that only resembles the page header: %s', (_name, line) => {
+    expect(classify([[A, 'Bob reads.'], [A, line]])).toBe(lines('Bob reads.', '', line));
   });
 
   it.each([
@@ -255,5 +280,12 @@ describe('looksLikeExtractedLayout', () => {
     ['headings without cues', 'INT. HOUSE - DAY\nBob sits.\nEXT. ROAD - NIGHT\nRain.\nCUT TO:\nTHE END\n', false],
   ])('%s: %s', (_name, text, expected) => {
     expect(looksLikeExtractedLayout(text)).toBe(expected);
+  });
+});
+
+describe('blankExportPageHeaders', () => {
+  it('blanks the page header and the page number printed after it, and nothing else', () => {
+    const input = ['THE LAST LIGHT', '2024', 'Rev. 1 \u2014 Dec 14, 2026 4:22 PM', '1.', 'INT. HOUSE - DAY', '3.'];
+    expect(blankExportPageHeaders(input)).toEqual(['THE LAST LIGHT', '2024', '', '', 'INT. HOUSE - DAY', '3.']);
   });
 });

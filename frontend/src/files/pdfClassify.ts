@@ -27,6 +27,16 @@ const leadingPrintedNumber = new RegExp(
   `^(?:${printedNumberPrefix})?${printedNumberPattern}${alternation(sceneHeadingRules.printedNumber.terminators)}?${ws}+${nonWhitespaceClass}`,
   'iu',
 );
+// The header that this program's own PDF export prints at the top of every
+// body page, "Rev. 1 — Dec 14, 2026 4:22 PM" (revision, em dash, the en-US
+// date and time). It is page furniture like the page number printed with it:
+// kept, it would come back as a line of text on every page, or be joined onto
+// the dialogue of a speech that ran to the foot of the page before.
+const headerMonths = 'Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec';
+const exportPageHeader = new RegExp(
+  `^Rev\\.${ws}+[0-9]+${ws}+\u2014${ws}+(?:${headerMonths})${ws}+[0-9]{1,2},${ws}+[0-9]{4}${ws}+[0-9]{1,2}:[0-9]{2}${ws}+[AP]M$`,
+  'u',
+);
 const sentenceEnds = new Set(['.', '!', '?', ':', '\u2014', '"', "'", ')', ']']);
 
 const upper = (text: string) => text.toUpperCase();
@@ -91,9 +101,30 @@ interface KeptLine {
   readonly repeat: boolean;
 }
 
+/** Whether the trimmed line is the page header that this program's PDF export prints. */
+function isExportPageHeader(line: string): boolean {
+  return exportPageHeader.test(line);
+}
+
+/**
+ * The lines with this program's PDF page header, and the page number printed
+ * right after it, made blank: the lines the export adds at the top of every
+ * body page, which are never part of a title page. The line count stays.
+ */
+export function blankExportPageHeaders(lines: readonly string[]): string[] {
+  const blanked = [...lines];
+  lines.forEach((line, i) => {
+    if (!isExportPageHeader(trimWhitespace(line))) return;
+    blanked[i] = '';
+    if (i + 1 < lines.length && pageNumber.test(trimWhitespace(lines[i + 1]))) blanked[i + 1] = '';
+  });
+  return blanked;
+}
+
 function isFurniture(line: string): boolean {
   const upperLine = upper(line);
   return (
+    isExportPageHeader(line) ||
     pageNumber.test(line) ||
     pdf.contdMarks.includes(upperLine) ||
     upperLine === pdf.moreMark ||
@@ -182,7 +213,8 @@ function marginThreshold(lines: readonly KeptLine[], positions: readonly number[
 
 /**
  * Fountain-style body text (no title page) rebuilt from laid-out lines: page
- * numbers, "(MORE)", "(CONT'D)" and "CONTINUED" lines are removed, headings
+ * numbers, this program's page header, "(MORE)", "(CONT'D)" and "CONTINUED"
+ * lines are removed, headings
  * repeated across a page break are written once, wrapped speeches and
  * paragraphs are joined, and every element gets the blank lines and marks
  * that the line classifier reads. `xPositions` holds one x per line for PDF

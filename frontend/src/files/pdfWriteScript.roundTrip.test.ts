@@ -1,7 +1,8 @@
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { describe, expect, it } from 'vitest';
+import type { ScriptElement } from '../model/elements';
 import { elementsFromBody } from '../model/scriptText';
-import { scriptBody } from '../model/titlePage';
+import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { openScriptFile } from './importScript';
 import { layoutPdfPages } from './pdfLayout';
 import { pdfDateText } from './pdfLayoutGeometry';
@@ -9,7 +10,6 @@ import { readPdfText, type PdfLibrary } from './pdfReader';
 import { renderScriptPdf } from './pdfWriteScript';
 
 const now = new Date(2026, 11, 14, 16, 22);
-const header = `Rev. 1 \u2014 ${pdfDateText(now)}`;
 const extractPdf = (bytes: ArrayBuffer) => readPdfText(pdfjs as unknown as PdfLibrary, bytes);
 
 /** A scene that two characters speak in, with a parenthetical and a wrapped speech. */
@@ -21,6 +21,25 @@ const scene = (n: number) =>
     'ALICE\nIt was the wind.',
     n % 3 === 0 ? 'CUT TO:' : 'Alice puts the kettle on.',
   ].join('\n\n');
+const scenes = (count: number) => Array.from({ length: count }, (_, i) => scene(i + 1)).join('\n\n');
+
+/**
+ * One heading and 21 short paragraphs, which leave the page's last 10 lines
+ * to the block that follows, then a second scene and speeches enough for the import to
+ * know the cues of BOB and ALICE.
+ */
+const nearTheFoot = (block: string) =>
+  [
+    'INT. HALL - DAY',
+    ...Array.from({ length: 21 }, (_, i) => `Clock ticks ${i + 1}.`),
+    block,
+    'ALICE\nDone?',
+    'EXT. YARD - DAY',
+    'BOB\nDone.',
+    'ALICE\nGood.',
+    'BOB\nRain.',
+  ].join('\n\n');
+const words = (count: number, word: string) => Array.from({ length: count }, (_, i) => `${word}${i + 1}`).join(' ');
 
 async function throughPdf(text: string): Promise<string> {
   const bytes = await renderScriptPdf(text, { now });
@@ -28,38 +47,75 @@ async function throughPdf(text: string): Promise<string> {
   return (await openScriptFile(file, { extractPdf })).text;
 }
 
-/** The script after the trip, and what it should be: the page header left out, the header lines found. */
-async function roundTrip(scenes: number) {
-  const text = Array.from({ length: scenes }, (_, i) => scene(i + 1)).join('\n\n');
-  const layout = layoutPdfPages(text, undefined, 1, pdfDateText(now), true);
-  const back = elementsFromBody(scriptBody(await throughPdf(text)));
-  return {
-    layout,
-    headers: back.filter((e) => e.text === header),
-    body: back.filter((e) => e.text !== header),
-    expected: elementsFromBody(text),
-  };
+const runTexts = (text: string) =>
+  layoutPdfPages(text, undefined, 1, pdfDateText(now), true).pages.map((page) => page.runs.map((run) => run.text));
+
+/**
+ * The elements with every speech that a page break cut in two put back
+ * together: a cue that repeats the cue of the speech right before it, after
+ * that speech's dialogue, and its dialogue joined on.
+ */
+function joinSplitSpeeches(elements: readonly ScriptElement[]): ScriptElement[] {
+  const joined: ScriptElement[] = [];
+  let cue: string | undefined;
+  for (let i = 0; i < elements.length; i++) {
+    const element = elements[i];
+    const previous = joined[joined.length - 1];
+    const next = elements[i + 1];
+    if (element.kind === 'character' && element.text === cue && previous?.kind === 'dialogue' && next?.kind === 'dialogue') {
+      joined[joined.length - 1] = { kind: 'dialogue', text: `${previous.text} ${next.text}` };
+      i++;
+      continue;
+    }
+    if (element.kind === 'character') cue = element.text;
+    joined.push(element);
+  }
+  return joined;
 }
 
 describe('script text to PDF and back through the PDF import', () => {
-  it('gives a one-page script back with the same element kinds and texts', async () => {
-    const { layout, headers, body, expected } = await roundTrip(2);
-    expect(layout.pages).toHaveLength(1);
-    // The import drops page numbers and continuation marks but not this
-    // program's page header, which comes back as one line of action.
-    expect(headers).toEqual([{ kind: 'action', text: header }]);
-    expect(body).toEqual(expected);
+  it.each([
+    ['one page', 2],
+    ['several pages, headers falling after speeches', 12],
+  ])('gives a script of %s back with the same element kinds and texts', async (_name, count) => {
+    const text = scenes(count);
+    const pages = runTexts(text);
+    expect(pages.length > 1).toBe(count > 2);
+    expect(pages.flat()).not.toContain('(MORE)');
+    expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
   });
 
-  // Known gap of the PDF import: the page header is not page furniture to it,
-  // so the header of a page that follows a speech is read into that speech's
-  // dialogue. This expected failure turns into a failure of the
-  // suite once the import drops the header; then make it an ordinary test.
-  it.fails('gives a script of several pages back with the same element kinds and texts', async () => {
-    const { layout, headers, body, expected } = await roundTrip(12);
-    expect(layout.pages.length).toBeGreaterThan(1);
-    expect(layout.pages.flatMap((page) => page.runs).some((run) => run.text === '(MORE)')).toBe(false);
-    expect(headers).toEqual(layout.pages.map(() => ({ kind: 'action', text: header })));
-    expect(body).toEqual(expected);
+  it('joins an action paragraph that a page break cut in two', async () => {
+    const text = nearTheFoot(`The clock ${words(90, 'tick')} stops.`);
+    const pages = runTexts(text);
+    expect(pages[1].some((run) => run.startsWith('tick'))).toBe(true);
+    expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
+  });
+
+  // The one loss of the trip: the import reads "BOB (CONT'D)" at the top of a
+  // page as the cue BOB and starts a new speech there, as it must for a
+  // character who goes on speaking after some action. The dialogue comes back
+  // whole, cut where the page broke it.
+  it("gives a speech split with (MORE) and (CONT'D) back as two speeches of its character", async () => {
+    const text = nearTheFoot(`BOB\n${words(70, 'word')}`);
+    const pages = runTexts(text);
+    expect(pages[0]).toContain('(MORE)');
+    expect(pages[1]).toContain("BOB (CONT'D)");
+    const back = elementsFromBody(await throughPdf(text));
+    const expected = elementsFromBody(text);
+    expect(back).toHaveLength(expected.length + 2);
+    expect(joinSplitSpeeches(back)).toEqual(expected);
+  });
+
+  it('reads the title page back without the header and page number of the first body page', async () => {
+    const titlePage = 'Title: The Last Light\nCredit: Written by\nAuthor: Jane Doe';
+    const body = scenes(2);
+    const back = await throughPdf(`${titlePage}\n\n${body}`);
+    expect(parseTitlePage(back).page.fields).toEqual([
+      { key: 'Title', value: 'THE LAST LIGHT' },
+      { key: 'Credit', value: 'Written by' },
+      { key: 'Author', value: 'Jane Doe' },
+    ]);
+    expect(elementsFromBody(scriptBody(back))).toEqual(elementsFromBody(body));
   });
 });
