@@ -79,8 +79,7 @@ TEST(MimeTypeTest, ExactTypesByExtension) {
 
 TEST(BrotliDecodeTest, RejectsTrailingBytesAndTruncation) {
   auto packed = compress("hello hello hello");
-  auto truncated = packed;
-  truncated.pop_back();
+  const std::vector<unsigned char> truncated(packed.begin(), packed.end() - 1);
   auto trailing = packed;
   trailing.push_back(0);
   EXPECT_TRUE(brotli_decode(packed.data(), packed.size()));
