@@ -18,7 +18,9 @@ class TelemetryStore;
 
 /// The start-up set-up step: installs the crash hook when the telemetry folder can be
 /// resolved, and nothing otherwise. Never fails. Call once, on the main thread, after the
-/// main window exists; later calls do nothing. Does no file input or output.
+/// main window exists; later calls do nothing. Does no file input or output. In a start with
+/// --automation and TESSALINE_TEST_FAIL_THREAD set (the end-to-end suite only), it then makes
+/// the program fail as start_requested_test_failure describes.
 void install_crash_hook();
 
 /// The same over `store`'s telemetry root (tests).
