@@ -9,6 +9,8 @@ export default defineConfig({
   test: {
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx', '../bench/**/*.test.ts'],
     environment: 'node',
+    // Property and corpus tests run for seconds when all files run side by side.
+    testTimeout: 60_000,
   },
   resolve: { conditions: ['development', 'browser'] },
 });
