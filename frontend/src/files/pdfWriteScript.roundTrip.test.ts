@@ -73,14 +73,19 @@ function joinSplitSpeeches(elements: readonly ScriptElement[]): ScriptElement[] 
   return joined;
 }
 
+// Out of reach of the trip, and so left out of the scripts here: dual
+// dialogue, which the page prints side by side and the import reads one
+// printed line at a time across both columns, and the title page's layout
+// (its contact and dates share baselines), which the title-page detection
+// reads back loosely.
 describe('script text to PDF and back through the PDF import', () => {
   it.each([
-    ['one page', 2],
-    ['several pages, headers falling after speeches', 12],
-  ])('gives a script of %s back with the same element kinds and texts', async (_name, count) => {
+    ['one page', 2, false],
+    ['several pages, headers falling after speeches', 12, true],
+  ])('gives a script of %s back with the same element kinds and texts', async (_name, count, severalPages) => {
     const text = scenes(count);
     const pages = runTexts(text);
-    expect(pages.length > 1).toBe(count > 2);
+    expect(pages.length > 1).toBe(severalPages);
     expect(pages.flat()).not.toContain('(MORE)');
     expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
   });
