@@ -9,6 +9,7 @@
 #include "access_policy.h"
 #include "app_origin.h"
 #include "asset_scheme.h"
+#include "desktop_facilities.h"
 #include "facility_ops.h"
 #include "window_icon.h"
 
@@ -68,6 +69,7 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
   bridge_ = std::make_unique<Bridge>(*builder.commands, policy::refuse_operation, std::move(key),
                                      std::string(kAppOrigin), *runner_);
   add_facility_ops(*bridge_, [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; });
+  add_desktop_facilities(*bridge_, config_, [this] { return window_.get(); });
   set_default_window_icon();
   return {};
 }
@@ -91,23 +93,27 @@ int GtkFramework::run_event_loop() {
 }
 
 gboolean GtkFramework::on_ready(gpointer data) {
-  auto* self = static_cast<GtkFramework*>(data);
+  static_cast<GtkFramework*>(data)->ensure_window();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkFramework::ensure_window() {
+  if (window_) return;
   try {
-    self->window_ = std::make_unique<AppWindow>(self->config_.window, self->context_, *self->bridge_, self->automation_);
-    self->quit_when_closed();
-    self->window_->load_and_show();
+    window_ = std::make_unique<AppWindow>(config_.window, context_, *bridge_, automation_);
+    quit_when_closed();
+    window_->load_and_show();
     // The set-up step runs once the window exists.
-    if (auto failure = self->builder_->setup()) {
+    if (auto failure = builder_->setup()) {
       std::cerr << "Failed to setup app: " << *failure << '\n';
-      self->exit_code_ = 101;
+      exit_code_ = 101;
       gtk_main_quit();
     }
   } catch (const std::exception& e) {
     std::cerr << "Failed to setup app: " << e.what() << '\n';
-    self->exit_code_ = 101;
+    exit_code_ = 101;
     gtk_main_quit();
   }
-  return G_SOURCE_REMOVE;
 }
 
 void GtkFramework::quit_when_closed() {
@@ -133,7 +139,9 @@ void GtkFramework::on_automation_started(WebKitWebContext*, WebKitAutomationSess
 
 WebKitWebView* GtkFramework::on_automation_create_view(WebKitAutomationSession*, gpointer data) {
   auto* self = static_cast<GtkFramework*>(data);
-  // The driver drives the one real window; it never gets a window of its own.
+  // The driver drives the one real window; it never gets a window of its own. It may ask
+  // before the loop's ready step ran, so the window is made here then.
+  self->ensure_window();
   return self->window_ ? self->window_->view() : nullptr;
 }
 

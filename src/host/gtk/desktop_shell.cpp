@@ -1,0 +1,125 @@
+#include "desktop_shell.h"
+
+#include <fstream>
+#include <memory>
+
+#include "desktop_facilities.h"
+
+namespace tessaline::host::gtk {
+
+namespace {
+
+std::vector<std::string> read_launch_args() {
+  std::vector<std::string> args;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  while (std::getline(in, arg, '\0')) args.push_back(arg);
+  return args;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* shell = static_cast<DesktopShell*>(data);
+  if (!shell->events.has_listener(kCloseRequestedEvent)) return FALSE;
+  shell->emit(kCloseRequestedEvent, nlohmann::json::object());
+  return TRUE;  // the window stays until the page destroys it
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A reloaded page has none of the listeners the old page registered.
+  if (event == WEBKIT_LOAD_STARTED) static_cast<DesktopShell*>(data)->events.clear();
+}
+
+}  // namespace
+
+GtkWindow* DesktopShell::gtk_window() {
+  AppWindow* w = window ? window() : nullptr;
+  return w ? w->window() : nullptr;
+}
+
+WebKitWebView* DesktopShell::view() {
+  AppWindow* w = window ? window() : nullptr;
+  return w ? w->view() : nullptr;
+}
+
+void DesktopShell::ensure_hooks() {
+  GtkWindow* win = gtk_window();
+  if (!win || win == hooked) return;
+  hooked = win;
+  g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), this);
+  if (WebKitWebView* v = view()) g_signal_connect(v, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* shell = static_cast<DesktopShell*>(data);
+                     shell->hooked = nullptr;
+                     shell->layout = nullptr;
+                     shell->menu_bar = nullptr;
+                     shell->accelerators = nullptr;
+                   }),
+                   this);
+}
+
+void DesktopShell::emit(const std::string& event, const nlohmann::json& payload) {
+  if (AppWindow* w = window ? window() : nullptr) w->emit(event, payload);
+}
+
+void DesktopShell::request_close() {
+  GtkWindow* win = gtk_window();
+  if (!win) return;
+  ensure_hooks();
+  if (events.has_listener(kCloseRequestedEvent))
+    emit(kCloseRequestedEvent, nlohmann::json::object());
+  else
+    gtk_widget_destroy(GTK_WIDGET(win));
+}
+
+std::optional<std::string> DesktopShell::test_answer(const nlohmann::json& shown) {
+  if (!test_dialog_dir) return std::nullopt;
+  {
+    std::ofstream log(*test_dialog_dir + "/shown.jsonl", std::ios::app);
+    log << shown.dump() << '\n';
+  }
+  std::ifstream in(*test_dialog_dir + "/answers.txt");
+  std::string line;
+  for (size_t i = 0; std::getline(in, line); ++i) {
+    if (i < answers_used) continue;
+    ++answers_used;
+    return line;
+  }
+  return std::nullopt;
+}
+
+std::string not_on_this_platform(std::string_view key) { return std::string(key) + " is not available on Linux"; }
+
+std::optional<std::string> text_arg(const nlohmann::json& args, const char* name) {
+  auto it = args.find(name);
+  if (it == args.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+CommandReply bad_arg(std::string_view key, const char* name, const char* expected) {
+  return CommandReply::fail("invalid args `" + std::string(name) + "` for command " + std::string(key) + ": expected " +
+                            expected);
+}
+
+void add_desktop_facilities(Bridge& bridge, const AppConfig& config, std::function<AppWindow*()> window) {
+  // Held by the operations for as long as the bridge keeps them; the process never frees it
+  // earlier because GTK signal handlers point at it.
+  static std::unique_ptr<DesktopShell> shell;
+  shell = std::make_unique<DesktopShell>();
+  shell->config = config;
+  shell->window = std::move(window);
+  shell->launch_args = read_launch_args();
+  bool automation = false;
+  for (size_t i = 1; i < shell->launch_args.size(); ++i) automation |= shell->launch_args[i] == "--automation";
+  const char* seam = std::getenv("TESSALINE_TEST_DIALOGS");
+  if (automation && seam && *seam) shell->test_dialog_dir = seam;
+
+  add_dialog_ops(bridge, *shell);
+  add_menu_ops(bridge, *shell);
+  add_window_ops(bridge, *shell);
+  add_event_ops(bridge, *shell);
+  add_http_ops(bridge, *shell);
+  add_opener_ops(bridge, *shell);
+  add_app_ops(bridge, *shell);
+}
+
+}  // namespace tessaline::host::gtk
