@@ -1,5 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { makeElement } from '../model/elements';
+import { bodyFromElements } from '../model/scriptText';
 import { layoutPdfPages, type PdfLayout, type PdfRun } from './pdfLayout';
 
 const date = 'Dec 14, 2026 4:22 PM';
@@ -77,6 +79,11 @@ describe('layoutPdfPages: where each kind goes', () => {
       ['3', 88.8, 120],
       ['3', 552, 120],
     ]);
+  });
+
+  it('prints a heading Tessaline wrote in its forced form with its own numbers', () => {
+    const text = bodyFromElements([makeElement('scene-heading', 'EXT. ROUTE 66'), makeElement('action', 'Dust.')]);
+    expect(texts(layout(text, false).pages[0].runs)[0]).toBe('EXT. ROUTE 66');
   });
 
   it('prints no scene numbers when they are off', () => {

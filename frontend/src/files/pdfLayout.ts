@@ -1,7 +1,8 @@
 import { columnsEndMarker, columnSeparatorMarker, columnsStartMarker, isColumnMarker } from '../model/columns';
 import { classifyLines } from '../model/classifyLines';
 import { trimWhitespace } from '../model/whitespace';
-import { sceneNumberOf, stripSceneNumbers } from '../model/sceneNumbers';
+import { sceneNumberOf } from '../model/sceneNumbers';
+import { headingTextOfLine } from '../model/scriptText';
 import { parseTitlePage, TitlePage } from '../model/titlePage';
 import {
   bodyFontSize,
@@ -131,7 +132,7 @@ class PageWalk {
           i++;
           break;
         case 'scene-heading':
-          this.heading(line.text);
+          this.heading(headingTextOfLine(line, this.sourceLines[line.lineNumber - 1] ?? line.text));
           i++;
           break;
         case 'action':
@@ -236,7 +237,7 @@ class PageWalk {
     this.y += this.gap();
     const firstOnPage = !this.pageHasText;
     const number = sceneNumberOf(this.sceneCount++);
-    const runs = [this.place(bodyRun(stripSceneNumbers(trimWhitespace(text)).toUpperCase(), textLeft, this.y, true))];
+    const runs = [this.place(bodyRun(trimWhitespace(text).toUpperCase(), textLeft, this.y, true))];
     if (this.sceneNumbers) {
       runs.push(this.place(bodyRun(number, sceneNumberLeftEnd - textWidth(number, bodyFontSize), this.y, true)));
       runs.push(this.place(bodyRun(number, sceneNumberRightX, this.y, true)));
