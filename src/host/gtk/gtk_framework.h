@@ -32,6 +32,8 @@ class GtkFramework final : public Framework {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
   void quit_when_closed();
+  /// Creates the window `main`, loads the page and runs the set-up step, once.
+  void ensure_window();
 
   bool automation_ = false;
   int exit_code_ = 0;

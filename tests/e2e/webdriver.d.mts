@@ -1,0 +1,26 @@
+// Types of the end-to-end WebDriver client, for TypeScript callers (benchmarks).
+export declare const appBinary: string;
+export declare function makeHome(): string;
+export declare function removeHome(home: string): void;
+export declare function stopDisplay(): Promise<void>;
+export declare class App {
+  execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
+  waitFor<T = unknown>(script: string, options?: { timeoutMs?: number; intervalMs?: number; what?: string }): Promise<T>;
+  title(): Promise<string>;
+  windowRect(): Promise<{ x: number; y: number; width: number; height: number }>;
+  setWindowRect(rect: Partial<{ x: number; y: number; width: number; height: number }>): Promise<unknown>;
+  findElement(css: string): Promise<string>;
+  click(element: string): Promise<unknown>;
+  sendKeys(element: string, text: string): Promise<unknown>;
+  actions(actions: unknown[]): Promise<unknown>;
+  screenshot(): Promise<Buffer>;
+  close(): Promise<void>;
+}
+export declare function launchApp(options?: {
+  home?: string;
+  args?: string[];
+  env?: Record<string, string>;
+  binary?: string;
+  startTimeoutMs?: number;
+}): Promise<App>;
