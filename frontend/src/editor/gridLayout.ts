@@ -1,0 +1,304 @@
+import { codePointLength, codePoints, hasNoSurrogates } from '../model/codePoints';
+import { columnRegionAt, columnRegions, columnsStartMarker, isMarkerElement, type ColumnRegion } from '../model/columns';
+import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
+import { blankLinesBetween, type ElementKind, type ScriptElement } from '../model/elements';
+
+/**
+ * The character grid of the writing surface: element texts wrapped to the
+ * width of their kind, one grid row per line, blank rows between elements as
+ * the stored text form has them, and dual-dialogue column sections laid out
+ * side by side. Rows run on without pages; pagination.ts cuts them into
+ * pages. Everything here is a pure function of its arguments; the wrap cache
+ * only remembers results.
+ */
+
+/** One laid-out line. */
+export interface LayoutLine {
+  /** Index of the element in the element list. */
+  readonly element: number;
+  readonly kind: ElementKind;
+  /** Code-point offset of the line's first character within the element's text. */
+  readonly startOffset: number;
+  /** The line's text; the space at which a line was broken belongs to no line. */
+  readonly text: string;
+  /** True for an element's first line, false for its continuation lines. */
+  readonly isFirstLine: boolean;
+  /** Grid row: whole from 0 in `layoutLines`; the (possibly fractional) surface row after pagination. */
+  readonly row: number;
+  /** Grid column of the line's first character, from the left edge of the text area. */
+  readonly indent: number;
+}
+
+/** One piece of a wrapped text: its code-point offset and its text. */
+export interface WrapFragment {
+  readonly offset: number;
+  readonly text: string;
+}
+
+/**
+ * A memo of wrapped element texts, one entry per element record, found by
+ * the record's identity. An entry never keeps its record alive.
+ */
+export interface WrapCache {
+  /** The fragments of the text at the width; the stored list when this record was last wrapped with both. */
+  wrap(element: ScriptElement, text: string, width: number): readonly WrapFragment[];
+}
+
+/** Where the two sides of a column section sit on a grid: side width and each side's first column. */
+export interface ColumnGeometry {
+  readonly width: number;
+  readonly leftCol: number;
+  readonly rightCol: number;
+}
+
+/** Where a parenthetical sits inside a column side: indent past the side's column and width. */
+export interface ParentheticalGeometry {
+  readonly indent: number;
+  readonly width: number;
+}
+
+/** The outline of one side of one column section on one page. */
+export interface ColumnFrame {
+  readonly side: 'left' | 'right';
+  /** Index of the side's first element. */
+  readonly from: number;
+  /** One past the side's last element. */
+  readonly to: number;
+  /** Grid column of the side's left edge. */
+  readonly col: number;
+  /** First row of the frame. */
+  readonly row: number;
+  /** Rows from the first to the last row of the frame, both included. */
+  readonly rowCount: number;
+  /** The side's width in columns. */
+  readonly width: number;
+}
+
+/** Columns between the two sides of a section. */
+const gutter = 4;
+
+/** Whole number nearest to the value, halves upward. */
+function roundHalfUp(value: number): number {
+  return Math.floor(value + 0.5);
+}
+
+/** The sides of a column section on a grid `width` columns wide (60: sides 28 wide at columns 0 and 32). */
+export function columnGeometry(width: number = defaultGridWidth): ColumnGeometry {
+  const side = Math.max(1, Math.floor((width - gutter) / 2));
+  return { width: side, leftCol: 0, rightCol: side + gutter };
+}
+
+/** A parenthetical inside a column side `sideWidth` wide (28: indent 5, width 20). */
+export function parentheticalGeometry(sideWidth: number): ParentheticalGeometry {
+  return {
+    indent: roundHalfUp(sideWidth * parentheticalInColumn.indent),
+    width: Math.max(1, roundHalfUp(sideWidth * parentheticalInColumn.width)),
+  };
+}
+
+/**
+ * The text broken into lines of at most `width` code points (at least 1),
+ * each at the last space (U+0020) within reach; a word longer than the width
+ * is cut at the width. The one space at a break is dropped. An empty text is
+ * one empty fragment.
+ */
+export function wrapText(text: string, width: number): WrapFragment[] {
+  if (text === '') return [{ offset: 0, text: '' }];
+  const n = width >= 1 ? Math.floor(width) : 1;
+  const points = hasNoSurrogates(text) ? undefined : codePoints(text);
+  const count = points ? points.length : text.length;
+  const slice = points ? (a: number, b: number) => points.slice(a, b).join('') : (a: number, b: number) => text.slice(a, b);
+  const isSpace = points ? (i: number) => points[i] === ' ' : (i: number) => text.charCodeAt(i) === 32;
+  const fragments: WrapFragment[] = [];
+  let a = 0;
+  while (count - a > n) {
+    let b = a + n;
+    while (b > a && !isSpace(b)) b--;
+    if (b > a) {
+      fragments.push({ offset: a, text: slice(a, b) });
+      a = b + 1;
+      // A space that ends the text at a break leaves no empty line after it.
+      if (a === count) return fragments;
+    } else {
+      fragments.push({ offset: a, text: slice(a, a + n) });
+      a += n;
+    }
+  }
+  fragments.push({ offset: a, text: slice(a, count) });
+  return fragments;
+}
+
+/** A new, empty wrap cache; the editor keeps one for its lifetime. */
+export function createWrapCache(): WrapCache {
+  const entries = new WeakMap<ScriptElement, { text: string; width: number; frags: readonly WrapFragment[] }>();
+  return {
+    wrap(element, text, width) {
+      const entry = entries.get(element);
+      if (entry && entry.width === width && entry.text === text) return entry.frags;
+      const frags = wrapText(text, width);
+      entries.set(element, { text, width, frags });
+      return frags;
+    },
+  };
+}
+
+type Wrap = (element: ScriptElement, width: number) => readonly WrapFragment[];
+
+/**
+ * The laid-out lines of the elements on a grid `width` columns wide, in
+ * element order; a column section gives all lines of its left side, then all
+ * of its right side, both from the section's first row. Through the cache
+ * when one is given.
+ */
+export function layoutLines(
+  elements: readonly ScriptElement[],
+  width: number = defaultGridWidth,
+  cache?: WrapCache,
+): LayoutLine[] {
+  const wrap: Wrap = cache
+    ? (element, w) => cache.wrap(element, element.text, w)
+    : (element, w) => wrapText(element.text, w);
+  const widths = lineWidthsByKind(width);
+  const lines: LayoutLine[] = [];
+  let row = 0;
+  let previous: ElementKind | undefined;
+  let i = 0;
+  while (i < elements.length) {
+    const element = elements[i];
+    const region = isMarkerElement(element, columnsStartMarker) ? columnRegionAt(elements, i) : undefined;
+    if (region) {
+      if (previous !== undefined) row += 1;
+      row = layoutSection(elements, region, row, width, wrap, lines);
+      previous = 'action';
+      i = region.endIndex + 1;
+      continue;
+    }
+    if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
+    const frags = wrap(element, widths[element.kind]);
+    for (let k = 0; k < frags.length; k++) {
+      const frag = frags[k];
+      lines.push({
+        element: i,
+        kind: element.kind,
+        startOffset: frag.offset,
+        text: frag.text,
+        isFirstLine: k === 0,
+        row: row++,
+        indent: lineIndentOf(element.kind, codePointLength(frag.text), width),
+      });
+    }
+    previous = element.kind;
+    i++;
+  }
+  return lines;
+}
+
+/** Lays out both sides of a section from row `start`; answers the first row after it. */
+function layoutSection(
+  elements: readonly ScriptElement[],
+  region: ColumnRegion,
+  start: number,
+  width: number,
+  wrap: Wrap,
+  lines: LayoutLine[],
+): number {
+  const geometry = columnGeometry(width);
+  const paren = parentheticalGeometry(geometry.width);
+  const side = (from: number, to: number, col: number): number => {
+    let row = start;
+    let previous: ElementKind | undefined;
+    for (let i = from; i < to; i++) {
+      const element = elements[i];
+      if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
+      const isParen = element.kind === 'parenthetical';
+      const frags = wrap(element, isParen ? paren.width : geometry.width);
+      for (let k = 0; k < frags.length; k++) {
+        const frag = frags[k];
+        let indent = col;
+        if (isParen) indent += paren.indent;
+        else if (element.kind === 'character') {
+          indent += Math.max(0, Math.floor((geometry.width - codePointLength(frag.text)) / 2));
+        }
+        lines.push({
+          element: i,
+          kind: element.kind,
+          startOffset: frag.offset,
+          text: frag.text,
+          isFirstLine: k === 0,
+          row: row++,
+          indent,
+        });
+      }
+      previous = element.kind;
+    }
+    return row;
+  };
+  const leftEnd = side(region.startIndex + 1, region.sepIndex, geometry.leftCol);
+  const rightEnd = side(region.sepIndex + 1, region.endIndex, geometry.rightCol);
+  return Math.max(start + 1, leftEnd, rightEnd);
+}
+
+/** Index of the first line whose element index is at least `element` (lines are in element order). */
+export function firstLineAtOrAfter(lines: readonly LayoutLine[], element: number): number {
+  let lo = 0;
+  let hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lines[mid].element < element) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * The frames of every column section: for each page the section's lines
+ * touch (page = floor(row / stride)), a left and a right frame spanning the
+ * rows of both sides on that page. With the default stride all rows are one
+ * page. A section without lines has no frames.
+ */
+export function columnFrames(
+  elements: readonly ScriptElement[],
+  lines: readonly LayoutLine[],
+  width: number = defaultGridWidth,
+  stride: number = Infinity,
+): ColumnFrame[] {
+  const geometry = columnGeometry(width);
+  const frames: ColumnFrame[] = [];
+  for (const region of columnRegions(elements)) {
+    const end = firstLineAtOrAfter(lines, region.endIndex);
+    const pages = new Map<number, { top: number; bottom: number }>();
+    for (let l = firstLineAtOrAfter(lines, region.startIndex + 1); l < end; l++) {
+      const row = lines[l].row;
+      const page = Math.floor(row / stride);
+      const span = pages.get(page);
+      if (!span) pages.set(page, { top: row, bottom: row });
+      else {
+        span.top = Math.min(span.top, row);
+        span.bottom = Math.max(span.bottom, row);
+      }
+    }
+    const spans = [...pages.values()].sort((a, b) => a.top - b.top);
+    for (const { top, bottom } of spans) {
+      const rowCount = bottom - top + 1;
+      frames.push({
+        side: 'left',
+        from: region.startIndex + 1,
+        to: region.sepIndex,
+        col: geometry.leftCol,
+        row: top,
+        rowCount,
+        width: geometry.width,
+      });
+      frames.push({
+        side: 'right',
+        from: region.sepIndex + 1,
+        to: region.endIndex,
+        col: geometry.rightCol,
+        row: top,
+        rowCount,
+        width: geometry.width,
+      });
+    }
+  }
+  return frames;
+}
