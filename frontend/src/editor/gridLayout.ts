@@ -174,23 +174,28 @@ export function layoutLines(
       continue;
     }
     if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
-    const frags = wrap(element, widths[element.kind]);
-    for (let k = 0; k < frags.length; k++) {
-      const frag = frags[k];
-      lines.push({
-        element: i,
-        kind: element.kind,
-        startOffset: frag.offset,
-        text: frag.text,
-        isFirstLine: k === 0,
-        row: row++,
-        indent: lineIndentOf(element.kind, codePointLength(frag.text), width),
-      });
-    }
-    previous = element.kind;
+    const kind = element.kind;
+    row = pushLines(lines, i, kind, wrap(element, widths[kind]), row, (text) => lineIndentOf(kind, codePointLength(text), width));
+    previous = kind;
     i++;
   }
   return lines;
+}
+
+/** Adds one line per fragment of element `element` from `row` on; answers the row after the last. */
+function pushLines(
+  lines: LayoutLine[],
+  element: number,
+  kind: ElementKind,
+  frags: readonly WrapFragment[],
+  row: number,
+  indentOf: (text: string) => number,
+): number {
+  for (let k = 0; k < frags.length; k++) {
+    const { offset, text } = frags[k];
+    lines.push({ element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) });
+  }
+  return row;
 }
 
 /** Lays out both sides of a section from row `start`; answers the first row after it. */
@@ -210,26 +215,17 @@ function layoutSection(
     for (let i = from; i < to; i++) {
       const element = elements[i];
       if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
-      const isParen = element.kind === 'parenthetical';
-      const frags = wrap(element, isParen ? paren.width : geometry.width);
-      for (let k = 0; k < frags.length; k++) {
-        const frag = frags[k];
-        let indent = col;
-        if (isParen) indent += paren.indent;
-        else if (element.kind === 'character') {
-          indent += Math.max(0, Math.floor((geometry.width - codePointLength(frag.text)) / 2));
-        }
-        lines.push({
-          element: i,
-          kind: element.kind,
-          startOffset: frag.offset,
-          text: frag.text,
-          isFirstLine: k === 0,
-          row: row++,
-          indent,
-        });
-      }
-      previous = element.kind;
+      const kind = element.kind;
+      const frags = wrap(element, kind === 'parenthetical' ? paren.width : geometry.width);
+      // Inside a column a cue is centred (an odd remainder to the right) and nothing is right-aligned.
+      const indentOf =
+        kind === 'parenthetical'
+          ? () => col + paren.indent
+          : kind === 'character'
+            ? (text: string) => col + Math.max(0, Math.floor((geometry.width - codePointLength(text)) / 2))
+            : () => col;
+      row = pushLines(lines, i, kind, frags, row, indentOf);
+      previous = kind;
     }
     return row;
   };
