@@ -1,0 +1,150 @@
+import { batch, createSignal, type Accessor } from 'solid-js';
+import type { DocumentCursor } from '../model/documentCursor';
+import { bodyFromCursor, cursorFromBody } from '../model/scriptText';
+import { parseTitlePage, scriptBody, withTitlePage, type TitlePage } from '../model/titlePage';
+import { UndoHistory } from '../model/undoHistory';
+
+/** How long after the last change the full text is reported. */
+export const changeReportDelayMs = 120;
+
+/** What an editing session needs from its surroundings. */
+export interface EditorSessionOptions {
+  /** The mounted script text; read once. */
+  readonly content: string;
+  /** The host's change callback, read afresh at each report. */
+  readonly onChange: () => ((text: string) => void) | undefined;
+  readonly setTimeout: (run: () => void, ms: number) => unknown;
+  readonly clearTimeout: (handle: unknown) => void;
+  /** Asked after every edit and caret move; the view gathers the requests. */
+  readonly ensureCaretVisible?: () => void;
+}
+
+/**
+ * The edit cycle of one mounted editor: the document, its title page, the
+ * undo history, the two revisions and the change report. Every change made by
+ * the keyboard, mouse, clipboard or bar goes through one of its operations.
+ */
+export interface EditorSession {
+  /** The document; operations change it in place, undo and redo replace it. */
+  readonly cursor: () => DocumentCursor;
+  /** Rises at every change of the document's content. */
+  readonly documentRevision: Accessor<number>;
+  /** Rises at every change of content, caret or selection. */
+  readonly viewRevision: Accessor<number>;
+  readonly titlePage: Accessor<TitlePage>;
+  readonly history: UndoHistory<DocumentCursor>;
+  /** Runs the edit, records it (coalescing when asked), reports later and keeps the caret in view. */
+  applyEdit(edit: (cursor: DocumentCursor) => void, coalesce?: boolean): void;
+  /** Runs a caret or selection move: no history record, no report. */
+  applyCaretMove(move: (cursor: DocumentCursor) => void): void;
+  /** Runs the operation and records and reports it only when the body text changed. */
+  applyIfTextChanged(operation: (cursor: DocumentCursor) => void): void;
+  /** Steps back in the history; false, with nothing changed or reported, at its start. */
+  undoEdit(): boolean;
+  /** Steps forward in the history; false at its end. */
+  redoEdit(): boolean;
+  /** Sets one title-page field; reported, never undone. */
+  setTitleField(key: string, value: string): void;
+  /** Replaces the title page (a paste's added fields); reported, never undone. */
+  replaceTitlePage(page: TitlePage): void;
+  scheduleChangeReport(): void;
+  /** Reports at once when a report is pending. */
+  flushChangeReport(): void;
+  /** The full script text as a report would give it now. */
+  fullText(): string;
+  /** Cancels the report timer without reporting. */
+  dispose(): void;
+}
+
+/** Starts an editing session over the content; call inside a reactive owner. */
+export function createEditorSession(options: EditorSessionOptions): EditorSession {
+  let cursor = cursorFromBody(scriptBody(options.content));
+  const [titlePage, setTitlePage] = createSignal<TitlePage>(parseTitlePage(options.content).page);
+  const history = new UndoHistory<DocumentCursor>(cursor, (c) => c.clone());
+  const [documentRevision, setDocumentRevision] = createSignal(0);
+  const [viewRevision, setViewRevision] = createSignal(0);
+  let pending = false;
+  let timer: unknown;
+  let timerRunning = false;
+
+  const raiseBoth = () =>
+    batch(() => {
+      setDocumentRevision((r) => r + 1);
+      setViewRevision((r) => r + 1);
+    });
+  const raiseView = () => setViewRevision((r) => r + 1);
+  const caretIntoView = () => options.ensureCaretVisible?.();
+
+  const cancelTimer = () => {
+    if (timerRunning) options.clearTimeout(timer);
+    timerRunning = false;
+  };
+  const fullText = () => withTitlePage(bodyFromCursor(cursor), titlePage());
+  const reportChange = () => {
+    pending = false;
+    cancelTimer();
+    options.onChange()?.(fullText());
+  };
+  const scheduleChangeReport = () => {
+    pending = true;
+    cancelTimer();
+    timerRunning = true;
+    timer = options.setTimeout(() => {
+      timerRunning = false;
+      reportChange();
+    }, changeReportDelayMs);
+  };
+  const step = (move: () => boolean) => {
+    if (!move()) return false;
+    cursor = history.current.clone();
+    raiseBoth();
+    scheduleChangeReport();
+    return true;
+  };
+
+  return {
+    cursor: () => cursor,
+    documentRevision,
+    viewRevision,
+    titlePage,
+    history,
+    applyEdit(edit, coalesce = false) {
+      edit(cursor);
+      history.record(cursor, coalesce);
+      raiseBoth();
+      scheduleChangeReport();
+      caretIntoView();
+    },
+    applyCaretMove(move) {
+      move(cursor);
+      raiseView();
+      caretIntoView();
+    },
+    applyIfTextChanged(operation) {
+      const before = bodyFromCursor(cursor);
+      operation(cursor);
+      raiseBoth();
+      if (bodyFromCursor(cursor) !== before) {
+        history.record(cursor, false);
+        scheduleChangeReport();
+      }
+      caretIntoView();
+    },
+    undoEdit: () => step(() => history.undo()),
+    redoEdit: () => step(() => history.redo()),
+    setTitleField(key, value) {
+      setTitlePage((page) => page.setting(key, value));
+      scheduleChangeReport();
+    },
+    replaceTitlePage(page) {
+      setTitlePage(page);
+      scheduleChangeReport();
+    },
+    scheduleChangeReport,
+    flushChangeReport() {
+      if (pending) reportChange();
+    },
+    fullText,
+    dispose: cancelTimer,
+  };
+}
