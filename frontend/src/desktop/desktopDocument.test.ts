@@ -1,0 +1,98 @@
+import { describe, expect, it } from 'vitest';
+import {
+  documentFromFile,
+  fileContentsFor,
+  isAutosavable,
+  isDirty,
+  isSavable,
+  markSaved,
+  suggestedFileName,
+  untitledDocument,
+  windowTitleOf,
+  type DesktopDocument,
+} from './desktopDocument';
+
+const clean = (path: string | null, text = 'INT. HOUSE - DAY\n'): DesktopDocument => ({ path, savedText: text, text });
+const dirty = (path: string | null): DesktopDocument => ({ path, savedText: 'a', text: 'ab' });
+
+describe('documentFromFile', () => {
+  it.each([
+    ['/s/a.fountain', 'x', '/s/a.fountain', false],
+    ['/s/Scene.FDX', 'x', '/s/Scene.FDX', false],
+    ['/s/notes.pdf', 'x', null, true],
+    ['/s/notes.pdf', '', null, false],
+    ['/s/letter.rtf', 'x', null, true],
+  ])('%s with %j: path %s, dirty %s', (path, text, expectedPath, expectDirty) => {
+    const document = documentFromFile(path, text);
+    expect(document.path).toBe(expectedPath);
+    expect(document.text).toBe(text);
+    expect(isDirty(document)).toBe(expectDirty);
+  });
+
+  it('marks a file whose import differs from its disk text as converted, and only that', () => {
+    expect(documentFromFile('/a.fdx', 'TEXT', '<?xml ...').convertedOnOpen).toBe(true);
+    expect(documentFromFile('/a.fountain', 'TEXT', 'TEXT').convertedOnOpen).toBeUndefined();
+    expect(documentFromFile('/a.fountain', 'TEXT').convertedOnOpen).toBeUndefined();
+  });
+
+  it('keeps a converted document from autosaving until it is saved', () => {
+    const opened = { ...documentFromFile('/a.fdx', 'TEXT', '<?xml ...'), text: 'TEXT!' };
+    expect(isSavable(opened)).toBe(true);
+    expect(isAutosavable(opened)).toBe(false);
+    const saved = markSaved({ ...opened, text: 'TEXT!!' }, { path: '/a.fdx', text: 'TEXT!' });
+    expect(saved.convertedOnOpen).toBeUndefined();
+    expect(isAutosavable(saved)).toBe(true);
+  });
+});
+
+describe('markSaved', () => {
+  it('stays dirty when the user typed during the write', () => {
+    const during: DesktopDocument = { path: null, savedText: '', text: 'abc' };
+    const saved = markSaved(during, { path: '/x.fountain', text: 'ab' });
+    expect(saved).toEqual({ path: '/x.fountain', savedText: 'ab', text: 'abc' });
+    expect(isDirty(saved)).toBe(true);
+  });
+});
+
+describe('windowTitleOf', () => {
+  it.each([
+    [clean('/s/Pilot.fountain'), 'Pilot.fountain — Tessaline'],
+    [dirty('/s/Pilot.fountain'), '• Pilot.fountain — Tessaline'],
+    [untitledDocument, 'Untitled — Tessaline'],
+    [dirty(null), '• Untitled — Tessaline'],
+  ])('%j', (document, title) => {
+    expect(windowTitleOf(document)).toBe(title);
+  });
+});
+
+describe('suggestedFileName', () => {
+  it.each([
+    [clean('/s/notes.pdf'), 'fountain', 'notes.fountain'],
+    [clean('/s/draft.final.fountain'), 'fdx', 'draft.final.fdx'],
+    [clean('/s/.fountain'), 'fountain', '.fountain.fountain'],
+    [clean('C:\\s\\Pilot'), 'pdf', 'Pilot.pdf'],
+    [untitledDocument, 'fountain', 'Untitled.fountain'],
+  ])('%j as %s', (document, extension, name) => {
+    expect(suggestedFileName(document, extension)).toBe(name);
+  });
+});
+
+describe('fileContentsFor', () => {
+  const text = 'INT. HOUSE - DAY\n\nAnn waits.\n';
+
+  it('writes text formats unchanged and FDX as XML', () => {
+    expect(fileContentsFor('/a.fountain', text)).toBe(text);
+    expect(fileContentsFor('/a.txt', text)).toBe(text);
+    expect(fileContentsFor('/a', text)).toBe(text);
+    const fdx = fileContentsFor('/a.FDX', text);
+    expect(fdx.startsWith('<?xml')).toBe(true);
+    expect(fdx).toContain('Ann waits.');
+  });
+
+  it.each([
+    ['/a.docx', 'cannot save a screenplay as .docx'],
+    ['/a.pdf', 'cannot save a screenplay as .pdf'],
+  ])('refuses %s', (path, message) => {
+    expect(() => fileContentsFor(path, text)).toThrow(message);
+  });
+});

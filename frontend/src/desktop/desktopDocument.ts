@@ -1,0 +1,99 @@
+/**
+ * The script open in the files place: where it is saved, the text as last
+ * read from or written to there, and the text as the editor last reported it.
+ * Documents are values; every change makes a new one.
+ */
+import { writeFdx } from '../files/fdxExport';
+import { fileNameOf, fileStemOf, fileExtensionOf, isSavablePath, scriptFormatOf } from './fileNames';
+
+/** The open script of the files place. */
+export interface DesktopDocument {
+  /** The file it is saved to; null for an untitled script and a file that cannot be written back. */
+  readonly path: string | null;
+  /** The text as last read from or written to `path` (empty for an untitled script). */
+  readonly savedText: string;
+  /** The current text. */
+  readonly text: string;
+  /**
+   * True for a file whose contents were converted on open (an FDX read into
+   * script text, a repaired text file): what is on disk differs from
+   * `savedText`, so the file is replaced only by an explicit Save or Save As,
+   * never first by an autosave. Cleared by a successful save.
+   */
+  readonly convertedOnOpen?: boolean;
+}
+
+/** A script with no file and no text. */
+export const untitledDocument: DesktopDocument = Object.freeze({ path: null, savedText: '', text: '' });
+
+/** True when the current text differs from the saved one. */
+export function isDirty(document: DesktopDocument): boolean {
+  return document.text !== document.savedText;
+}
+
+/** True when the document has a path of a format it can be saved in. */
+export function isSavable(document: DesktopDocument): boolean {
+  return document.path !== null && isSavablePath(document.path);
+}
+
+/** True when an autosave may write the document now: savable, dirty and not awaiting its first explicit save. */
+export function isAutosavable(document: DesktopDocument): boolean {
+  return isSavable(document) && isDirty(document) && !document.convertedOnOpen;
+}
+
+/**
+ * The document for a file opened at `path` whose import answered `text`. A
+ * file of a savable format keeps its path; any other (PDF, unknown) opens
+ * without one and is dirty at once unless its text is empty. `onDisk` is the
+ * file's own text when it was read as text: a difference from `text` marks
+ * the document as converted on open.
+ */
+export function documentFromFile(path: string, text: string, onDisk?: string): DesktopDocument {
+  if (!isSavablePath(path)) return { path: null, savedText: '', text };
+  const converted = onDisk !== undefined && onDisk !== text;
+  return converted ? { path, savedText: text, text, convertedOnOpen: true } : { path, savedText: text, text };
+}
+
+/** The document after `saved.text` was written to `saved.path`; still dirty when the user typed during the write. */
+export function markSaved(document: DesktopDocument, saved: { path: string; text: string }): DesktopDocument {
+  return { path: saved.path, savedText: saved.text, text: document.text };
+}
+
+/** The document with the editor's latest text; path and saved text stay. */
+export function withText(document: DesktopDocument, text: string): DesktopDocument {
+  return document.text === text ? document : { ...document, text };
+}
+
+/** "Untitled" for a document without a path, else its file name. */
+export function documentDisplayName(document: DesktopDocument): string {
+  return document.path === null ? 'Untitled' : fileNameOf(document.path);
+}
+
+/** "• " while dirty, the display name, then " — Tessaline". */
+export function windowTitleOf(document: DesktopDocument): string {
+  return `${isDirty(document) ? '• ' : ''}${documentDisplayName(document)} — Tessaline`;
+}
+
+/** The file name to propose for the document in `extension`: its name without the last extension, or "Untitled". */
+export function suggestedFileName(document: DesktopDocument, extension: string): string {
+  const stem = document.path === null ? 'Untitled' : fileStemOf(document.path);
+  return `${stem}.${extension}`;
+}
+
+/** Thrown when a script is to be saved under an extension no script is written in. */
+export class UnsavableFormatError extends Error {
+  override readonly name = 'UnsavableFormatError';
+}
+
+/** The text a save writes to `path`: FDX for .fdx, the text itself for Fountain and plain text. */
+export function fileContentsFor(path: string, text: string): string {
+  switch (scriptFormatOf(path)) {
+    case 'fdx':
+      return writeFdx(text);
+    case 'fountain':
+    case 'text':
+      return text;
+    default:
+      throw new UnsavableFormatError(`cannot save a screenplay as .${fileExtensionOf(path)}`);
+  }
+}
