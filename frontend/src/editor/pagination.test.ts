@@ -1,21 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import { columnRegions } from '../model/columns';
 import { doc } from '../model/cursorFixtures';
-import type { ElementKind } from '../model/elements';
 import { columnFrames, layoutLines, type LayoutLine } from './gridLayout';
 import { isPageBreakAllowed, paginate } from './pagination';
 
-const kinds: Record<string, ElementKind> = {
-  h: 'scene-heading',
-  a: 'action',
-  c: 'character',
-  d: 'dialogue',
-  p: 'parenthetical',
-  t: 'transition',
-};
-
 /**
- * Lines from compact specs "k@row" (a first line) or "k+row" (a continuation
+ * Lines from compact specs (k a kind letter of `doc`) "k@row" (a first line) or "k+row" (a continuation
  * of the element before); each first line starts a new element.
  */
 function lines(...specs: string[]): LayoutLine[] {
@@ -23,7 +13,7 @@ function lines(...specs: string[]): LayoutLine[] {
   return specs.map((spec) => {
     const isFirstLine = spec[1] === '@';
     if (isFirstLine) element++;
-    return { element, kind: kinds[spec[0]], startOffset: 0, text: 'x', isFirstLine, row: Number(spec.slice(2)), indent: 0 };
+    return { element, kind: doc(`${spec[0]}:`)[0].kind, startOffset: 0, text: 'x', isFirstLine, row: Number(spec.slice(2)), indent: 0 };
   });
 }
 
