@@ -3,17 +3,23 @@
 #pragma once
 
 #include "command_table.h"
+#include "env.h"
 #include "pending_opens.h"
+#include "printing.h"
 
 namespace tessaline {
 
 /// What the native commands need from the running program. Owned by the caller and
-/// outliving the table.
+/// outliving the table. `env` and `print` are seams for tests; the defaults are the real ones.
 struct NativeCommandContext {
   PendingOpens* pending_opens = nullptr;
+  Env* env = &Env::posix();
+  PrintSetup print;
 };
 
-/// Adds the file, print, pending-open and bookmark commands to `table`.
+/// Adds read_text_file, read_binary_file, write_text_file, write_binary_file, path_exists,
+/// print_pdf (worker pool), take_pending_opens, bookmark_paths and restore_bookmarks to `table`.
+/// Each takes its arguments in its fixed order and answers refusals with the channel's texts.
 void register_native_commands(CommandTable& table, NativeCommandContext& context);
 
 }  // namespace tessaline

@@ -1,30 +1,44 @@
 #include "pending_opens.h"
 
-#include <sys/stat.h>
+#include "file_commands.h"
 
 namespace tessaline {
 
 PendingOpens::PendingOpens(std::vector<std::string> initial) : paths_(std::move(initial)) {}
 
-std::vector<std::string> PendingOpens::take() {
+bool PendingOpens::with_paths(const std::function<void(std::vector<std::string>&)>& work) {
   std::lock_guard lock(mutex_);
+  if (poisoned_) return false;
+  try {
+    work(paths_);
+  } catch (...) {
+    poisoned_ = true;
+    throw;
+  }
+  return true;
+}
+
+std::vector<std::string> PendingOpens::take() {
   std::vector<std::string> out;
-  out.swap(paths_);
+  with_paths([&out](std::vector<std::string>& paths) { out.swap(paths); });
   return out;
 }
 
-void PendingOpens::append(const std::vector<std::string>& paths) {
-  std::lock_guard lock(mutex_);
-  paths_.insert(paths_.end(), paths.begin(), paths.end());
+void PendingOpens::append(const std::vector<std::string>& more) {
+  with_paths([&more](std::vector<std::string>& paths) { paths.insert(paths.end(), more.begin(), more.end()); });
 }
 
-std::vector<std::string> collect_launch_paths(const std::vector<std::string>& argv) {
+bool PendingOpens::poisoned() const {
+  std::lock_guard lock(mutex_);
+  return poisoned_;
+}
+
+std::vector<std::string> collect_launch_paths(const std::vector<std::string>& argv, Env& env) {
   std::vector<std::string> out;
-  for (size_t i = 1; i < argv.size(); ++i) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
-    struct stat st {};
-    if (arg.empty() || arg[0] == '-') continue;
-    if (::stat(arg.c_str(), &st) == 0 && S_ISREG(st.st_mode)) out.push_back(arg);
+    if (!arg.empty() && arg[0] == '-') continue;
+    if (is_regular_file(env, arg)) out.push_back(arg);
   }
   return out;
 }

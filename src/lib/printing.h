@@ -1,0 +1,53 @@
+// Printing: the page's finished PDF is written as a print copy into a private per-user folder
+// and handed to the desktop's opener ("xdg-open"), which shows it in the user's PDF viewer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "env.h"
+#include "file_commands.h"
+
+namespace tessaline {
+
+/// The print copy's file name for a job: every character that is not a Unicode letter or
+/// number, "-" or the space becomes "_"; spaces are trimmed at both ends; "Untitled" when
+/// nothing is left; then ".pdf". Pure.
+std::string print_file_name(std::string_view job_name);
+
+/// Starts `argv[0]` (looked up on PATH) with `argv` as its argument vector, never through a
+/// shell, without waiting for it; the child is reaped in the background. Answers 0 or errno.
+int spawn_detached(const std::vector<std::string>& argv);
+
+/// What print_pdf needs; the members are seams for tests. Thread safe once built.
+struct PrintSetup {
+  Env* env = &Env::posix();
+  /// The identifier that names the print folder.
+  std::string identifier = "com.brackenfold.tessaline.desktop";
+  /// Starts a program by argument vector; answers 0 or errno.
+  std::function<int(const std::vector<std::string>& argv)> spawn = spawn_detached;
+  /// The program that opens the copy.
+  std::string opener = "xdg-open";
+};
+
+/// The private folder of the print copies: "{XDG_RUNTIME_DIR}/{identifier}-print" when the
+/// runtime folder is usable, else "{XDG_CACHE_HOME or ~/.cache}/{identifier}/print"; created
+/// 0700 and checked to be this user's own. `error` is 0 or the errno value of the failure;
+/// `path` names the folder either way ("" when no home folder is known).
+struct PrintFolder {
+  std::string path;
+  int error = 0;
+};
+PrintFolder print_folder(Env& env, const std::string& identifier);
+
+/// Writes `bytes` as the print copy (created or truncated, never through a link at its name)
+/// and starts the opener on it. Fails with "print: write {path}: {error}" or
+/// "print: open {path}: {error}". Runs on a worker thread; overlapping calls are allowed.
+std::optional<std::string> print_pdf(const PrintSetup& setup, std::span<const uint8_t> bytes, std::string_view job_name);
+
+}  // namespace tessaline

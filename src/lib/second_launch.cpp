@@ -1,0 +1,196 @@
+#include "second_launch.h"
+
+#include "file_commands.h"
+
+namespace tessaline {
+
+namespace {
+
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool same_scheme(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  return true;
+}
+
+// The later start's files: its arguments that are not options and name existing files. A
+// relative path means a file in the folder the later start was made in, so it is tested and
+// queued joined to that folder; this instance's own working folder may be anywhere else.
+std::vector<std::string> launch_files(const SecondLaunch& launch, Env& env) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < launch.args.size(); ++i) {
+    const std::string& arg = launch.args[i];
+    if (arg.empty() || arg[0] == '-') continue;
+    std::string path = arg;
+    if (arg[0] != '/' && !launch.cwd.empty())
+      path = launch.cwd.back() == '/' ? launch.cwd + arg : launch.cwd + "/" + arg;
+    if (is_regular_file(env, path)) out.push_back(std::move(path));
+  }
+  return out;
+}
+
+template <class F>
+void ignoring_failure(const F& action) {
+  try {
+    if (action) action();
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string encode_second_launch(const std::string& cwd, const std::vector<std::string>& args) {
+  std::string text = cwd;
+  for (const auto& arg : args) {
+    text += '|';
+    text += arg;
+  }
+  text += '\0';
+  return text;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  if (is_valid_utf8(text)) return std::string(text);
+  // Each maximal prefix of a valid sequence that cannot be completed becomes one U+FFFD.
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(text.size() + 8);
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) need = 1;
+    else if (c >= 0xE0 && c <= 0xEF) {
+      need = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      need = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    }
+    std::size_t len = 1;
+    while (len <= need && i + len < n) {
+      unsigned char b = s[i + len];
+      bool fits = len == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+      if (!fits) break;
+      ++len;
+    }
+    if (need > 0 && len == need + 1) out.append(text.substr(i, len));
+    else out.append(kReplacement);
+    i += len;
+  }
+  return out;
+}
+
+SecondLaunch decode_second_launch(std::string_view data) {
+  std::size_t nul = data.find('\0');
+  if (nul != std::string_view::npos) data = data.substr(0, nul);
+  const std::string text = to_valid_utf8(data);
+  SecondLaunch launch;
+  std::size_t start = 0;
+  bool first = true;
+  for (;;) {
+    std::size_t bar = text.find('|', start);
+    std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (first) launch.cwd = std::move(piece);
+    else launch.args.push_back(std::move(piece));
+    first = false;
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return launch;
+}
+
+std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes) {
+  // Leading and trailing controls and spaces are not part of a URL; tabs and line breaks
+  // inside one are dropped.
+  while (!arg.empty() && static_cast<unsigned char>(arg.front()) <= 0x20) arg.remove_prefix(1);
+  while (!arg.empty() && static_cast<unsigned char>(arg.back()) <= 0x20) arg.remove_suffix(1);
+  std::size_t colon = arg.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !alpha(arg[0])) return std::nullopt;
+  std::string_view scheme = arg.substr(0, colon);
+  for (char c : scheme)
+    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
+  bool known = false;
+  for (const auto& s : schemes) known = known || same_scheme(scheme, s);
+  if (!known) return std::nullopt;
+
+  std::string url;
+  for (char c : scheme) url += lower_ascii(c);
+  url += ':';
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char ch : arg.substr(colon + 1)) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\t' || c == '\n' || c == '\r') continue;
+    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    } else {
+      url += static_cast<char>(c);
+    }
+  }
+  return url;
+}
+
+void DeepLinkState::set(std::string url) {
+  std::lock_guard lock(mutex_);
+  current_ = std::move(url);
+}
+
+std::optional<std::string> DeepLinkState::current() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+void on_second_instance(const SecondLaunch& launch, SecondLaunchContext& context) {
+  // 1. A deep link: the program path and exactly one argument of the program's scheme.
+  if (launch.args.size() == 2) {
+    if (auto url = parse_deep_link(launch.args[1], context.deep_link_schemes)) {
+      if (context.deep_link) context.deep_link->set(*url);
+      ignoring_failure(std::function<void()>([&] {
+        if (context.emit) context.emit(kDeepLinkEvent, nlohmann::json::array({*url}));
+      }));
+    }
+  }
+
+  // 2-3. The files, queued and announced together.
+  std::vector<std::string> files = launch_files(launch, *context.env);
+  if (!files.empty()) {
+    if (context.pending_opens) {
+      try {
+        context.pending_opens->append(files);
+      } catch (...) {
+        // A failure while appending poisons the list; the event still carries the paths.
+      }
+    }
+    ignoring_failure(std::function<void()>([&] {
+      if (context.emit) context.emit(kOpenFilesEvent, nlohmann::json(files));
+    }));
+  }
+
+  // 4. Always bring the window forward, whatever the start named.
+  bool exists = false;
+  try {
+    exists = context.window.exists ? context.window.exists() : false;
+  } catch (...) {
+  }
+  if (!exists) return;
+  ignoring_failure(context.window.unminimize);
+  ignoring_failure(context.window.focus);
+}
+
+}  // namespace tessaline

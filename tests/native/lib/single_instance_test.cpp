@@ -1,0 +1,176 @@
+#include "single_instance.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "fault_env.h"
+#include "private_folder.h"
+#include "temp_folder.h"
+
+namespace tessaline {
+namespace {
+
+using testing::TempFolder;
+
+constexpr const char* kId = "com.brackenfold.tessaline.desktop";
+
+// Serves the listener until `done` is ready, as the main loop would.
+template <class T>
+void serve_until(SecondLaunchListener& listener, std::future<T>& done) {
+  while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+    pollfd p{listener.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0) listener.handle_ready();
+  }
+}
+
+int connect_to(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndWaitsForTheAnswer) {
+  TempFolder run;
+  std::vector<SecondLaunch> received;
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/first", [&](SecondLaunch launch) {
+    received.push_back(std::move(launch));
+  });
+  ASSERT_FALSE(first.forwarded);
+  ASSERT_TRUE(first.listener);
+  EXPECT_TRUE(std::filesystem::exists(run / (std::string(kId) + "-sim")));
+  EXPECT_EQ(testing::mode_of(run / (std::string(kId) + "-siw")), 0600u);
+
+  auto later = std::async(std::launch::async, [&] {
+    return forward_or_become(run.path, kId, {"/usr/bin/tessaline", "a.fountain", "b.fdx"}, "/home/ann/scripts",
+                             [](SecondLaunch) { ADD_FAILURE() << "the later start must not listen"; });
+  });
+  serve_until(*first.listener, later);
+  InstanceStart second = later.get();
+  EXPECT_TRUE(second.forwarded);
+  EXPECT_FALSE(second.listener);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].cwd, "/home/ann/scripts");
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"/usr/bin/tessaline", "a.fountain", "b.fdx"}));
+
+  // When the running instance ends, the next start becomes the instance, despite leftovers.
+  first.listener.reset();
+  InstanceStart next = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr);
+  EXPECT_FALSE(next.forwarded);
+  EXPECT_TRUE(next.listener);
+}
+
+TEST(SingleInstance, ALeftOverSocketIsReplacedAndALockWithoutSocketMeansAnOrdinaryStart) {
+  TempFolder run;
+  const std::string socket_path = run / (std::string(kId) + "-siw");
+  testing::write_file(socket_path, "stale");
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr);
+  ASSERT_TRUE(first.listener);
+  EXPECT_GE(first.listener->fd(), 0);
+
+  ::unlink(socket_path.c_str());  // the instance's socket is gone, its lock is still held
+  InstanceStart second = forward_or_become(run.path, kId, {"tessaline", "x"}, "/", nullptr);
+  EXPECT_FALSE(second.forwarded);
+  EXPECT_FALSE(second.listener);
+}
+
+TEST(SingleInstance, OtherKindsAreAnsweredButNotDelivered) {
+  TempFolder run;
+  int delivered = 0;
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; });
+  ASSERT_TRUE(first.listener);
+  auto client = std::async(std::launch::async, [&] {
+    int fd = connect_to(run / (std::string(kId) + "-siw"));
+    uint32_t header[2] = {7, 2};
+    ::send(fd, header, sizeof header, 0);
+    ::send(fd, "x", 2, 0);
+    uint32_t answer = 0;
+    ::recv(fd, &answer, sizeof answer, MSG_WAITALL);
+    ::close(fd);
+    return answer;
+  });
+  serve_until(*first.listener, client);
+  EXPECT_EQ(client.get(), 1u);
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST(SingleInstance, APeerOfAnotherUserIsNotHeard) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start a peer under another user";
+  TempFolder run;
+  ::chmod(run.path.c_str(), 0755);
+  int delivered = 0;
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; });
+  ASSERT_TRUE(first.listener);
+  const std::string socket_path = run / (std::string(kId) + "-siw");
+  ::chmod(socket_path.c_str(), 0666);  // let the stranger reach the socket, so the uid check is what stops it
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    if (::setuid(65534) != 0) ::_exit(3);
+    int fd = connect_to(socket_path);
+    if (fd < 0) ::_exit(4);
+    const std::string text = encode_second_launch("/", {"tessaline", "/etc/passwd"});
+    uint32_t header[2] = {kSecondLaunchKind, static_cast<uint32_t>(text.size())};
+    ::send(fd, header, sizeof header, MSG_NOSIGNAL);
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    uint32_t answer = 0;
+    ssize_t got = ::recv(fd, &answer, sizeof answer, MSG_WAITALL);
+    ::_exit(got == sizeof answer ? 1 : 0);
+  }
+  auto exited = std::async(std::launch::async, [child] {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  });
+  serve_until(*first.listener, exited);
+  int status = exited.get();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the stranger got an answer";
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST(RuntimeFolder, UsesAPrivateXdgRuntimeDirElseMakesOneOfItsOwn) {
+  TempFolder dir;
+  testing::FaultEnv env;
+  std::filesystem::create_directory(dir / "xdg");
+  ::chmod((dir / "xdg").c_str(), 0700);
+  env.vars["XDG_RUNTIME_DIR"] = dir / "xdg";
+  env.vars["TMPDIR"] = dir.path;
+  EXPECT_EQ(instance_runtime_folder(env, kId).value(), dir / "xdg");
+
+  ::chmod((dir / "xdg").c_str(), 0775);
+  const std::string own = dir / (std::string(kId) + "-" + std::to_string(::geteuid()));
+  auto folder = instance_runtime_folder(env, kId);
+  ASSERT_TRUE(folder.ok()) << folder.error();
+  EXPECT_EQ(folder.value(), own);
+  EXPECT_EQ(testing::mode_of(own), 0700u);
+
+  // Someone else's folder, or a link, at that name is refused.
+  std::filesystem::remove(own);
+  ::symlink((dir / "xdg").c_str(), own.c_str());
+  EXPECT_FALSE(instance_runtime_folder(env, kId).ok());
+  EXPECT_EQ(ensure_private_folder(env, own), ENOTDIR);
+  std::filesystem::remove(own);
+  std::filesystem::create_directory(own);
+  ::chown(own.c_str(), 65534, 65534);
+  if (::geteuid() == 0) {
+    EXPECT_EQ(ensure_private_folder(env, own), EPERM);
+  }
+}
+
+}  // namespace
+}  // namespace tessaline
