@@ -76,6 +76,17 @@ void offer_to_seam(DesktopShell& shell, GtkWidget* dialog, nlohmann::json shown)
                           auto* offer = static_cast<Offer*>(data);
                           GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(w));
                           offer->shown["modalFor"] = parent && gtk_window_get_title(parent) ? gtk_window_get_title(parent) : "";
+                          // What the window shows, read back from GTK rather than from the request.
+                          const char* title = gtk_window_get_title(GTK_WINDOW(w));
+                          offer->shown["title"] = title ? title : "";
+                          if (GTK_IS_MESSAGE_DIALOG(w)) {
+                            gchar* text = nullptr;
+                            gboolean markup = FALSE;
+                            g_object_get(w, "text", &text, "use-markup", &markup, nullptr);
+                            offer->shown["message"] = text ? text : "";
+                            offer->shown["markup"] = bool(markup);
+                            g_free(text);
+                          }
                           auto answer = offer->shell->test_answer(offer->shown);
                           if (!answer) return;
                           if (answer->starts_with("path:") && GTK_IS_FILE_CHOOSER(w)) {
@@ -153,7 +164,7 @@ void show_message(DesktopShell& shell, const nlohmann::json& args, ReplySink rep
                           delete pending;
                         },
                         GConnectFlags(0));
-  offer_to_seam(shell, dialog, {{"dialog", "message"}, {"title", title}, {"message", *text}, {"kind", kind}, {"buttons", labels}});
+  offer_to_seam(shell, dialog, {{"dialog", "message"}, {"kind", kind}, {"buttons", labels}});
   gtk_widget_show(dialog);
 }
 

@@ -1,0 +1,273 @@
+// The desktop facilities in the real window: the page-built menu bar driven by real key
+// presses (XTest), Quit raising the close request, the window title as X sees it, HTTP through
+// the shell to loop-back servers with the cookie jar on disk, and message and save dialogs.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { dirname, join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+
+after(stopDisplay);
+
+const xKeys = join(dirname(appBinary), 'tests', 'native', 'facilities', 'x_keys');
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The X display of the program started with `home`, read from its environment.
+function displayOf(home) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'tessaline') continue;
+      const env = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      if (env.includes(`HOME=${home}`)) return env.find((e) => e.startsWith('DISPLAY='))?.slice(8);
+    } catch {
+      /* gone or not ours */
+    }
+  }
+  return undefined;
+}
+
+// The names of the top-level X windows, and how many there are.
+function topWindows(display) {
+  const tree = execFileSync('xwininfo', ['-root', '-children', '-display', display]).toString();
+  const lines = tree.split('\n').filter((l) => /^\s+0x[0-9a-f]+ /.test(l));
+  return { count: lines.length, names: lines.map((l) => (l.match(/0x[0-9a-f]+ "(.*)": \(/) ?? [])[1]).filter(Boolean) };
+}
+
+function press(display, ...combos) {
+  execFileSync(xKeys, [display, ...combos]);
+}
+
+// Runs `body` (an async function body with `t` the channel) in the page; answers its result
+// or {error} with the rejection's text.
+function inPage(app, body, ...args) {
+  return app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const t = window.__TESSALINE__;
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
+    ...args,
+  );
+}
+
+const FILE_MENU = {
+  kind: 'Menu',
+  items: [
+    {
+      kind: 'Submenu',
+      text: 'File',
+      items: [
+        { kind: 'MenuItem', id: 'new-script', text: 'New Script', accelerator: 'CmdOrCtrl+N' },
+        { kind: 'MenuItem', id: 'disabled', text: 'No Recent Scripts', enabled: false, accelerator: 'CmdOrCtrl+R' },
+        { kind: 'Predefined', item: 'Separator' },
+        { kind: 'Predefined', item: 'Quit' },
+      ],
+    },
+    { kind: 'Submenu', text: 'Edit', items: [{ kind: 'Predefined', item: 'Cut' }, { kind: 'Predefined', item: 'Copy' }] },
+  ],
+};
+
+describe('the desktop facilities in the real window', { skip: !existsSync(xKeys) && `${xKeys} is not built` }, () => {
+  let home;
+  let app;
+  let display;
+  let seam;
+  before(async () => {
+    home = makeHome();
+    seam = join(home, 'dialogs');
+    mkdirSync(seam);
+    app = await launchApp({ home, env: { TESSALINE_TEST_DIALOGS: seam } });
+    await app.waitFor('return document.readyState === "complete"', { what: 'the page' });
+    display = displayOf(home);
+    assert.ok(display, 'the display of the started program');
+    await inPage(
+      app,
+      `window.__seen = [];
+       t.listen('tessaline://menu', (p) => window.__seen.push(p.id));
+       t.listen('tessaline://close-requested', () => window.__seen.push('close-requested'));
+       await t.invoke('plugin:event|listen', { event: 'tessaline://close-requested' });`,
+    );
+  });
+  after(async () => {
+    await app?.close();
+    removeHome(home);
+  });
+
+  test('set_title changes the title of the real window, as plain text', async () => {
+    const title = '• <b>Pilot</b> %s.fountain — Tessaline';
+    assert.deepEqual(await inPage(app, `await t.invoke('plugin:window|set_title', { value: args[0] }); return t.invoke('plugin:window|title');`, title), title);
+    assert.ok(topWindows(display).names.includes(title), JSON.stringify(topWindows(display).names));
+  });
+
+  test('a page-built menu bar appears and its accelerator reaches the page as the menu event', async () => {
+    const before = await app.execute('return window.innerHeight');
+    const made = await inPage(app, `const m = await t.invoke('plugin:menu|new', args[0]); return [m.kind, await t.invoke('plugin:menu|set_as_window_menu', { rid: m.rid })];`, FILE_MENU);
+    assert.deepEqual(made, ['Menu', true]);
+    await app.waitFor(`return window.innerHeight < ${before}`, { what: 'the menu bar taking room above the page' });
+    const position = await inPage(app, `return t.invoke('plugin:webview|webview_position');`);
+    assert.ok(position.y > 0, JSON.stringify(position));
+
+    press(display, 'Control_L+n', 'Control_L+r');
+    await app.waitFor('return window.__seen.includes("new-script")', { what: 'the New Script action' });
+    await sleep(300);
+    assert.deepEqual(await app.execute('return window.__seen'), ['new-script'], 'a disabled entry never acts');
+  });
+
+  test('the build begun last is the menu shown, whatever order the builds finish in', async () => {
+    const shown = await inPage(
+      app,
+      `const item = (id) => ({ kind: 'Menu', items: [{ kind: 'Submenu', text: 'File', items: [
+         { kind: 'MenuItem', id, text: id, accelerator: 'CmdOrCtrl+N' }, { kind: 'Predefined', item: 'Quit' }] }] });
+       const older = await t.invoke('plugin:menu|new', item('older'));
+       const newer = await t.invoke('plugin:menu|new', item('newer'));
+       const a = await t.invoke('plugin:menu|set_as_window_menu', { rid: newer.rid });
+       const b = await t.invoke('plugin:menu|set_as_window_menu', { rid: older.rid });
+       return [a, b];`,
+    );
+    assert.deepEqual(shown, [true, false]);
+    press(display, 'Control_L+n');
+    await app.waitFor('return window.__seen.includes("newer")', { what: 'the newer build acting' });
+    assert.ok(!(await app.execute('return window.__seen')).includes('older'));
+  });
+
+  test('a message box is shown modal on the window, plain text, and answered', async () => {
+    appendFileSync(join(seam, 'answers.txt'), 'cancel\n');
+    const text = '<b>50%</b> %s %n done';
+    const answer = await inPage(app, `return t.invoke('plugin:dialog|message', { title: 'Couldn\\'t save', message: args[0], kind: 'warning', buttons: 'OkCancel' });`, text);
+    assert.equal(answer, false);
+    const shown = readFileSync(join(seam, 'shown.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    assert.deepEqual(shown.at(-1), {
+      dialog: 'message',
+      title: "Couldn't save",
+      message: text,
+      markup: false,
+      kind: 'warning',
+      buttons: ['_Cancel', '_OK'],
+      modalFor: '• <b>Pilot</b> %s.fountain — Tessaline',
+    });
+
+    // No answer left for the seam: the box waits for a real key press.
+    const pending = inPage(app, `return t.invoke('plugin:dialog|message', { title: 'More than one script', message: 'Opened a.fountain', kind: 'info' });`);
+    const until = Date.now() + 10000;
+    while (!topWindows(display).names.includes('More than one script') && Date.now() < until) await sleep(100);
+    assert.ok(topWindows(display).names.includes('More than one script'), 'the box is on screen');
+    press(display, 'Return');
+    assert.equal(await pending, true);
+  });
+
+  test('a save dialog gives a bare name the chosen filter extension and asks before replacing', async () => {
+    const folder = join(home, 'scripts');
+    mkdirSync(folder);
+    writeFileSync(join(folder, 'Pilot.fdx'), 'old');
+    appendFileSync(join(seam, 'answers.txt'), `path:${join(folder, 'Pilot')}|filter:Final Draft\nreplace\n`);
+    const chosen = await inPage(
+      app,
+      `return t.invoke('plugin:dialog|save', { title: 'Export Screenplay', defaultPath: 'Pilot.fountain',
+         filters: [{ name: 'Fountain Screenplay', extensions: ['fountain'] }, { name: 'Final Draft', extensions: ['fdx'] }] });`,
+    );
+    assert.equal(chosen, join(folder, 'Pilot.fdx'));
+    const shown = readFileSync(join(seam, 'shown.jsonl'), 'utf8').trim().split('\n').map((l) => JSON.parse(l));
+    assert.deepEqual(shown.slice(-2).map((s) => s.dialog), ['save', 'replace']);
+    assert.equal(shown.at(-1).path, join(folder, 'Pilot.fdx'));
+  });
+
+  test('Quit in the menu raises the close request and the window stays until the page destroys it', async () => {
+    const seen = (await app.execute('return window.__seen')).length;
+    press(display, 'F10', 'Up', 'Return');
+    await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
+    await sleep(500);
+    assert.ok(topWindows(display).names.includes('• <b>Pilot</b> %s.fountain — Tessaline'), 'the window is still there');
+    assert.equal(await app.execute('return 1 + 1'), 2, 'and its page still answers');
+
+    await inPage(app, `return t.invoke('plugin:window|destroy');`).catch(() => {});
+    const until = Date.now() + 10000;
+    while (displayOf(home) && Date.now() < until) await sleep(100);
+    assert.equal(displayOf(home), undefined, 'the program ended with its window');
+  });
+});
+
+describe('HTTP through the shell', () => {
+  let home;
+  let app;
+  let service;
+  let other;
+  const seenByService = [];
+  const seenByOther = [];
+  const listenOn = (server) => new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server.address().port)));
+
+  before(async () => {
+    other = createServer((req, res) => {
+      seenByOther.push({ url: req.url, authorization: req.headers.authorization ?? null });
+      res.end('elsewhere');
+    });
+    const otherPort = await listenOn(other);
+    service = createServer((req, res) => {
+      seenByService.push({ url: req.url, authorization: req.headers.authorization ?? null, cookie: req.headers.cookie ?? null });
+      if (req.url === '/api/signin') {
+        res.writeHead(302, { Location: '/api/me', 'Set-Cookie': 'session=abc123; Path=/; Max-Age=3600; HttpOnly' });
+        return res.end();
+      }
+      if (req.url === '/api/away') {
+        res.writeHead(307, { Location: `http://localhost:${otherPort}/landing` });
+        return res.end();
+      }
+      if (req.url === '/api/outside') {
+        res.writeHead(302, { Location: `http://127.0.0.1:${otherPort}/stolen` });
+        return res.end();
+      }
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(JSON.stringify({ data: { email: 'a@example.com' } }));
+    });
+    const port = await listenOn(service);
+    home = makeHome();
+    app = await launchApp({ home });
+    await app.waitFor('return document.readyState === "complete"', { what: 'the page' });
+    app.port = port;
+  });
+  after(async () => {
+    await app?.close();
+    removeHome(home);
+    service?.close();
+    other?.close();
+  });
+
+  const send = (url, headers = []) =>
+    inPage(
+      app,
+      `const rid = await t.invoke('plugin:http|fetch', { url: args[0], method: 'GET', headers: args[1] });
+       const r = await t.invoke('plugin:http|fetch_send', { rid });
+       const body = new TextDecoder().decode(await t.invoke('plugin:http|fetch_read_body', { rid: r.rid }));
+       return { status: r.status, url: r.url, body };`,
+      url,
+      headers,
+    );
+
+  test('a request to the loop-back host succeeds, follows its redirect and stores its cookie', async () => {
+    const base = `http://localhost:${app.port}`;
+    const answer = await send(`${base}/api/signin`, [['Authorization', 'Bearer t0ken']]);
+    assert.deepEqual(answer, { status: 200, url: `${base}/api/me`, body: '{"data":{"email":"a@example.com"}}' });
+    assert.deepEqual(seenByService.slice(-1)[0], { url: '/api/me', authorization: 'Bearer t0ken', cookie: 'session=abc123' });
+    const jar = join(home, 'data', 'com.brackenfold.tessaline.desktop', '.cookies');
+    assert.match(readFileSync(jar, 'utf8'), /localhost\t.*\tsession\tabc123/);
+  });
+
+  test('a redirect to another origin goes without the Authorization header', async () => {
+    const answer = await send(`http://localhost:${app.port}/api/away`, [['Authorization', 'Bearer t0ken']]);
+    assert.equal(answer.body, 'elsewhere');
+    assert.deepEqual(seenByOther.at(-1), { url: '/landing', authorization: null });
+  });
+
+  test('an address outside the scope fails with the policy text, first hop or redirect, and nothing reaches it', async () => {
+    const before = seenByOther.length;
+    for (const [url, refused] of [
+      ['http://example.com/api/me', 'http://example.com/api/me'],
+      [`https://localhost:${app.port}/api/me`, `https://localhost:${app.port}/api/me`],
+    ]) {
+      assert.deepEqual(await send(url), { error: `url not allowed on the configured scope: ${refused}` });
+    }
+    const outside = await send(`http://localhost:${app.port}/api/outside`);
+    assert.match(outside.error, /^url not allowed on the configured scope: http:\/\/127\.0\.0\.1:\d+\/stolen$/);
+    assert.equal(seenByOther.length, before);
+  });
+});
