@@ -172,6 +172,34 @@ describe('the desktop facilities in the real window', { skip: !existsSync(xKeys)
     assert.equal(shown.at(-1).path, join(folder, 'Pilot.fdx'));
   });
 
+  test('Cut, Copy and Paste in the Edit menu are the web view editing commands', async () => {
+    const menu = {
+      kind: 'Menu',
+      items: [
+        { kind: 'Submenu', text: 'File', items: [{ kind: 'Predefined', item: 'Quit' }] },
+        { kind: 'Submenu', text: 'Edit', items: ['Cut', 'Copy', 'Paste'].map((item) => ({ kind: 'Predefined', item })) },
+      ],
+    };
+    await inPage(app, `const m = await t.invoke('plugin:menu|new', args[0]); await t.invoke('plugin:menu|set_as_window_menu', { rid: m.rid });`, menu);
+    await app.execute(`
+      for (const id of ['copy-from', 'paste-into']) {
+        const input = document.createElement('input');
+        input.id = id;
+        document.body.append(input);
+      }
+      const from = document.getElementById('copy-from');
+      from.value = 'INT. KITCHEN - NIGHT';
+      from.focus();
+      from.select();`);
+    // Whichever Edit entry the opened menu starts on, Up twice lands on Copy and once on Paste.
+    press(display, 'F10', 'Right', 'Up', 'Up', 'Return');
+    await sleep(300);
+    await app.execute(`document.getElementById('paste-into').focus();`);
+    press(display, 'F10', 'Right', 'Up', 'Return');
+    await app.waitFor(`return document.getElementById('paste-into').value === 'INT. KITCHEN - NIGHT'`, { what: 'the pasted text' });
+    await app.execute(`for (const id of ['copy-from', 'paste-into']) document.getElementById(id).remove();`);
+  });
+
   test('Quit in the menu raises the close request and the window stays until the page destroys it', async () => {
     const seen = (await app.execute('return window.__seen')).length;
     press(display, 'F10', 'Up', 'Return');
@@ -212,6 +240,7 @@ describe('HTTP through the shell', () => {
         res.writeHead(307, { Location: `http://localhost:${otherPort}/landing` });
         return res.end();
       }
+      if (req.url === '/api/hang') return; // never answered
       if (req.url === '/api/outside') {
         res.writeHead(302, { Location: `http://127.0.0.1:${otherPort}/stolen` });
         return res.end();
@@ -228,6 +257,7 @@ describe('HTTP through the shell', () => {
   after(async () => {
     await app?.close();
     removeHome(home);
+    service?.closeAllConnections();
     service?.close();
     other?.close();
   });
@@ -256,6 +286,26 @@ describe('HTTP through the shell', () => {
     const answer = await send(`http://localhost:${app.port}/api/away`, [['Authorization', 'Bearer t0ken']]);
     assert.equal(answer.body, 'elsewhere');
     assert.deepEqual(seenByOther.at(-1), { url: '/landing', authorization: null });
+  });
+
+  test('a request that gets no answer in its time limit fails, and so does a cancelled one', async () => {
+    const base = `http://localhost:${app.port}`;
+    const results = await inPage(
+      app,
+      `const settle = (p) => p.then((v) => ({ ok: v.status }), (e) => ({ error: String(e) }));
+       const late = await t.invoke('plugin:http|fetch', { url: args[0] + '/api/hang', timeoutMs: 400 });
+       const cancelled = await t.invoke('plugin:http|fetch', { url: args[0] + '/api/hang' });
+       const sendingLate = settle(t.invoke('plugin:http|fetch_send', { rid: late }));
+       const sendingCancelled = settle(t.invoke('plugin:http|fetch_send', { rid: cancelled }));
+       await new Promise((r) => setTimeout(r, 100));
+       await t.invoke('plugin:http|fetch_cancel', { rid: cancelled });
+       return [await sendingLate, await sendingCancelled];`,
+      base,
+    );
+    assert.deepEqual(results, [
+      { error: `request timed out after 400 ms: ${base}/api/hang` },
+      { error: `request cancelled: ${base}/api/hang` },
+    ]);
   });
 
   test('an address outside the scope fails with the policy text, first hop or redirect, and nothing reaches it', async () => {
