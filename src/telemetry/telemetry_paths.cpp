@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <unicode/uchar.h>
 
+#include "env.h"
 #include "utf8.h"
 
 namespace tessaline::telemetry {
@@ -154,11 +154,6 @@ std::string quoted_form(std::string_view text) {
   return out;
 }
 
-std::string io_error_text(int code) {
-  char buf[256];
-  // The GNU strerror_r answers a pointer that may or may not be `buf`.
-  const char* message = ::strerror_r(code, buf, sizeof buf);
-  return std::string(message) + " (os error " + std::to_string(code) + ")";
-}
+std::string io_error_text(int code) { return os_error_text(code); }
 
 }  // namespace tessaline::telemetry
