@@ -1,22 +1,16 @@
 // The program starts: the packed front end in the real window, its look before any script,
 // the command channel's safe forms, and a profile that survives a restart.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { after, beforeEach, describe, test } from 'node:test';
+import { appForSuite, frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 
 after(stopDisplay);
 
 describe('a started window', () => {
-  let home;
+  const suite = appForSuite({ what: '#root mounted' });
   let app;
-  before(async () => {
-    home = makeHome();
-    app = await launchApp({ home });
-    await app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: '#root mounted' });
-  });
-  after(async () => {
-    await app?.close();
-    removeHome(home);
+  beforeEach(() => {
+    app = suite.app;
   });
 
   test('is titled Tessaline and shows the packed page from the app origin', async () => {
@@ -108,14 +102,14 @@ test('local storage survives a restart', async () => {
   try {
     const first = await launchApp({ home });
     try {
-      await first.waitFor('return document.getElementById("root")?.childElementCount > 0');
+      await first.waitFor(frontEndMounted);
       await first.execute('localStorage.setItem("e2e-kept", "across launches"); return null');
     } finally {
       await first.close();
     }
     const second = await launchApp({ home });
     try {
-      await second.waitFor('return document.getElementById("root")?.childElementCount > 0');
+      await second.waitFor(frontEndMounted);
       assert.equal(await second.execute('return localStorage.getItem("e2e-kept")'), 'across launches');
     } finally {
       await second.close();

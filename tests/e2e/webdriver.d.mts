@@ -24,3 +24,10 @@ export declare function launchApp(options?: {
   binary?: string;
   startTimeoutMs?: number;
 }): Promise<App>;
+export declare const frontEndMounted: string;
+export declare function appForSuite(options?: {
+  args?: string[];
+  env?: Record<string, string>;
+  ready?: string | null;
+  what?: string;
+}): { app: App; home: string };

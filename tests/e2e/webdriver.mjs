@@ -7,6 +7,7 @@ import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 
 const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 export const appBinary = process.env.TESSALINE_BINARY ?? join(repoRoot, 'build', 'tessaline');
@@ -313,4 +314,26 @@ export async function stopDisplay() {
     xvfb = null;
     display = process.env.DISPLAY;
   }
+}
+
+/** The script that answers true once the front end has rendered into #root. */
+export const frontEndMounted = 'return document.getElementById("root")?.childElementCount > 0';
+
+/**
+ * One program for the enclosing `describe`: launched with a fresh home before its tests (and,
+ * when `ready` is given, once that script answers true), closed and its home removed after.
+ * Answers { app, home }, filled in when the tests run.
+ */
+export function appForSuite({ args = [], env = {}, ready = frontEndMounted, what = 'the front end' } = {}) {
+  const suite = { app: null, home: null };
+  before(async () => {
+    suite.home = makeHome();
+    suite.app = await launchApp({ home: suite.home, args, env });
+    if (ready) await suite.app.waitFor(ready, { what });
+  });
+  after(async () => {
+    await suite.app?.close();
+    if (suite.home) removeHome(suite.home);
+  });
+  return suite;
 }
