@@ -72,6 +72,7 @@ describe('suggestedFileName', () => {
     [clean('/s/.fountain'), 'fountain', '.fountain.fountain'],
     [clean('C:\\s\\Pilot'), 'pdf', 'Pilot.pdf'],
     [untitledDocument, 'fountain', 'Untitled.fountain'],
+    [documentFromFile('/s/notes.pdf', 'x'), 'fountain', 'notes.fountain'],
   ])('%j as %s', (document, extension, name) => {
     expect(suggestedFileName(document, extension)).toBe(name);
   });

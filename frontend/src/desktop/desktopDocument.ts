@@ -21,6 +21,11 @@ export interface DesktopDocument {
    * never first by an autosave. Cleared by a successful save.
    */
   readonly convertedOnOpen?: boolean;
+  /**
+   * The file a document without a path was read from (a PDF, an unknown
+   * type); it names the file that Save As proposes.
+   */
+  readonly openedFrom?: string;
 }
 
 /** A script with no file and no text. */
@@ -49,7 +54,7 @@ export function isAutosavable(document: DesktopDocument): boolean {
  * the document as converted on open.
  */
 export function documentFromFile(path: string, text: string, onDisk?: string): DesktopDocument {
-  if (!isSavablePath(path)) return { path: null, savedText: '', text };
+  if (!isSavablePath(path)) return { path: null, savedText: '', text, openedFrom: path };
   const converted = onDisk !== undefined && onDisk !== text;
   return converted ? { path, savedText: text, text, convertedOnOpen: true } : { path, savedText: text, text };
 }
@@ -74,9 +79,13 @@ export function windowTitleOf(document: DesktopDocument): string {
   return `${isDirty(document) ? '• ' : ''}${documentDisplayName(document)} — Tessaline`;
 }
 
-/** The file name to propose for the document in `extension`: its name without the last extension, or "Untitled". */
+/**
+ * The file name to propose for the document in `extension`: the name of its
+ * file (or of the file it was read from) without the last extension, else "Untitled".
+ */
 export function suggestedFileName(document: DesktopDocument, extension: string): string {
-  const stem = document.path === null ? 'Untitled' : fileStemOf(document.path);
+  const named = document.path ?? document.openedFrom;
+  const stem = named === undefined ? 'Untitled' : fileStemOf(named);
   return `${stem}.${extension}`;
 }
 

@@ -1,0 +1,152 @@
+/**
+ * The root of the desktop front end: the files place with the editor or the
+ * welcome screen, the feedback slot, and the unsaved-changes dialog, over the
+ * desktop document workflow.
+ */
+import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
+import { telemetryFlight } from '../diagnostics/telemetryFlight';
+import { reportError } from '../diagnostics/reportError';
+import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
+import { renderScriptPdf } from '../files/pdfWriteScript';
+import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
+import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
+import { fileNameOf } from './fileNames';
+import { nativeDesktopPlatform } from './nativeDesktopPlatform';
+import { ScriptEditorStandIn } from './ScriptEditorStandIn';
+import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
+import { UnsavedChangesDialog } from './UnsavedChangesDialog';
+import { WelcomeScreen } from './WelcomeScreen';
+
+/** The editor's look record, of which export and print read the scene-number flag. */
+const pageLookKey = 'bkfme-tessa-settings';
+
+function storedSceneNumbers(): boolean {
+  const look = storageGetJSON<unknown>(pageLookKey, {});
+  const flag = look !== null && typeof look === 'object' ? (look as { sceneNumbers?: unknown }).sceneNumbers : undefined;
+  return flag === undefined ? true : Boolean(flag);
+}
+
+/** What `DesktopApp` is made of; each member has the program's own by default. */
+export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendingEdit'> {
+  /** The writing surface. */
+  readonly editor: Component<ScriptEditorProps>;
+  /** Where uncaught errors come from. */
+  readonly errorEvents: ErrorEventSource;
+}
+
+function programServices(): DesktopAppServices {
+  return {
+    platform: nativeDesktopPlatform,
+    storage: { storageGetJSON, storageSetJSON, storageRemove },
+    timers: {
+      setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
+      clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+    },
+    report: (failure, operation, metadata, severity) => reportError(failure, { operation, metadata, severity }),
+    flight: telemetryFlight,
+    renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: storedSceneNumbers() }),
+    // The feedback form is not part of the program yet.
+    openFeedback: async () => 'unavailable',
+    feedbackHost: '',
+    editor: ScriptEditorStandIn,
+    errorEvents: window,
+  };
+}
+
+/** The root component of the desktop front end; it takes no props. */
+export const DesktopApp: Component = () => <DesktopAppWith services={{}} />;
+
+/** `DesktopApp` with some of its services replaced (tests give a fake platform and clock). */
+export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }> = (props) => {
+  const services: DesktopAppServices = { ...programServices(), ...untrack(() => props.services) };
+  let root!: HTMLDivElement;
+
+  // The editor reports its pending change when its input loses the focus, so a
+  // command from the menu or an accelerator first takes the focus away and gives
+  // it back: the command then acts on the text as typed up to that moment.
+  const takePendingEdit = () => {
+    const active = document.activeElement;
+    if (!(active instanceof HTMLElement) || !root?.contains(active)) return;
+    active.blur();
+    active.focus({ preventScroll: true });
+  };
+
+  const workflow = createDesktopWorkflow({ ...services, takePendingEdit });
+  const [state, setState] = createSignal<DesktopState>(workflow.state());
+  const stopWatching = workflow.subscribe(() => setState(workflow.state()));
+  const handlers = workflow.handlers;
+
+  const exports: readonly ExportAction[] = [
+    { id: 'print', label: 'Print…', run: () => void handlers.print() },
+    { id: 'pdf', label: 'PDF', run: () => void handlers.exportAs('pdf') },
+    { id: 'fountain', label: 'Fountain (.fountain)', run: () => void handlers.exportAs('fountain') },
+    { id: 'fdx', label: 'Final Draft (.fdx)', run: () => void handlers.exportAs('fdx') },
+  ];
+  const reading = {
+    get on() {
+      return state().reading;
+    },
+    locked: false,
+    toggle: () => workflow.toggleReading(),
+  };
+  const docActions: DocActions = {
+    get saveStatus() {
+      return state().saveStatus;
+    },
+    onSave: () => void handlers.save(),
+    onClose: () => void handlers.closeScript(),
+    onPrint: () => void handlers.print(),
+    reading,
+    exports,
+    signedIn: true,
+  };
+
+  // One editor per document generation; none while no document is open.
+  const editorGeneration = createMemo(() => (state().document ? state().generation : undefined));
+  const guardName = () => {
+    const path = state().document?.path;
+    return path ? fileNameOf(path) : 'this draft';
+  };
+
+  onMount(() => {
+    const stopErrors = listenToUncaughtErrors(services.errorEvents, services.report);
+    void workflow.start();
+    onCleanup(() => {
+      stopErrors();
+      stopWatching();
+      workflow.dispose();
+    });
+  });
+
+  const Editor = services.editor;
+  return (
+    <div ref={root} data-testid="desktop-app" class="relative h-full w-full overflow-hidden bg-[#2a2a2e]">
+      <Show
+        when={editorGeneration()}
+        keyed
+        fallback={<WelcomeScreen recent={state().recent} handlers={handlers} account={null} onAccount={() => {}} />}
+      >
+        {(generation) => (
+          <Editor
+            content={untrack(() => state().document?.text ?? '')}
+            onChange={(text) => workflow.editorChanged(generation, text)}
+            autoFocus={true}
+            docActions={docActions}
+          />
+        )}
+      </Show>
+      <div data-qaid-slot="" style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', display: 'none' }} />
+      <Show when={state().guardRequest}>
+        {(request) => (
+          <UnsavedChangesDialog
+            title={request().title}
+            name={guardName()}
+            onSave={() => void workflow.answerGuard('save')}
+            onDiscard={() => void workflow.answerGuard('discard')}
+            onCancel={() => void workflow.answerGuard('cancel')}
+          />
+        )}
+      </Show>
+    </div>
+  );
+};

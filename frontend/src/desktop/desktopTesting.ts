@@ -1,0 +1,252 @@
+/**
+ * Fakes for the desktop workflow's tests: a platform with files in memory,
+ * scripted dialog answers and recorded calls, a manual clock and storage.
+ */
+import type { MenuEntry } from '../platform/menu';
+import type { CloseRequest, DesktopPlatform, MessageKind, OpenDialogOptions, SaveDialogOptions } from './desktopPlatform';
+import type { DesktopStorage, DesktopTimers, DesktopWorkflowDeps } from './desktopWorkflow';
+
+/** A manual clock: timers run only when the test advances it. */
+export class FakeClock implements DesktopTimers {
+  now = 0;
+  private next = 1;
+  private readonly timers = new Map<number, { at: number; run: () => void }>();
+
+  setTimeout = (run: () => void, ms: number): unknown => {
+    const id = this.next++;
+    this.timers.set(id, { at: this.now + ms, run });
+    return id;
+  };
+
+  clearTimeout = (handle: unknown): void => {
+    this.timers.delete(handle as number);
+  };
+
+  /** Moves the clock on, running every timer that falls due, in order. */
+  advance(ms: number): void {
+    const end = this.now + ms;
+    for (;;) {
+      let due: [number, { at: number; run: () => void }] | undefined;
+      for (const entry of this.timers) if (entry[1].at <= end && (!due || entry[1].at < due[1].at)) due = entry;
+      if (!due) break;
+      this.timers.delete(due[0]);
+      this.now = due[1].at;
+      due[1].run();
+    }
+    this.now = end;
+  }
+
+  get pending(): number {
+    return this.timers.size;
+  }
+}
+
+/** Local storage as a map of JSON texts. */
+export class FakeStorage implements DesktopStorage {
+  readonly values = new Map<string, string>();
+
+  storageGetJSON<D>(key: string, fallback: D): unknown {
+    const text = this.values.get(key);
+    return text === undefined ? fallback : JSON.parse(text);
+  }
+
+  storageSetJSON(key: string, value: unknown): void {
+    this.values.set(key, JSON.stringify(value));
+  }
+
+  storageRemove(key: string): void {
+    this.values.delete(key);
+  }
+
+  get(key: string): unknown {
+    const text = this.values.get(key);
+    return text === undefined ? undefined : JSON.parse(text);
+  }
+}
+
+/** A promise with its settling functions, for calls a test holds open. */
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve(value: T): void;
+  reject(reason: unknown): void;
+}
+
+export function deferred<T>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/** One recorded native command. */
+export interface InvokeCall {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+/** Answers a command itself; undefined falls through to the fake's own files. */
+export type CommandOverride = (args: Record<string, unknown>) => Promise<unknown> | undefined;
+
+/** A platform with files in memory. */
+export class FakePlatform implements DesktopPlatform {
+  readonly files = new Map<string, string>();
+  readonly binaryFiles = new Map<string, number[]>();
+  readonly calls: InvokeCall[] = [];
+  readonly messages: Array<{ text: string; title: string; kind: MessageKind }> = [];
+  readonly titles: string[] = [];
+  readonly menus: MenuEntry[][] = [];
+  readonly saveDialogs: SaveDialogOptions[] = [];
+  readonly openDialogs: OpenDialogOptions[] = [];
+  /** Answers of the next save or open dialogs, in order; null cancels. Empty: cancel. */
+  readonly dialogAnswers: Array<string | null> = [];
+  readonly overrides = new Map<string, CommandOverride>();
+  pendingOpens: string[] = [];
+  destroyed = false;
+  mac = false;
+  private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+  private closeHandlers = new Set<(request: CloseRequest) => void | Promise<void>>();
+
+  invoke = async <T>(command: string, args: Record<string, unknown> = {}): Promise<T> => {
+    this.calls.push({ command, args });
+    const override = this.overrides.get(command)?.(args);
+    if (override !== undefined) return (await override) as T;
+    return this.answer(command, args) as T;
+  };
+
+  private answer(command: string, args: Record<string, unknown>): unknown {
+    const path = args.path as string;
+    switch (command) {
+      case 'read_text_file': {
+        const text = this.files.get(path);
+        if (text === undefined) throw `read ${path}: No such file or directory`;
+        return text;
+      }
+      case 'read_binary_file':
+        throw `read ${path}: not a file this fake reads`;
+      case 'write_text_file':
+        this.files.set(path, args.contents as string);
+        return null;
+      case 'write_binary_file':
+        this.binaryFiles.set(path, args.bytes as number[]);
+        return null;
+      case 'path_exists':
+        return this.files.has(path);
+      case 'take_pending_opens': {
+        const taken = this.pendingOpens;
+        this.pendingOpens = [];
+        return taken;
+      }
+      case 'bookmark_paths':
+        return (args.paths as string[]).map(() => null);
+      case 'restore_bookmarks':
+      case 'print_pdf':
+        return null;
+      default:
+        throw `unknown command ${command}`;
+    }
+  }
+
+  listen = async <T>(event: string, handler: (payload: T) => void): Promise<() => void> => {
+    const set = this.listeners.get(event) ?? new Set();
+    this.listeners.set(event, set);
+    const entry = handler as (payload: unknown) => void;
+    set.add(entry);
+    return () => set.delete(entry);
+  };
+
+  /** Delivers an event to the page's listeners. */
+  emit(event: string, payload: unknown): void {
+    for (const handler of this.listeners.get(event) ?? []) handler(payload);
+  }
+
+  listenerCount(event: string): number {
+    return this.listeners.get(event)?.size ?? 0;
+  }
+
+  message = async (text: string, options: { title: string; kind: MessageKind }): Promise<void> => {
+    this.messages.push({ text, ...options });
+  };
+
+  openDialog = async (options: OpenDialogOptions): Promise<string | string[] | null> => {
+    this.openDialogs.push(options);
+    return this.dialogAnswers.shift() ?? null;
+  };
+
+  saveDialog = async (options: SaveDialogOptions): Promise<string | null> => {
+    this.saveDialogs.push(options);
+    return this.dialogAnswers.shift() ?? null;
+  };
+
+  setTitle = async (title: string): Promise<void> => {
+    this.titles.push(title);
+  };
+
+  destroyWindow = async (): Promise<void> => {
+    this.destroyed = true;
+  };
+
+  onCloseRequested = async (handler: (request: CloseRequest) => void | Promise<void>): Promise<() => void> => {
+    this.closeHandlers.add(handler);
+    return () => this.closeHandlers.delete(handler);
+  };
+
+  /** The window's close button: answers whether the page stopped the close. */
+  async requestClose(): Promise<boolean> {
+    let prevented = false;
+    for (const handler of this.closeHandlers) await handler({ preventDefault: () => (prevented = true) });
+    return prevented;
+  }
+
+  installMenu = async (entries: MenuEntry[]): Promise<unknown> => {
+    this.menus.push(entries);
+    return true;
+  };
+
+  isMac = (): boolean => this.mac;
+
+  /** The commands called so far with this name. */
+  called(command: string): InvokeCall[] {
+    return this.calls.filter((call) => call.command === command);
+  }
+}
+
+/** One recorded report. */
+export interface ReportCall {
+  failure: unknown;
+  operation: string;
+  metadata?: Record<string, unknown>;
+  severity?: string;
+}
+
+/** The workflow's dependencies over fakes, with the fakes to look at. */
+export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
+  const platform = new FakePlatform();
+  const clock = new FakeClock();
+  const storage = new FakeStorage();
+  const reports: ReportCall[] = [];
+  const flights: Array<{ operation: string; metadata: Record<string, unknown> }> = [];
+  const deps: DesktopWorkflowDeps = {
+    platform,
+    storage,
+    timers: clock,
+    report: (failure, operation, metadata, severity) => reports.push({ failure, operation, metadata, severity }),
+    flight: async (operation, metadata, work) => {
+      flights.push({ operation, metadata });
+      return work();
+    },
+    renderPdf: async (text) => new TextEncoder().encode(`%PDF ${text.length}`),
+    takePendingEdit: () => {},
+    openFeedback: async () => 'unavailable',
+    feedbackHost: 'feedback.example',
+    ...overrides,
+  };
+  return { deps, platform, clock, storage, reports, flights };
+}
+
+/** Lets every pending promise callback run. */
+export async function settle(rounds = 20): Promise<void> {
+  for (let i = 0; i < rounds; i++) await Promise.resolve();
+}

@@ -1,0 +1,467 @@
+// @vitest-environment happy-dom
+// The FDX import reads XML with the web view's DOMParser; the workflow itself uses no DOM.
+import { describe, expect, it } from 'vitest';
+import { createDesktopWorkflow, desktopStorageKeys, openFilesEvent, type DesktopWorkflowDeps } from './desktopWorkflow';
+import { deferred, fakeDeps, settle } from './desktopTesting';
+import { isDirty } from './desktopDocument';
+
+const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
+const fdxFile = `<?xml version="1.0" encoding="UTF-8"?>
+<FinalDraft DocumentType="Script" Template="No" Version="5">
+<Content>
+<Paragraph Type="Scene Heading"><Text>INT. KITCHEN - NIGHT</Text></Paragraph>
+<Paragraph Type="Action"><Text>Ann waits by the door.</Text></Paragraph>
+</Content>
+</FinalDraft>
+`;
+
+// Every line followed by a blank line: the import closes the gaps up.
+const doubleSpaced = ['INT. HOUSE - DAY', 'BOB', 'Hi.', 'MARY', 'Hello.', 'They sit.', 'It rains.', 'The end.', 'Yes.', 'No.']
+  .map((line) => `${line}\n`)
+  .join('\n');
+
+/** A started workflow over fakes, with helpers to type and to let promises run. */
+async function started(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}, overrides: Partial<DesktopWorkflowDeps> = {}) {
+  const fakes = fakeDeps(overrides);
+  setup(fakes);
+  const workflow = createDesktopWorkflow(fakes.deps);
+  await workflow.start();
+  await settle();
+  const type = (text: string) => workflow.editorChanged(workflow.state().generation, text);
+  const writes = () => fakes.platform.called('write_text_file').map((call) => call.args);
+  return { ...fakes, workflow, type, writes };
+}
+
+const withFile = (path: string, text = scene) => (fakes: ReturnType<typeof fakeDeps>) => {
+  fakes.platform.files.set(path, text);
+  fakes.platform.pendingOpens = [path];
+};
+
+describe('autosave and the save status', () => {
+  it('saves 1200 ms after the last change, with the text as typed last', async () => {
+    const { workflow, clock, type, writes, flights } = await started(withFile('/s/Pilot.fountain'));
+    type(`${scene}A`);
+    clock.advance(1000);
+    type(`${scene}AB`);
+    clock.advance(1199);
+    expect(writes()).toEqual([]);
+    clock.advance(1);
+    await settle();
+    expect(writes()).toEqual([{ path: '/s/Pilot.fountain', contents: `${scene}AB` }]);
+    expect(flights).toContainEqual({ operation: 'tessa.file.save', metadata: { file_name: 'Pilot.fountain', chars: scene.length + 2 } });
+    expect(isDirty(workflow.state().document!)).toBe(false);
+    expect(workflow.state().saveStatus).toBe('saved');
+    clock.advance(2000);
+    expect(workflow.state().saveStatus).toBe('');
+  });
+
+  it('keeps the document dirty when the user types during the write, and the next autosave writes the rest', async () => {
+    const { workflow, clock, platform, type, writes } = await started(withFile('/s/Pilot.fountain'));
+    const write = deferred<null>();
+    platform.overrides.set('write_text_file', () => write.promise);
+    type(`${scene}A`);
+    clock.advance(1200);
+    await settle();
+    expect(workflow.state().saveStatus).toBe('saving');
+    type(`${scene}AB`);
+    write.resolve(null);
+    await settle();
+    const document = workflow.state().document!;
+    expect(document.savedText).toBe(`${scene}A`);
+    expect(isDirty(document)).toBe(true);
+    expect(workflow.state().saveStatus).toBe('saved');
+    platform.overrides.delete('write_text_file');
+    clock.advance(1200);
+    await settle();
+    expect(writes().at(-1)).toEqual({ path: '/s/Pilot.fountain', contents: `${scene}AB` });
+    expect(isDirty(workflow.state().document!)).toBe(false);
+  });
+
+  it('keeps the document dirty and in place when the write fails, and says why', async () => {
+    const { workflow, clock, platform, type, reports } = await started(withFile('/s/Pilot.fountain'));
+    platform.overrides.set('write_text_file', () => Promise.reject('save /s/Pilot.fountain: Permission denied'));
+    type(`${scene}A`);
+    clock.advance(1200);
+    await settle();
+    const document = workflow.state().document!;
+    expect(document).toMatchObject({ path: '/s/Pilot.fountain', savedText: scene, text: `${scene}A` });
+    expect(workflow.state().saveStatus).toBe('');
+    expect(platform.messages).toEqual([{ title: "Couldn't save", text: 'save /s/Pilot.fountain: Permission denied', kind: 'error' }]);
+    expect(reports).toMatchObject([{ operation: 'tessa.file.save', metadata: { file_name: 'Pilot.fountain' } }]);
+    expect(platform.files.get('/s/Pilot.fountain')).toBe(scene);
+  });
+
+  it('leaves a newer document alone when an older save finishes', async () => {
+    const { workflow, clock, platform, type, storage } = await started(withFile('/s/Pilot.fountain'));
+    const write = deferred<null>();
+    platform.overrides.set('write_text_file', () => write.promise);
+    type(`${scene}A`);
+    clock.advance(1200);
+    await settle();
+    await workflow.handlers.newScript();
+    await workflow.answerGuard('discard');
+    const generation = workflow.state().generation;
+    type('FADE IN:');
+    const recentBefore = workflow.state().recent;
+    write.resolve(null);
+    await settle();
+    expect(workflow.state()).toMatchObject({ generation, saveStatus: '', recent: recentBefore });
+    expect(workflow.state().document).toEqual({ path: null, savedText: '', text: 'FADE IN:' });
+    expect(storage.get(desktopStorageKeys.draft)).toBe('FADE IN:');
+  });
+
+  it('writes the draft of an untitled script at once and removes it when the script is saved', async () => {
+    const { workflow, platform, type, storage, clock, writes } = await started();
+    await workflow.handlers.newScript();
+    type('FADE IN:');
+    expect(storage.get(desktopStorageKeys.draft)).toBe('FADE IN:');
+    clock.advance(5000);
+    expect(writes()).toEqual([]);
+    platform.dialogAnswers.push('/s/new.fdx');
+    expect(await workflow.handlers.save()).toBe(true);
+    expect(platform.saveDialogs.at(-1)).toMatchObject({ title: 'Save Screenplay', defaultPath: 'Untitled.fountain' });
+    expect(writes()[0].path).toBe('/s/new.fdx');
+    expect(String(writes()[0].contents).startsWith('<?xml')).toBe(true);
+    expect(workflow.state().document).toMatchObject({ path: '/s/new.fdx', savedText: 'FADE IN:' });
+    expect(storage.get(desktopStorageKeys.draft)).toBeUndefined();
+    expect(workflow.state().recent).toEqual(['/s/new.fdx']);
+  });
+
+  it('refuses Save As to a format no script is written in and keeps the old path', async () => {
+    const { workflow, platform, type } = await started(withFile('/s/Pilot.fountain'));
+    type(`${scene}A`);
+    platform.dialogAnswers.push('/s/Pilot.docx');
+    expect(await workflow.handlers.saveAs()).toBe(false);
+    expect(platform.messages).toEqual([{ title: "Couldn't save", text: 'cannot save a screenplay as .docx', kind: 'error' }]);
+    expect(workflow.state().document?.path).toBe('/s/Pilot.fountain');
+    expect(platform.called('write_text_file')).toEqual([]);
+  });
+
+  it('opens a PDF without a path, dirty at once, and proposes its name for Save', async () => {
+    const { workflow, platform } = await started(withFile('/s/notes.pdf'), {
+      openScriptFile: async () => ({ text: scene }),
+    });
+    expect(workflow.state().document).toMatchObject({ path: null, savedText: '', text: scene });
+    await workflow.handlers.save();
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('notes.fountain');
+  });
+});
+
+describe('a file converted on open', () => {
+  it.each([
+    ['an FDX file', '/s/Pilot.fdx', fdxFile],
+    ['a double-spaced text file', '/s/Pilot.txt', doubleSpaced],
+    ['a file with Windows line breaks', '/s/Pilot.fountain', scene.replaceAll('\n', '\r\n')],
+  ])('%s is replaced first by an explicit save, never by autosave', async (_name, path, onDisk) => {
+    const { workflow, platform, clock, type, writes } = await started(withFile(path, onDisk));
+    const opened = workflow.state().document!;
+    expect(opened.path).toBe(path);
+    type(`${opened.text}More.\n`);
+    clock.advance(10_000);
+    await settle();
+    expect(writes()).toEqual([]);
+    expect(platform.files.get(path)).toBe(onDisk);
+    expect(isDirty(workflow.state().document!)).toBe(true);
+
+    // The guards ask before such a document goes.
+    await workflow.handlers.closeScript();
+    expect(workflow.state().guardRequest?.title).toBe('Close this script?');
+    await workflow.answerGuard('cancel');
+
+    expect(await workflow.handlers.save()).toBe(true);
+    expect(writes()).toHaveLength(1);
+    type(`${opened.text}More.\nAgain.\n`);
+    clock.advance(1200);
+    await settle();
+    expect(writes()).toHaveLength(2);
+  });
+});
+
+describe('reading mode', () => {
+  it('stops Save from the menu, autosave and draft writes, and saves a dirty script when it turns on', async () => {
+    const { workflow, clock, type, writes, storage } = await started(withFile('/s/Pilot.fountain'));
+    type(`${scene}A`);
+    workflow.toggleReading();
+    await settle();
+    expect(writes()).toEqual([{ path: '/s/Pilot.fountain', contents: `${scene}A` }]);
+    expect(storage.get(desktopStorageKeys.reading)).toBe(true);
+    type(`${scene}AB`);
+    clock.advance(5000);
+    expect(await workflow.handlers.save()).toBe(false);
+    await settle();
+    expect(writes()).toHaveLength(1);
+
+    await workflow.handlers.newScript();
+    await workflow.answerGuard('discard');
+    type('FADE IN:');
+    expect(storage.get(desktopStorageKeys.draft)).toBeUndefined();
+    workflow.toggleReading();
+    expect(storage.get(desktopStorageKeys.draft)).toBe('FADE IN:');
+  });
+});
+
+describe('the unsaved-changes guard', () => {
+  it.each([
+    ['save', true, true],
+    ['discard', false, true],
+    ['cancel', false, false],
+  ] as const)('%s: writes %s, runs the action %s', async (answer, writes, runs) => {
+    const fixture = await started(withFile('/s/Pilot.fountain'));
+    const { workflow, type } = fixture;
+    type(`${scene}A`);
+    await workflow.handlers.newScript();
+    expect(workflow.state().guardRequest?.title).toBe('Start a new script?');
+    await workflow.answerGuard(answer);
+    expect(workflow.state().guardRequest).toBeNull();
+    expect(fixture.writes().length > 0).toBe(writes);
+    expect(workflow.state().document?.path ?? null).toBe(runs ? null : '/s/Pilot.fountain');
+  });
+
+  it('stays open when Save As is cancelled', async () => {
+    const { workflow, type } = await started();
+    await workflow.handlers.newScript();
+    type('FADE IN:');
+    await workflow.handlers.closeScript();
+    await workflow.answerGuard('save');
+    expect(workflow.state().guardRequest?.title).toBe('Close this script?');
+    expect(workflow.state().document?.text).toBe('FADE IN:');
+  });
+
+  it('runs the action at once for a clean document', async () => {
+    const { workflow, storage } = await started(withFile('/s/Pilot.fountain'));
+    await workflow.handlers.closeScript();
+    expect(workflow.state().guardRequest).toBeNull();
+    expect(workflow.state().document).toBeNull();
+    storage.storageSetJSON(desktopStorageKeys.draft, 'kept');
+    await workflow.handlers.newScript();
+    expect(storage.get(desktopStorageKeys.draft)).toBe('kept');
+  });
+
+  it('asks about the text typed up to the moment of the command', async () => {
+    let workflowRef: ReturnType<typeof createDesktopWorkflow> | undefined;
+    const { workflow } = await started(withFile('/s/Pilot.fountain'), {
+      takePendingEdit: () => workflowRef?.editorChanged(workflowRef.state().generation, `${scene}typed`),
+    });
+    workflowRef = workflow;
+    await workflow.handlers.closeScript();
+    expect(workflow.state().guardRequest?.title).toBe('Close this script?');
+  });
+
+  it('asks "Quit Tessaline?" on a close request of a dirty document and closes on Don\'t Save', async () => {
+    const { workflow, platform, type } = await started(withFile('/s/Pilot.fountain'));
+    expect(await platform.requestClose()).toBe(false);
+    type(`${scene}A`);
+    expect(await platform.requestClose()).toBe(true);
+    expect(workflow.state().guardRequest?.title).toBe('Quit Tessaline?');
+    await workflow.answerGuard('cancel');
+    expect(platform.destroyed).toBe(false);
+    await platform.requestClose();
+    await workflow.answerGuard('discard');
+    expect(platform.destroyed).toBe(true);
+  });
+});
+
+describe('start', () => {
+  it.each([
+    [['/s/a.fountain'], null],
+    [['/s/a.fountain', '/s/b.fountain'], 'Tessaline opens one script at a time. Opened a.fountain; b.fountain was not opened.'],
+    [
+      ['/s/a.fountain', '/s/b.fountain', '/t/c.fdx'],
+      'Tessaline opens one script at a time. Opened a.fountain; b.fountain, c.fdx were not opened.',
+    ],
+  ])('with pending %j', async (paths, box) => {
+    const { workflow, platform } = await started((fakes) => {
+      for (const path of paths) fakes.platform.files.set(path, scene);
+      fakes.platform.pendingOpens = [...paths];
+    });
+    expect(workflow.state().document?.path).toBe('/s/a.fountain');
+    expect(platform.messages).toEqual(box ? [{ title: 'More than one script', text: box, kind: 'info' }] : []);
+  });
+
+  it('restores the untitled draft when nothing is pending, and keeps it when a file is opened', async () => {
+    const restored = await started((fakes) => fakes.storage.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:'));
+    expect(restored.workflow.state().document).toEqual({ path: null, savedText: '', text: 'FADE IN:' });
+
+    const opened = await started((fakes) => {
+      fakes.storage.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:');
+      withFile('/s/a.fountain')(fakes);
+    });
+    expect(opened.workflow.state().document?.path).toBe('/s/a.fountain');
+    expect(opened.storage.get(desktopStorageKeys.draft)).toBe('FADE IN:');
+  });
+
+  it('shows the error of a pending file that cannot be opened and restores no draft', async () => {
+    const { workflow, platform, reports } = await started((fakes) => {
+      fakes.storage.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:');
+      fakes.platform.pendingOpens = ['/s/gone.fountain'];
+    });
+    expect(workflow.state().document).toBeNull();
+    expect(platform.messages).toEqual([
+      { title: "Couldn't open gone.fountain", text: 'read /s/gone.fountain: No such file or directory', kind: 'error' },
+    ]);
+    expect(reports).toMatchObject([{ operation: 'tessa.file.open', metadata: { file_name: 'gone.fountain' } }]);
+  });
+
+  it('refuses a legacy file with a warning and no report', async () => {
+    const { workflow, platform, reports } = await started(withFile('/s/old.fdr'));
+    expect(workflow.state().document).toBeNull();
+    expect(platform.messages).toMatchObject([{ title: "Can't open this file", kind: 'warning' }]);
+    expect(reports).toEqual([]);
+  });
+
+  it('drops recent files that are gone and writes the list back only when it became shorter', async () => {
+    const kept = await started((fakes) => {
+      fakes.platform.files.set('/s/a.fountain', scene);
+      fakes.storage.storageSetJSON(desktopStorageKeys.recent, ['/s/a.fountain']);
+      fakes.storage.storageSetJSON = () => {
+        throw new Error('nothing to write');
+      };
+    });
+    expect(kept.workflow.state().recent).toEqual(['/s/a.fountain']);
+
+    const dropped = await started((fakes) => {
+      fakes.platform.files.set('/s/a.fountain', scene);
+      fakes.platform.files.set('/s/b.fountain', scene);
+      fakes.storage.storageSetJSON(desktopStorageKeys.recent, ['/s/gone.fountain', '/s/b.fountain', '/s/asked.fountain', '/s/a.fountain']);
+      fakes.platform.overrides.set('path_exists', (args) => (args.path === '/s/asked.fountain' ? Promise.reject('no') : undefined));
+    });
+    expect(dropped.workflow.state().recent).toEqual(['/s/b.fountain', '/s/a.fountain']);
+    expect(dropped.storage.get(desktopStorageKeys.recent)).toEqual(['/s/b.fountain', '/s/a.fountain']);
+    // Built at mount with the empty list, then after the filter.
+    expect(dropped.platform.menus).toHaveLength(2);
+  });
+
+  it('goes on when the shell fails to restore bookmarks or to hand over the pending opens', async () => {
+    const { workflow, reports } = await started((fakes) => {
+      fakes.storage.storageSetJSON(desktopStorageKeys.bookmarks, { '/s/a.fountain': 'bm' });
+      fakes.storage.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:');
+      fakes.platform.overrides.set('restore_bookmarks', () => Promise.reject('restore failed'));
+      fakes.platform.overrides.set('take_pending_opens', () => Promise.reject('take failed'));
+    });
+    expect(reports).toMatchObject([
+      { operation: 'tessa.bookmarks.restore', metadata: { files: 1 }, severity: 'warning' },
+      { operation: 'tessa.open_with.take', severity: 'warning' },
+    ]);
+    expect(workflow.state().document?.text).toBe('FADE IN:');
+  });
+
+  it('loses no file that a later launch hands over while the pending opens are taken', async () => {
+    const take = deferred<string[]>();
+    const fakes = fakeDeps();
+    for (const path of ['/s/a.fountain', '/s/b.fountain']) fakes.platform.files.set(path, scene);
+    fakes.platform.overrides.set('take_pending_opens', () => take.promise);
+    const workflow = createDesktopWorkflow(fakes.deps);
+    const starting = workflow.start();
+    await settle();
+    // The later launch queues b in the shell and sends the event before the take answers.
+    fakes.platform.emit(openFilesEvent, ['/s/b.fountain']);
+    take.resolve(['/s/a.fountain', '/s/b.fountain']);
+    await starting;
+    await settle();
+    expect(fakes.platform.called('read_text_file').map((call) => call.args.path)).toEqual(['/s/a.fountain', '/s/b.fountain']);
+    expect(workflow.state().document?.path).toBe('/s/b.fountain');
+    expect(fakes.platform.messages).toEqual([]);
+    expect(workflow.state().recent).toEqual(['/s/b.fountain', '/s/a.fountain']);
+  });
+
+  it('opens the first file of a later launch behind the guard, and stops listening when disposed', async () => {
+    const { workflow, platform, type } = await started((fakes) => {
+      withFile('/s/a.fountain')(fakes);
+      fakes.platform.files.set('/s/b.fountain', scene);
+      fakes.platform.files.set('/s/c.fountain', scene);
+    });
+    type(`${scene}A`);
+    platform.emit(openFilesEvent, ['/s/b.fountain', '/s/c.fountain']);
+    await settle();
+    expect(workflow.state().guardRequest?.title).toBe('Open another script?');
+    await workflow.answerGuard('discard');
+    expect(workflow.state().document?.path).toBe('/s/b.fountain');
+    workflow.dispose();
+    expect(platform.listenerCount(openFilesEvent)).toBe(0);
+  });
+});
+
+describe('recent files, title and menu', () => {
+  it('follows the open document in the window title', async () => {
+    const { workflow, platform, type } = await started(withFile('/s/Pilot.fountain'));
+    type(`${scene}A`);
+    await workflow.handlers.closeScript();
+    await workflow.answerGuard('discard');
+    expect(platform.titles).toEqual(['Tessaline', 'Pilot.fountain — Tessaline', '• Pilot.fountain — Tessaline', 'Tessaline']);
+  });
+
+  it('rebuilds the menu on every change of the recent list, and Clear Menu empties it', async () => {
+    const { workflow, platform, storage } = await started(withFile('/s/Pilot.fountain'));
+    expect(workflow.state().recent).toEqual(['/s/Pilot.fountain']);
+    const built = platform.menus.length;
+    await workflow.handlers.clearRecent();
+    expect(platform.menus).toHaveLength(built + 1);
+    expect(workflow.state().recent).toEqual([]);
+    expect(storage.get(desktopStorageKeys.recent)).toBeUndefined();
+  });
+});
+
+describe('export and print', () => {
+  it.each([
+    ['pdf', 'write_binary_file', 'Pilot.pdf'],
+    ['fountain', 'write_text_file', 'Pilot.fountain'],
+    ['fdx', 'write_text_file', 'Pilot.fdx'],
+  ] as const)('exports %s without changing the document', async (format, command, proposed) => {
+    const { workflow, platform, flights } = await started(withFile('/s/Pilot.fountain'));
+    const before = workflow.state();
+    platform.dialogAnswers.push('/out/any-name');
+    await workflow.handlers.exportAs(format);
+    expect(platform.saveDialogs.at(-1)).toMatchObject({ title: 'Export Screenplay', defaultPath: proposed });
+    expect(platform.called(command).map((call) => call.args.path)).toEqual(['/out/any-name']);
+    expect(flights.at(-1)).toEqual({ operation: `tessa.export.${format}`, metadata: { file_name: 'any-name', chars: scene.length } });
+    expect(workflow.state()).toEqual(before);
+    if (format === 'fdx') expect(platform.files.get('/out/any-name')?.startsWith('<?xml')).toBe(true);
+    if (format === 'pdf') expect(platform.binaryFiles.get('/out/any-name')).toEqual([...new TextEncoder().encode(`%PDF ${scene.length}`)]);
+  });
+
+  it('shows no dialog for a blank script, and the error of a failed export', async () => {
+    const { workflow, platform, type, reports } = await started(withFile('/s/Pilot.fountain'));
+    type('\n\n  \n');
+    await workflow.handlers.exportAs('pdf');
+    await workflow.handlers.print();
+    expect(platform.saveDialogs).toEqual([]);
+    expect(platform.called('print_pdf')).toEqual([]);
+    type(scene);
+    platform.dialogAnswers.push('/out/x.fdx');
+    platform.overrides.set('write_text_file', () => Promise.reject('write /out/.x.fdx.tessaline-tmp: No space left on device'));
+    await workflow.handlers.exportAs('fdx');
+    expect(platform.messages.at(-1)).toEqual({
+      title: "Couldn't export",
+      text: 'write /out/.x.fdx.tessaline-tmp: No space left on device',
+      kind: 'error',
+    });
+    expect(reports.at(-1)).toMatchObject({ operation: 'tessa.export.fdx', metadata: { file_name: 'x.fdx' } });
+  });
+
+  it('prints under the display name, one print at a time', async () => {
+    const { workflow, platform } = await started(withFile('/s/Pilot.fountain'));
+    const printed = deferred<null>();
+    platform.overrides.set('print_pdf', () => printed.promise);
+    const first = workflow.handlers.print();
+    await settle();
+    await workflow.handlers.print();
+    printed.resolve(null);
+    await first;
+    expect(platform.called('print_pdf').map((call) => call.args.jobName)).toEqual(['Pilot.fountain']);
+    platform.overrides.set('print_pdf', () => Promise.reject('xdg-open failed'));
+    await workflow.handlers.print();
+    expect(platform.messages.at(-1)).toEqual({ title: "Couldn't print", text: 'xdg-open failed', kind: 'error' });
+  });
+});
+
+describe('report a problem', () => {
+  it.each([
+    ['offline', { title: "You're offline", text: "Feedback needs a connection to feedback.example. Try again when you're online.", kind: 'info' }],
+    ['unavailable', { title: 'Report a Problem', text: "Feedback isn't ready yet. Try again in a moment.", kind: 'info' }],
+    ['opened', undefined],
+  ] as const)('%s', async (answer, box) => {
+    const { workflow, platform } = await started(() => {}, { openFeedback: async () => answer });
+    await workflow.handlers.reportProblem();
+    expect(platform.messages.at(-1)).toEqual(box);
+  });
+});

@@ -1,0 +1,579 @@
+/**
+ * The desktop document workflow of the files place: the open document and its
+ * generation, saving and autosave, the untitled draft, export and print, the
+ * unsaved-changes guard, the recent list with its bookmarks, the window title
+ * and menu, the close request, and the files handed over by the shell.
+ *
+ * It is plain state with explicit effects and no DOM, so that tests drive it
+ * over a fake platform and a fake clock; `DesktopApp` draws it.
+ */
+import type { OpenedScript, ScriptFileSource, ScriptImportDeps } from '../files/importScript';
+import { openScriptFile, scriptImportDeps, UnsupportedScriptFileError } from '../files/importScript';
+import { writeFdx } from '../files/fdxExport';
+import type { ReportMetadata, ReportSeverity } from '../diagnostics/reportError';
+import { trimWhitespace } from '../model/whitespace';
+import {
+  type DesktopDocument,
+  documentDisplayName,
+  documentFromFile,
+  fileContentsFor,
+  isAutosavable,
+  isDirty,
+  isSavable,
+  markSaved,
+  suggestedFileName,
+  untitledDocument,
+  windowTitleOf,
+  withText,
+} from './desktopDocument';
+import type { CloseRequest, DesktopPlatform, FileFilter } from './desktopPlatform';
+import { fileNameOf } from './fileNames';
+import { buildNativeMenu, type ExportFormat, type MenuHandlers } from './nativeMenu';
+import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
+
+/** Local-storage keys of the files place. */
+export const desktopStorageKeys = Object.freeze({
+  recent: 'tessaline-desktop-recent',
+  bookmarks: 'tessaline-desktop-bookmarks',
+  draft: 'tessaline-desktop-draft',
+  reading: 'tessaline-desktop-reading',
+});
+
+/** The event by which the shell hands over the files of a later launch. */
+export const openFilesEvent = 'tessaline://open-files';
+/** Quiet time after the last change before a savable document is saved. */
+export const autosaveDelayMs = 1200;
+/** How long the save status shows "saved". */
+export const savedStatusMs = 2000;
+
+/** The files place's save status: none, "saving" or "saved". */
+export type DesktopSaveStatus = '' | 'saving' | 'saved';
+
+/** What the feedback form answered when asked to open. */
+export type FeedbackAnswer = 'opened' | 'offline' | 'unavailable';
+
+/** A pending unsaved-changes question: its title and the action it guards. */
+export interface GuardRequest {
+  readonly title: string;
+  readonly run: () => void | Promise<unknown>;
+}
+
+/** The guard dialog's three answers. */
+export type GuardAnswer = 'save' | 'discard' | 'cancel';
+
+/** A timer service; the page's by default, a fake clock in tests. */
+export interface DesktopTimers {
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+/** The storage helpers the workflow uses (they never throw). */
+export interface DesktopStorage {
+  storageGetJSON<D>(key: string, fallback: D): unknown;
+  storageSetJSON(key: string, value: unknown): void;
+  storageRemove(key: string): void;
+}
+
+/** Everything the workflow reaches outside itself. */
+export interface DesktopWorkflowDeps {
+  readonly platform: DesktopPlatform;
+  readonly storage: DesktopStorage;
+  readonly timers: DesktopTimers;
+  /** The error-report sink. */
+  report(failure: unknown, operation: string, metadata?: ReportMetadata, severity?: ReportSeverity): void;
+  /** Runs work inside a named flight marker. */
+  flight<T>(operation: string, metadata: ReportMetadata, work: () => Promise<T>): Promise<T>;
+  /** The PDF of a script text, for export and print. */
+  renderPdf(text: string): Promise<Uint8Array>;
+  /** Asks the mounted editor for the change it has not reported yet (it reports through `editorChanged`). */
+  takePendingEdit(): void;
+  /** Opens the feedback form for a problem report. */
+  openFeedback(): Promise<FeedbackAnswer>;
+  /** The feedback service's host name, named when offline. */
+  readonly feedbackHost: string;
+  readonly importDeps?: ScriptImportDeps;
+  readonly openScriptFile?: (source: ScriptFileSource, deps: ScriptImportDeps) => Promise<OpenedScript>;
+}
+
+/** The observable state of the workflow. */
+export interface DesktopState {
+  readonly document: DesktopDocument | null;
+  /** Grows by one each time a document is put in place; the editor is keyed on it. */
+  readonly generation: number;
+  readonly recent: readonly string[];
+  readonly saveStatus: DesktopSaveStatus;
+  readonly guardRequest: GuardRequest | null;
+  readonly reading: boolean;
+}
+
+/** The workflow as `DesktopApp` uses it. */
+export interface DesktopWorkflow {
+  state(): DesktopState;
+  /** Calls `listener` after every change of the state; answers the function that stops it. */
+  subscribe(listener: () => void): () => void;
+  readonly handlers: MenuHandlers;
+  /** The editor of generation `generation` reported `text`; reports of an older editor are dropped. */
+  editorChanged(generation: number, text: string): void;
+  answerGuard(answer: GuardAnswer): Promise<void>;
+  toggleReading(): void;
+  /** Saves the document (to its path, or through Save As); answers whether it was written. */
+  save(): Promise<boolean>;
+  /** The start after the first render: recent list, pending opens or draft, listeners. */
+  start(): Promise<void>;
+  /** The window's close request. */
+  closeRequested(request: CloseRequest): void;
+  /** Stops timers and listeners. */
+  dispose(): void;
+}
+
+const saveFilters: readonly FileFilter[] = [
+  { name: 'Fountain Screenplay', extensions: ['fountain'] },
+  { name: 'Final Draft', extensions: ['fdx'] },
+  { name: 'Plain Text', extensions: ['txt'] },
+];
+const openFilters: readonly FileFilter[] = [
+  { name: 'Screenplays', extensions: ['fountain', 'txt', 'fdx', 'pdf'] },
+  { name: 'All Files', extensions: ['*'] },
+];
+const exportFilters: Readonly<Record<ExportFormat, FileFilter>> = {
+  pdf: { name: 'PDF', extensions: ['pdf'] },
+  fountain: { name: 'Fountain Screenplay', extensions: ['fountain'] },
+  fdx: { name: 'Final Draft', extensions: ['fdx'] },
+};
+
+function failureText(failure: unknown): string {
+  if (failure instanceof Error) return failure.message;
+  return typeof failure === 'string' ? failure : String(failure);
+}
+
+function isBlankText(text: string): boolean {
+  return trimWhitespace(text) === '';
+}
+
+function pathsOf(payload: unknown): string[] {
+  return Array.isArray(payload) ? payload.filter((path): path is string => typeof path === 'string') : [];
+}
+
+/** The box shown when a start is handed more than one script. */
+export function moreThanOneScriptText(paths: readonly string[]): string {
+  const others = paths.slice(1).map(fileNameOf);
+  const verb = others.length >= 2 ? 'were' : 'was';
+  return `Tessaline opens one script at a time. Opened ${fileNameOf(paths[0])}; ${others.join(', ')} ${verb} not opened.`;
+}
+
+/** Makes the workflow over its dependencies; nothing runs until `start`. */
+export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflow {
+  const { platform, storage, timers } = deps;
+  const importFile = deps.openScriptFile ?? openScriptFile;
+  const listeners = new Set<() => void>();
+  const stops: Array<() => void> = [];
+
+  let state: DesktopState = {
+    document: null,
+    generation: 0,
+    recent: [],
+    saveStatus: '',
+    guardRequest: null,
+    reading: storage.storageGetJSON(desktopStorageKeys.reading, false) === true,
+  };
+  let autosaveTimer: unknown = undefined;
+  let statusTimer: unknown = undefined;
+  let printing = false;
+  let disposed = false;
+  let shownTitle: string | undefined;
+
+  function notify(): void {
+    for (const listener of [...listeners]) listener();
+  }
+
+  /** Applies a change and runs the effects of what it touched. */
+  function update(patch: Partial<DesktopState>): void {
+    const before = state;
+    state = { ...state, ...patch };
+    if (state.document !== before.document || state.reading !== before.reading) documentEffects();
+    if (state.recent !== before.recent) rebuildMenu();
+    showTitle();
+    notify();
+  }
+
+  function cancelAutosave(): void {
+    if (autosaveTimer !== undefined) timers.clearTimeout(autosaveTimer);
+    autosaveTimer = undefined;
+  }
+
+  /** Autosave and draft: after every change of the document or of reading mode. */
+  function documentEffects(): void {
+    cancelAutosave();
+    const document = state.document;
+    if (disposed || !document || !isDirty(document) || state.reading) return;
+    if (isSavable(document)) {
+      if (!isAutosavable(document)) return;
+      autosaveTimer = timers.setTimeout(() => {
+        autosaveTimer = undefined;
+        void save();
+      }, autosaveDelayMs);
+    } else if (document.path === null) {
+      storage.storageSetJSON(desktopStorageKeys.draft, document.text);
+    }
+  }
+
+  function showTitle(): void {
+    const title = state.document ? windowTitleOf(state.document) : 'Tessaline';
+    if (title === shownTitle || disposed) return;
+    shownTitle = title;
+    void platform.setTitle(title);
+  }
+
+  function rebuildMenu(): void {
+    if (disposed) return;
+    // A failure ends as an unhandled rejection, which the page reports; the old menu stays.
+    void buildNativeMenu(handlers, state.recent, (entries) => platform.installMenu(entries), platform.isMac());
+  }
+
+  function setStatus(saveStatus: DesktopSaveStatus): void {
+    if (statusTimer !== undefined) timers.clearTimeout(statusTimer);
+    statusTimer = undefined;
+    update({ saveStatus });
+  }
+
+  async function errorBox(title: string, failure: unknown): Promise<void> {
+    setStatus('');
+    await platform.message(failureText(failure), { title, kind: 'error' });
+  }
+
+  function putInPlace(document: DesktopDocument): void {
+    if (state.document && state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
+    if (statusTimer !== undefined) timers.clearTimeout(statusTimer);
+    statusTimer = undefined;
+    update({ document, generation: state.generation + 1, saveStatus: '' });
+  }
+
+  function remember(path: string): void {
+    const recent = rememberRecent(state.recent, path);
+    storage.storageSetJSON(desktopStorageKeys.recent, recent);
+    update({ recent });
+    void platform.invoke<unknown>('bookmark_paths', { paths: [path] }).then(
+      (answer) => {
+        const first = Array.isArray(answer) ? answer[0] : null;
+        const stored = bookmarksFromStored(storage.storageGetJSON(desktopStorageKeys.bookmarks, {}));
+        const kept = keepBookmarks(stored, path, typeof first === 'string' ? first : null, state.recent);
+        storage.storageSetJSON(desktopStorageKeys.bookmarks, kept);
+      },
+      (failure) => deps.report(failure, 'tessa.bookmarks.save', { file_name: fileNameOf(path) }, 'warning'),
+    );
+  }
+
+  async function openPath(path: string): Promise<boolean> {
+    let onDisk: string | undefined;
+    const source: ScriptFileSource = {
+      name: fileNameOf(path),
+      text: async () => {
+        onDisk = await platform.invoke<string>('read_text_file', { path });
+        return onDisk;
+      },
+      arrayBuffer: () => platform.invoke<ArrayBuffer>('read_binary_file', { path }),
+    };
+    let opened: OpenedScript;
+    try {
+      opened = await importFile(source, deps.importDeps ?? scriptImportDeps);
+    } catch (failure) {
+      if (failure instanceof UnsupportedScriptFileError) {
+        await platform.message(failure.message, { title: "Can't open this file", kind: 'warning' });
+        return false;
+      }
+      deps.report(failure, 'tessa.file.open', { file_name: fileNameOf(path) });
+      await errorBox(`Couldn't open ${fileNameOf(path)}`, failure);
+      return false;
+    }
+    putInPlace(documentFromFile(path, opened.text, onDisk));
+    remember(path);
+    return true;
+  }
+
+  async function saveTo(path: string): Promise<boolean> {
+    const document = state.document;
+    if (!document) return false;
+    const text = document.text;
+    const generation = state.generation;
+    setStatus('saving');
+    try {
+      await deps.flight('tessa.file.save', { file_name: fileNameOf(path), chars: text.length }, () =>
+        platform.invoke('write_text_file', { path, contents: fileContentsFor(path, text) }),
+      );
+    } catch (failure) {
+      deps.report(failure, 'tessa.file.save', { file_name: fileNameOf(path) });
+      await errorBox("Couldn't save", failure);
+      return false;
+    }
+    if (generation !== state.generation || !state.document) {
+      if (state.saveStatus === 'saving') setStatus('');
+      return true;
+    }
+    if (state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
+    update({ document: markSaved(state.document, { path, text }) });
+    setStatus('saved');
+    remember(path);
+    statusTimer = timers.setTimeout(() => {
+      statusTimer = undefined;
+      if (state.saveStatus === 'saved') update({ saveStatus: '' });
+    }, savedStatusMs);
+    return true;
+  }
+
+  async function saveAs(): Promise<boolean> {
+    const document = state.document;
+    if (!document) return false;
+    const chosen = await platform.saveDialog({
+      title: 'Save Screenplay',
+      defaultPath: suggestedFileName(document, 'fountain'),
+      filters: saveFilters,
+    });
+    if (typeof chosen !== 'string' || chosen === '') return false;
+    return saveTo(chosen);
+  }
+
+  async function save(): Promise<boolean> {
+    const document = state.document;
+    if (!document) return false;
+    return isSavable(document) && document.path !== null ? saveTo(document.path) : saveAs();
+  }
+
+  async function exportText(text: string, format: ExportFormat, defaultPath: string): Promise<void> {
+    if (isBlankText(text)) return;
+    const chosen = await platform.saveDialog({ title: 'Export Screenplay', defaultPath, filters: [exportFilters[format]] });
+    if (typeof chosen !== 'string' || chosen === '') return;
+    const operation = `tessa.export.${format}`;
+    try {
+      await deps.flight(operation, { file_name: fileNameOf(chosen), chars: text.length }, async () => {
+        if (format === 'pdf') {
+          const bytes = await deps.renderPdf(text);
+          await platform.invoke('write_binary_file', { path: chosen, bytes: Array.from(bytes) });
+        } else {
+          const contents = format === 'fdx' ? writeFdx(text) : text;
+          await platform.invoke('write_text_file', { path: chosen, contents });
+        }
+      });
+    } catch (failure) {
+      deps.report(failure, operation, { file_name: fileNameOf(chosen) });
+      await errorBox("Couldn't export", failure);
+    }
+  }
+
+  async function printText(text: string, jobName: string): Promise<void> {
+    if (isBlankText(text) || printing) return;
+    printing = true;
+    try {
+      await deps.flight('tessa.print', { chars: text.length }, async () => {
+        const bytes = await deps.renderPdf(text);
+        await platform.invoke('print_pdf', { bytes: Array.from(bytes), jobName });
+      });
+    } catch (failure) {
+      deps.report(failure, 'tessa.print', {});
+      await errorBox("Couldn't print", failure);
+    } finally {
+      printing = false;
+    }
+  }
+
+  async function guard(title: string, run: () => void | Promise<unknown>): Promise<void> {
+    const document = state.document;
+    if (document && isDirty(document)) {
+      update({ guardRequest: { title, run } });
+      return;
+    }
+    await run();
+  }
+
+  function closeDocument(): void {
+    if (!state.document) return;
+    if (state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
+    update({ document: null });
+  }
+
+  async function reportProblem(): Promise<void> {
+    const answer = await deps.openFeedback();
+    if (answer === 'offline') {
+      await platform.message(
+        `Feedback needs a connection to ${deps.feedbackHost}. Try again when you're online.`,
+        { title: "You're offline", kind: 'info' },
+      );
+    } else if (answer === 'unavailable') {
+      await platform.message("Feedback isn't ready yet. Try again in a moment.", { title: 'Report a Problem', kind: 'info' });
+    }
+  }
+
+  /** Menu commands and accelerators act on the text as typed up to that moment. */
+  function typed<A extends unknown[]>(action: (...args: A) => Promise<unknown>): (...args: A) => Promise<unknown> {
+    return (...args: A) => {
+      deps.takePendingEdit();
+      return action(...args);
+    };
+  }
+
+  const handlers: MenuHandlers = {
+    newScript: typed(() => guard('Start a new script?', () => putInPlace(untitledDocument))),
+    openScript: typed(() =>
+      guard('Open another script?', async () => {
+        const chosen = await platform.openDialog({ title: 'Open Screenplay', filters: openFilters });
+        if (typeof chosen === 'string' && chosen !== '') await openPath(chosen);
+      }),
+    ),
+    openRecent: typed((path: string) => guard('Open another script?', () => openPath(path))),
+    clearRecent: async () => {
+      storage.storageRemove(desktopStorageKeys.recent);
+      update({ recent: [] });
+    },
+    save: typed(async () => (state.reading ? false : save())),
+    saveAs: typed(() => saveAs()),
+    exportAs: typed(async (format: ExportFormat) => {
+      const document = state.document;
+      if (document) await exportText(document.text, format, suggestedFileName(document, format));
+    }),
+    print: typed(async () => {
+      const document = state.document;
+      if (document) await printText(document.text, documentDisplayName(document));
+    }),
+    closeScript: typed(() => guard('Close this script?', closeDocument)),
+    reportProblem: () => reportProblem(),
+  };
+
+  async function answerGuard(answer: GuardAnswer): Promise<void> {
+    const request = state.guardRequest;
+    if (!request) return;
+    if (answer === 'cancel') {
+      update({ guardRequest: null });
+      return;
+    }
+    if (answer === 'save' && !(await save())) return;
+    if (state.guardRequest !== request) return;
+    update({ guardRequest: null });
+    await request.run();
+  }
+
+  function toggleReading(): void {
+    const document = state.document;
+    if (!state.reading && document && isAutosavable(document)) void save();
+    const reading = !state.reading;
+    storage.storageSetJSON(desktopStorageKeys.reading, reading);
+    update({ reading });
+  }
+
+  function editorChanged(generation: number, text: string): void {
+    const document = state.document;
+    if (!document || generation !== state.generation) return;
+    const next = withText(document, text);
+    if (next !== document) update({ document: next });
+  }
+
+  function closeRequested(request: CloseRequest): void {
+    deps.takePendingEdit();
+    const document = state.document;
+    if (!document || !isDirty(document)) return;
+    request.preventDefault();
+    void guard('Quit Tessaline?', () => platform.destroyWindow());
+  }
+
+  async function restoreBookmarks(bookmarks: Record<string, string>): Promise<void> {
+    const texts = Object.values(bookmarks);
+    if (texts.length === 0) return;
+    try {
+      await platform.invoke('restore_bookmarks', { bookmarks: texts });
+    } catch (failure) {
+      deps.report(failure, 'tessa.bookmarks.restore', { files: texts.length }, 'warning');
+    }
+  }
+
+  async function existingRecent(stored: readonly string[]): Promise<void> {
+    const exists = await Promise.all(
+      stored.map((path) =>
+        platform.invoke<unknown>('path_exists', { path }).then(
+          (answer) => answer === true,
+          () => false,
+        ),
+      ),
+    );
+    const recent = stored.filter((_, i) => exists[i]);
+    if (recent.length < stored.length) storage.storageSetJSON(desktopStorageKeys.recent, recent);
+    update({ recent });
+  }
+
+  async function takePendingOpens(): Promise<string[]> {
+    try {
+      return pathsOf(await platform.invoke<unknown>('take_pending_opens'));
+    } catch (failure) {
+      deps.report(failure, 'tessa.open_with.take', {}, 'warning');
+      return [];
+    }
+  }
+
+  function keep(stop: () => void): void {
+    if (disposed) stop();
+    else stops.push(stop);
+  }
+
+  async function start(): Promise<void> {
+    const stored = recentFromStored(storage.storageGetJSON(desktopStorageKeys.recent, []));
+    const bookmarks = bookmarksFromStored(storage.storageGetJSON(desktopStorageKeys.bookmarks, {}));
+    await restoreBookmarks(bookmarks);
+    await existingRecent(stored);
+    if (disposed) return;
+
+    // The listener comes before the take, so that a later launch handing files over in
+    // between is not lost; what it hands over meanwhile waits until the start is done.
+    const handedOver: string[][] = [];
+    let live = false;
+    const openHandedOver = (paths: readonly string[]) => (paths.length > 0 ? handlers.openRecent(paths[0]) : undefined);
+    keep(
+      await platform.listen<unknown>(openFilesEvent, (payload) => {
+        const paths = pathsOf(payload);
+        if (live) void openHandedOver(paths);
+        else handedOver.push(paths);
+      }),
+    );
+
+    // The shell also queues a later launch's files; those the event brings are opened by it.
+    const taken = await takePendingOpens();
+    const byEvent = new Set(handedOver.flat());
+    const pending = taken.filter((path) => !byEvent.has(path));
+    if (pending.length > 0) {
+      await openPath(pending[0]);
+      if (pending.length >= 2) {
+        await platform.message(moreThanOneScriptText(pending), { title: 'More than one script', kind: 'info' });
+      }
+    } else if (handedOver.length === 0) {
+      const draft = storage.storageGetJSON<unknown>(desktopStorageKeys.draft, null);
+      if (typeof draft === 'string' && draft !== '') putInPlace({ path: null, savedText: '', text: draft });
+    }
+    live = true;
+    for (const paths of handedOver.splice(0)) await openHandedOver(paths);
+    if (disposed) return;
+    keep(await platform.onCloseRequested((request) => closeRequested(request)));
+  }
+
+  // The menu and the title are set at mount, before the start.
+  rebuildMenu();
+  showTitle();
+
+  return {
+    state: () => state,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    handlers,
+    editorChanged,
+    answerGuard,
+    toggleReading,
+    save,
+    start,
+    closeRequested,
+    dispose() {
+      disposed = true;
+      cancelAutosave();
+      if (statusTimer !== undefined) timers.clearTimeout(statusTimer);
+      statusTimer = undefined;
+      for (const stop of stops.splice(0)) stop();
+      listeners.clear();
+    },
+  };
+}

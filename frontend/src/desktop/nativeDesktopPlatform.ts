@@ -1,0 +1,36 @@
+/**
+ * The desktop platform of the program: the native commands and the
+ * facilities through the platform wrappers.
+ */
+import { openFileDialog, message, saveFileDialog } from '../platform/dialog';
+import { listen } from '../platform/event';
+import { setWindowMenu } from '../platform/menu';
+import { invoke } from '../platform/native';
+import { destroyWindow, onCloseRequested, setWindowTitle } from '../platform/window';
+import type { DesktopPlatform } from './desktopPlatform';
+
+function userAgent(): string {
+  return typeof navigator === 'undefined' ? '' : navigator.userAgent;
+}
+
+/** The platform over the real command channel. */
+export const nativeDesktopPlatform: DesktopPlatform = {
+  invoke: (command, args) => invoke(command, args),
+  listen: (event, handler) => listen(event, handler),
+  message: async (text, options) => {
+    await message(text, options);
+  },
+  openDialog: (options) =>
+    openFileDialog({ title: options.title, filters: options.filters.map((f) => ({ name: f.name, extensions: [...f.extensions] })), multiple: false, directory: false }),
+  saveDialog: (options) =>
+    saveFileDialog({
+      title: options.title,
+      defaultPath: options.defaultPath,
+      filters: options.filters.map((f) => ({ name: f.name, extensions: [...f.extensions] })),
+    }),
+  setTitle: (title) => setWindowTitle(title),
+  destroyWindow: () => destroyWindow(),
+  onCloseRequested: (handler) => onCloseRequested(handler),
+  installMenu: (entries) => setWindowMenu(entries),
+  isMac: () => userAgent().includes('Mac'),
+};
