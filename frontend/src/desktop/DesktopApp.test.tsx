@@ -1,0 +1,217 @@
+// @vitest-environment happy-dom
+import { onCleanup, type Component } from 'solid-js';
+import { render } from 'solid-js/web';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { ScriptEditorProps } from '../editor/editorTypes';
+import type { MenuEntry } from '../platform/menu';
+import { DesktopAppWith } from './DesktopApp';
+import { fakeDeps, settle } from './desktopTesting';
+import { signedInText } from './WelcomeScreen';
+
+const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
+
+/**
+ * An editor like the writing surface in what the host relies on: it keeps
+ * typed text pending until its input loses the focus, and reports what is
+ * pending when it is unmounted.
+ */
+const PendingEditor: Component<ScriptEditorProps> = (props) => {
+  let pending: string | undefined;
+  const flush = () => {
+    if (pending === undefined) return;
+    const text = pending;
+    pending = undefined;
+    props.onChange?.(text);
+  };
+  onCleanup(flush);
+  return (
+    <textarea
+      data-testid="editor"
+      value={props.content}
+      onInput={(event) => (pending = event.currentTarget.value)}
+      onBlur={flush}
+    />
+  );
+};
+
+let dispose: (() => void) | undefined;
+afterEach(() => {
+  dispose?.();
+  dispose = undefined;
+  document.body.innerHTML = '';
+});
+
+async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}) {
+  const fakes = fakeDeps();
+  setup(fakes);
+  const host = document.createElement('div');
+  document.body.append(host);
+  const errorEvents = new EventTarget();
+  dispose = render(
+    () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents }} />,
+    host,
+  );
+  await settle();
+  const q = (id: string) => host.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+  const editor = () => q('editor') as HTMLTextAreaElement | null;
+  const typeInEditor = (text: string) => {
+    const area = editor()!;
+    area.focus();
+    area.value = text;
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const menuItem = (...path: string[]) => {
+    let items: MenuEntry[] = fakes.platform.menus.at(-1)!;
+    for (const text of path.slice(0, -1)) {
+      const sub = items.find((entry) => entry.kind === 'submenu' && entry.text === text);
+      items = sub && sub.kind === 'submenu' ? sub.items : [];
+    }
+    const found = items.find((entry) => entry.kind === 'item' && entry.text === path.at(-1));
+    if (!found || found.kind !== 'item') throw new Error(`no menu item ${path.join(' > ')}`);
+    return found.action!;
+  };
+  return { ...fakes, host, q, editor, typeInEditor, menuItem, errorEvents };
+}
+
+const withFile = (path: string) => (fakes: ReturnType<typeof fakeDeps>) => {
+  fakes.platform.files.set(path, scene);
+  fakes.platform.pendingOpens = [path];
+};
+
+describe('the welcome screen', () => {
+  it('shows new, open, the account box and the recent scripts by label', async () => {
+    const app = await mount((fakes) => {
+      for (const path of ['/a/Pilot.fountain', '/b/Pilot.fountain']) fakes.platform.files.set(path, scene);
+      fakes.storage.storageSetJSON('tessaline-desktop-recent', ['/a/Pilot.fountain', '/b/Pilot.fountain']);
+    });
+    expect(app.q('welcome')?.textContent).toContain('Start a new script, or open one you already have.');
+    expect(app.q('welcome-account')?.textContent).toBe('Sign in');
+    const entries = [...app.host.querySelectorAll<HTMLButtonElement>('[data-testid="welcome-recent-entry"]')];
+    expect(entries.map((entry) => [entry.textContent, entry.title])).toEqual([
+      ['Pilot.fountain — a', '/a/Pilot.fountain'],
+      ['Pilot.fountain — b', '/b/Pilot.fountain'],
+    ]);
+    entries[1].click();
+    await settle();
+    expect(app.editor()?.value).toBe(scene);
+    expect(app.q('welcome')).toBeNull();
+  });
+
+  it('has no recent block without recent scripts; New Script opens an empty editor', async () => {
+    const app = await mount();
+    expect(app.q('welcome-recent')).toBeNull();
+    app.q('welcome-new')!.click();
+    await settle();
+    expect(app.editor()?.value).toBe('');
+  });
+
+  it.each([
+    [{ email: 'ann@example.com', name: 'Ann' }, 'Signed in as ann@example.com.'],
+    [{ name: 'Ann' }, 'Signed in as Ann.'],
+    [{}, 'Signed in as your account.'],
+  ])('names the account %j', (account, text) => {
+    expect(signedInText(account)).toBe(text);
+  });
+});
+
+describe('the editor in the files place', () => {
+  it('takes the text typed up to the moment of a menu command', async () => {
+    const app = await mount(withFile('/s/Pilot.fountain'));
+    app.typeInEditor(`${scene}More.\n`);
+    app.menuItem('File', 'Close Script')();
+    await settle();
+    expect(app.q('unsaved-dialog')?.textContent).toContain('Close this script?');
+    expect(app.q('unsaved-dialog')?.textContent).toContain('You have unsaved changes in Pilot.fountain.');
+    expect(app.platform.titles.at(-1)).toBe('• Pilot.fountain — Tessaline');
+  });
+
+  it('mounts a fresh editor for each document and drops what the old one reports as it goes', async () => {
+    const app = await mount(withFile('/s/Pilot.fountain'));
+    app.typeInEditor(`${scene}Never flushed.\n`);
+    // The welcome screen is gone, so New Script comes from the menu; the guard asks first.
+    app.menuItem('File', 'New Script')();
+    await settle();
+    // Still pending when the old editor goes, so it reports it as it is unmounted.
+    app.typeInEditor(`${scene}Stale.\n`);
+    app.q('unsaved-discard')!.click();
+    await settle();
+    expect(app.editor()?.value).toBe('');
+    expect(app.q('unsaved-dialog')).toBeNull();
+    expect(app.platform.titles.at(-1)).toBe('Untitled — Tessaline');
+  });
+});
+
+describe('the unsaved-changes dialog', () => {
+  async function dirtyUntitled() {
+    const app = await mount();
+    app.q('welcome-new')!.click();
+    await settle();
+    app.typeInEditor('FADE IN:');
+    app.menuItem('File', 'Close Script')();
+    await settle();
+    return app;
+  }
+
+  const key = (key: string) => {
+    const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true });
+    document.body.dispatchEvent(event);
+    return event;
+  };
+
+  it('names the draft, swallows other keys, and cancels with Escape', async () => {
+    const app = await dirtyUntitled();
+    expect(app.q('unsaved-dialog')?.textContent).toContain('You have unsaved changes in this draft.');
+    let reached = 0;
+    document.body.addEventListener('keydown', () => reached++);
+    expect(key('a').defaultPrevented).toBe(true);
+    expect(reached).toBe(0);
+    expect(app.q('unsaved-dialog')).not.toBeNull();
+    key('Escape');
+    await settle();
+    expect(app.q('unsaved-dialog')).toBeNull();
+    expect(app.editor()?.value).toBe('FADE IN:');
+    key('a');
+    expect(reached).toBe(1);
+  });
+
+  it('saves with Enter, and stays while the save dialog is cancelled', async () => {
+    const app = await dirtyUntitled();
+    key('Enter');
+    await settle();
+    expect(app.platform.saveDialogs).toHaveLength(1);
+    expect(app.q('unsaved-dialog')).not.toBeNull();
+    app.platform.dialogAnswers.push('/s/Opening.fountain');
+    app.q('unsaved-save')!.click();
+    await settle();
+    expect(app.platform.files.get('/s/Opening.fountain')).toBe('FADE IN:');
+    expect(app.q('unsaved-dialog')).toBeNull();
+    expect(app.q('welcome')).not.toBeNull();
+  });
+
+  it('closes on a click on the dimming layer but not in the card', async () => {
+    const app = await dirtyUntitled();
+    app.q('unsaved-dialog')!.querySelector('h2')!.click();
+    expect(app.q('unsaved-dialog')).not.toBeNull();
+    app.q('unsaved-dialog')!.click();
+    await settle();
+    expect(app.q('unsaved-dialog')).toBeNull();
+  });
+});
+
+describe('uncaught errors', () => {
+  it('reports errors and rejections until the application goes', async () => {
+    const app = await mount();
+    app.errorEvents.dispatchEvent(
+      Object.assign(new Event('error'), { error: new Error('boom'), filename: 'tessaline://localhost/assets/index-1.js', lineno: 3, colno: 9 }),
+    );
+    app.errorEvents.dispatchEvent(Object.assign(new Event('unhandledrejection'), { reason: 'menu failed' }));
+    expect(app.reports).toMatchObject([
+      { operation: 'app.uncaught', metadata: { source: 'index-1.js', line: 3, column: 9 } },
+      { operation: 'app.uncaught', failure: 'menu failed', metadata: { kind: 'unhandledrejection' } },
+    ]);
+    dispose?.();
+    dispose = undefined;
+    app.errorEvents.dispatchEvent(Object.assign(new Event('error'), { message: 'late' }));
+    expect(app.reports).toHaveLength(2);
+  });
+});
