@@ -1,6 +1,6 @@
-// The facilities the page reaches as "plugin:{facility}|{op}" beyond the first two of
-// facility_ops: dialogs, the window menu, the window and its close request, events, HTTP, the
-// opener, deep links, and the framework's app, path, image, webview and resources operations.
+// The facilities the page reaches as "plugin:{facility}|{op}": dialogs, the window menu, the
+// window and its close request, events, HTTP, the opener, deep links, and the framework's app,
+// path, image, webview and resources operations (the tray answers that it has no place here).
 #pragma once
 
 #include <functional>

@@ -1,20 +1,20 @@
-// The facility operations built so far: the dialog facility's message box (behind the page's
-// alert and confirm) and the opener's open_url (behind link clicks).
+// Handing addresses and folders to the user's own programs through xdg-open, started with an
+// argument vector (never through a shell). The page's operations are desktop_facilities.h.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "bridge.h"
 #include "gtk_compat.h"
 
 namespace tessaline::host::gtk {
 
-/// Hands `url` to the system opener (xdg-open, argument vector, no shell) when the opener's
-/// scope allows it. Answers the error text, or nothing on success.
-std::optional<std::string> open_url_with_system(const std::string& url);
+/// Starts `xdg-open target`. Answers the error text ("open {target}: ..."), or nothing once
+/// started. Main thread only.
+std::optional<std::string> open_with_system(const std::string& target);
 
-/// Adds "plugin:dialog|message" and "plugin:opener|open_url" to `bridge`. `parent` answers the
-/// window that dialogs belong to (may answer null).
-void add_facility_ops(Bridge& bridge, std::function<GtkWindow*()> parent);
+/// Hands `url` to the system opener when the opener's scope allows it. Answers the error text
+/// ("Not allowed to open url ..." for an address outside the scope), or nothing on success.
+std::optional<std::string> open_url_with_system(const std::string& url);
 
 }  // namespace tessaline::host::gtk

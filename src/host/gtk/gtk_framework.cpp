@@ -10,7 +10,6 @@
 #include "app_origin.h"
 #include "asset_scheme.h"
 #include "desktop_facilities.h"
-#include "facility_ops.h"
 #include "window_icon.h"
 
 namespace tessaline::host::gtk {
@@ -68,7 +67,6 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
   }
   bridge_ = std::make_unique<Bridge>(*builder.commands, policy::refuse_operation, std::move(key),
                                      std::string(kAppOrigin), *runner_);
-  add_facility_ops(*bridge_, [this]() -> GtkWindow* { return window_ ? window_->window() : nullptr; });
   add_desktop_facilities(*bridge_, config_, [this] { return window_.get(); });
   set_default_window_icon();
   return {};

@@ -10,18 +10,6 @@ namespace tessaline::host::gtk {
 
 namespace {
 
-std::optional<std::string> show_folder_with_system(const std::string& folder) {
-  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(folder.c_str()), nullptr};
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv, nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL), nullptr,
-                     nullptr, nullptr, &error)) {
-    std::string message = "open " + folder + ": " + (error ? error->message : "cannot start xdg-open");
-    g_clear_error(&error);
-    return message;
-  }
-  return std::nullopt;
-}
-
 struct Reveal {
   std::string path;
   ReplySink reply;
@@ -30,7 +18,7 @@ struct Reveal {
 // The fallback of reveal: the item's folder in the user's file manager, then the answer.
 void open_folder_of(Reveal* pending) {
   gchar* folder = g_path_get_dirname(pending->path.c_str());
-  auto failure = show_folder_with_system(folder);
+  auto failure = open_with_system(folder);
   g_free(folder);
   pending->reply(failure ? CommandReply::fail(*failure) : CommandReply::ok());
   delete pending;
