@@ -1,0 +1,146 @@
+import { onMount, type Component, type JSX } from 'solid-js';
+import type { KeySoundPlayer } from './editorTypes';
+import { applyTextInput, caretColumn, handleEditingKey, hasModifier, textInputPlan, type KeyContext } from './keyboard';
+
+/** What the hidden input needs from its editor. */
+export interface HiddenInputProps {
+  readonly keys: KeyContext;
+  readonly player: KeySoundPlayer;
+  /** Reading mode is on: text input is cancelled and keys go to `onReadingKey`. */
+  readonly reading: () => boolean;
+  readonly onReadingKey?: (event: KeyboardEvent) => void;
+  readonly onFocusChange: (focused: boolean) => void;
+  readonly onCopy?: (event: ClipboardEvent) => void;
+  readonly onCut?: (event: ClipboardEvent) => void;
+  readonly onPaste?: (event: ClipboardEvent) => void;
+  /** Where the caret is, in sheet pixels; the field sits there so input-method windows open at the caret. */
+  readonly caret: () => { x: number; y: number; height: number };
+  readonly fontPx: () => number;
+  readonly ref?: (field: HTMLTextAreaElement) => void;
+}
+
+/** Puts the field back to its single space with its caret after it. */
+export function resetHiddenField(field: HTMLTextAreaElement): void {
+  if (field.value !== ' ') field.value = ' ';
+  if (field.selectionStart !== 1 || field.selectionEnd !== 1) field.setSelectionRange(1, 1);
+}
+
+const fieldStyle: JSX.CSSProperties = {
+  position: 'absolute',
+  width: '2px',
+  opacity: '0',
+  color: 'transparent',
+  background: 'transparent',
+  'caret-color': 'transparent',
+  border: '0',
+  padding: '0',
+  margin: '0',
+  outline: 'none',
+  resize: 'none',
+  overflow: 'hidden',
+  'white-space': 'pre',
+  'z-index': '10',
+};
+
+/**
+ * The invisible text field that takes every keystroke of the writing surface.
+ * It always holds one space, so Backspace always has something to delete and
+ * always produces its input event; the editor cancels the input types it
+ * handles, so the field itself never changes. While an input method composes,
+ * the field is left alone so the composition can run; the text it commits
+ * enters the document as typed text.
+ */
+export const HiddenInput: Component<HiddenInputProps> = (props) => {
+  let field!: HTMLTextAreaElement;
+  let composing = false;
+  // Whether the text of the running composition already came as its own input event.
+  let committed = false;
+
+  const reset = () => {
+    if (!composing) resetHiddenField(field);
+  };
+
+  const onBeforeInput = (event: InputEvent) => {
+    if (props.reading()) {
+      event.preventDefault();
+      return;
+    }
+    if (event.inputType === 'insertCompositionText' || event.inputType === 'deleteCompositionText') return;
+    const plan = textInputPlan(event.inputType, event.data);
+    if (plan) {
+      event.preventDefault();
+      if (event.inputType === 'insertFromComposition') committed = true;
+      applyTextInput(plan, props.keys, props.player);
+    }
+    reset();
+  };
+
+  const onCompositionEnd = (event: CompositionEvent) => {
+    composing = false;
+    const text = event.data;
+    if (!committed && text && !props.reading()) {
+      const plan = textInputPlan('insertText', text);
+      if (plan) applyTextInput(plan, props.keys, props.player);
+    }
+    committed = false;
+    resetHiddenField(field);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (props.reading()) {
+      props.onReadingKey?.(event);
+      return;
+    }
+    const inComposition = composing || event.isComposing;
+    if (!hasModifier(event) && !inComposition) {
+      const column = caretColumn(props.keys.session.cursor().caret, props.keys.lines());
+      props.player.keyDown(event.key, event.code, column, event.repeat);
+    }
+    if (inComposition) return;
+    if (handleEditingKey(event, props.keys)) event.preventDefault();
+  };
+
+  onMount(() => resetHiddenField(field));
+
+  return (
+    <textarea
+      ref={(el) => {
+        field = el;
+        props.ref?.(el);
+      }}
+      data-testid="editor-input"
+      aria-hidden="true"
+      tabIndex={0}
+      autocapitalize="off"
+      autocomplete="off"
+      spellcheck={false}
+      {...{ autocorrect: 'off' }}
+      rows={1}
+      style={{
+        ...fieldStyle,
+        left: `${props.caret().x}px`,
+        top: `${props.caret().y}px`,
+        height: `${props.caret().height}px`,
+        'font-size': `${props.fontPx()}px`,
+      }}
+      onFocus={() => props.onFocusChange(true)}
+      onBlur={() => {
+        props.onFocusChange(false);
+        props.player.releaseAll();
+        props.keys.session.flushChangeReport();
+      }}
+      onBeforeInput={onBeforeInput}
+      onInput={reset}
+      onCompositionStart={() => {
+        composing = true;
+        committed = false;
+      }}
+      onCompositionEnd={onCompositionEnd}
+      onKeyDown={onKeyDown}
+      onKeyUp={(event) => props.player.keyUp(event.code || event.key)}
+      onCopy={(event) => props.onCopy?.(event)}
+      onCut={(event) => props.onCut?.(event)}
+      onPaste={(event) => props.onPaste?.(event)}
+    />
+  );
+};

@@ -1,0 +1,293 @@
+// @vitest-environment happy-dom
+import { cleanup, render } from '@solidjs/testing-library';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { importPastedText } from '../files/importScript';
+import type { DocActions, EditorServices, KeySoundPlayer } from './editorTypes';
+import { ScriptEditorWith } from './ScriptEditor';
+
+interface Mounted {
+  reports: string[];
+  calls: unknown[][];
+  input: HTMLTextAreaElement;
+  root: HTMLElement;
+  unmount: () => void;
+}
+
+function mount(content: string, docActions?: DocActions, onChange?: (text: string) => void): Mounted {
+  const reports: string[] = [];
+  const calls: unknown[][] = [];
+  const player: KeySoundPlayer = {
+    keyDown: (...a) => calls.push(['keyDown', ...a]),
+    keyUp: (...a) => calls.push(['keyUp', ...a]),
+    typed: (...a) => calls.push(['typed', ...a]),
+    releaseAll: () => calls.push(['releaseAll']),
+  };
+  const services: EditorServices = {
+    player,
+    importPaste: importPastedText,
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+  };
+  const result = render(() => (
+    <ScriptEditorWith
+      content={content}
+      services={services}
+      docActions={docActions}
+      onChange={(text) => {
+        reports.push(text);
+        onChange?.(text);
+      }}
+    />
+  ));
+  const input = result.container.querySelector('[data-testid="editor-input"]') as HTMLTextAreaElement;
+  return { reports, calls, input, root: result.container as HTMLElement, unmount: result.unmount };
+}
+
+function beforeInput(target: Element, inputType: string, data: string | null = null): InputEvent {
+  const event = new InputEvent('beforeinput', { inputType, data, bubbles: true, cancelable: true });
+  target.dispatchEvent(event);
+  return event;
+}
+
+function keyDown(target: EventTarget, key: string, init: KeyboardEventInit = {}): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init });
+  target.dispatchEvent(event);
+  return event;
+}
+
+function typeText(m: Mounted, text: string) {
+  for (const ch of Array.from(text)) {
+    keyDown(m.input, ch);
+    beforeInput(m.input, 'insertText', ch);
+  }
+}
+
+// The test DOM's composition events carry no data of their own.
+function compose(target: Element, type: 'compositionstart' | 'compositionend', data: string) {
+  const event = new CompositionEvent(type, { bubbles: true });
+  Object.defineProperty(event, 'data', { value: data });
+  target.dispatchEvent(event);
+}
+
+function paste(target: Element, text: string): Event {
+  const event = new Event('paste', { bubbles: true, cancelable: true });
+  Object.defineProperty(event, 'clipboardData', { value: { getData: () => text, setData() {} } });
+  target.dispatchEvent(event);
+  return event;
+}
+
+const lineTexts = (root: Element) =>
+  [...root.querySelectorAll<HTMLElement>('[data-line-kind]')].map((l) => [l.dataset.lineKind, l.textContent]);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  localStorage.clear();
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('sheets', () => {
+  test('an empty script shows one sheet numbered "1." with an empty heading numbered 1 in both margins', () => {
+    const m = mount('');
+    const sheets = m.root.querySelectorAll('[data-page-sheet]');
+    expect([...sheets].map((s) => s.getAttribute('data-page-sheet'))).toEqual(['0']);
+    expect(sheets[0].textContent).toBe('1.');
+    expect(lineTexts(m.root)).toEqual([['scene-heading', '']]);
+    expect(m.root.querySelector('[data-scene-number-left]')?.getAttribute('data-scene-number-left')).toBe('1');
+    expect(m.root.querySelector('[data-scene-number-right]')?.textContent).toBe('1');
+  });
+
+  test.each([
+    [0, 1305],
+    [50, 1355],
+  ])('with a page gap of %i the second sheet starts %i px down', (pageGap, top) => {
+    localStorage.setItem('bkfme-tessa-settings', JSON.stringify({ pageGap }));
+    const body = Array.from({ length: 40 }, (_, i) => `Action line ${i}.`).join('\n\n');
+    const m = mount(body);
+    const sheets = [...m.root.querySelectorAll<HTMLElement>('[data-page-sheet]')];
+    expect(sheets).toHaveLength(2);
+    expect(sheets.map((s) => s.style.top)).toEqual(['0px', `${top}px`]);
+    expect(sheets.map((s) => s.textContent)).toEqual(['1.', '2.']);
+  });
+
+  test('scene numbers follow the host\'s focused scene and hide when the look turns them off', () => {
+    const scenes = { list: [0, 1, 2, 3].map((i) => ({ index: i, heading: '', sceneNumber: String(i + 1), startLine: 0, endLine: 0 })), current: 3, focus() {} };
+    const m = mount('INT. SHOP - DAY\n\nAnn buys milk.', { scenes });
+    expect(m.root.querySelector('[data-scene-number-left]')?.textContent).toBe('4');
+    cleanup();
+    localStorage.setItem('bkfme-tessa-settings', JSON.stringify({ sceneNumbers: false }));
+    const off = mount('INT. SHOP - DAY\n\nAnn buys milk.');
+    expect(off.root.querySelector('[data-scene-number-left]')).toBeNull();
+  });
+
+  test('column frames mark the side that holds the caret as active', () => {
+    const m = mount('INT. HALL - DAY\n\n/* COLUMNS */\n\nANN\nHi.\n\n/* COLUMN */\n\nBOB\nYo.\n\n/* END COLUMNS */');
+    const frames = () => [...m.root.querySelectorAll('[data-column-frame]')].map((f) => [f.getAttribute('data-column-frame'), f.getAttribute('data-active')]);
+    expect(frames()).toEqual([['left', 'false'], ['right', 'false']]);
+    keyDown(m.input, 'ArrowDown');
+    keyDown(m.input, 'ArrowDown');
+    expect(frames()).toEqual([['left', 'true'], ['right', 'false']]);
+  });
+
+  test('a selection over an empty line draws a 2 px sliver there; the caret shows only while focused and unselected', () => {
+    const m = mount('Ann waits.');
+    keyDown(m.input, 'End');
+    beforeInput(m.input, 'insertParagraph');
+    beforeInput(m.input, 'insertParagraph');
+    expect(m.root.querySelector('[data-testid="editor-caret"]')).toBeNull();
+    m.input.focus();
+    expect(m.root.querySelector('[data-testid="editor-caret"]')).not.toBeNull();
+    keyDown(m.input, 'a', { ctrlKey: true });
+    expect(m.root.querySelector('[data-testid="editor-caret"]')).toBeNull();
+    const rects = [...m.root.querySelectorAll<HTMLElement>('[data-selection-rect]')];
+    expect(rects.length).toBeGreaterThanOrEqual(2);
+    expect(rects.some((r) => r.style.width === '2px')).toBe(true);
+  });
+
+  test('a document of nothing but column markers lays out no line and the editor keeps working', () => {
+    const m = mount('');
+    const event = paste(m.input, '/* COLUMNS */\n/* COLUMN */\n/* END COLUMNS */');
+    expect(event.defaultPrevented).toBe(true);
+    keyDown(m.input, 'ArrowDown');
+    keyDown(m.input, 'ArrowUp');
+    typeText(m, 'x');
+    expect(m.root.querySelector('[data-testid="editor-input"]')).not.toBeNull();
+  });
+});
+
+describe('the hidden input', () => {
+  test('typed text, Enter and Backspace are cancelled and become edits; the field keeps its single space', () => {
+    const m = mount('');
+    typeText(m, 'int. house - day');
+    const enter = beforeInput(m.input, 'insertParagraph');
+    keyDown(m.input, 'Tab');
+    typeText(m, 'bob');
+    beforeInput(m.input, 'insertLineBreak');
+    typeText(m, 'Hello!');
+    const back = beforeInput(m.input, 'deleteContentBackward');
+    typeText(m, '.');
+    expect([enter.defaultPrevented, back.defaultPrevented]).toEqual([true, true]);
+    expect(lineTexts(m.root)).toEqual([
+      ['scene-heading', 'INT. HOUSE - DAY'],
+      ['character', 'BOB'],
+      ['dialogue', 'Hello.'],
+    ]);
+    expect(m.input.value).toBe(' ');
+  });
+
+  test('every key the editor handles prevents its default; keys it leaves alone do not', () => {
+    const m = mount('INT. HOUSE - DAY\n\nBob waits.');
+    const handled = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'Tab'].map((k) => keyDown(m.input, k).defaultPrevented);
+    expect(handled).toEqual(Array(7).fill(true));
+    expect(keyDown(m.input, 'z', { ctrlKey: true }).defaultPrevented).toBe(true);
+    const left = ['a', 'Enter', 'Backspace', 'Delete', 'Escape'].map((k) => keyDown(m.input, k).defaultPrevented);
+    expect(left).toEqual(Array(5).fill(false));
+    expect(keyDown(m.input, 's', { ctrlKey: true }).defaultPrevented).toBe(false);
+  });
+
+  test('an input method\'s composed text enters as typed text once; its updates never do', () => {
+    const m = mount('Bob');
+    keyDown(m.input, 'ArrowDown');
+    compose(m.input, 'compositionstart', '');
+    const update = beforeInput(m.input, 'insertCompositionText', 'か');
+    keyDown(m.input, 'Process', { isComposing: true });
+    expect(update.defaultPrevented).toBe(false);
+    expect(lineTexts(m.root)[0][1]).toBe('Bob');
+    compose(m.input, 'compositionend', '漢字');
+    expect(lineTexts(m.root)[0][1]).toBe('Bob漢字');
+    expect(m.calls.filter((c) => c[0] === 'keyDown').map((c) => c[1])).toEqual(['ArrowDown']);
+    expect(m.calls.filter((c) => c[0] === 'typed')).toEqual([['typed', 'char', '字', 3]]);
+
+    // Where the platform commits through its own input event first, the end adds nothing more.
+    compose(m.input, 'compositionstart', '');
+    beforeInput(m.input, 'insertFromComposition', 'é');
+    compose(m.input, 'compositionend', 'é');
+    expect(lineTexts(m.root)[0][1]).toBe('Bob漢字é');
+    expect(m.input.value).toBe(' ');
+  });
+
+  test('key-down sounds skip Ctrl and Cmd; every key-up is passed on; blur releases and flushes', () => {
+    const m = mount('Bob');
+    m.input.focus();
+    keyDown(m.input, 'a', { code: 'KeyA' });
+    keyDown(m.input, 'a', { code: 'KeyA', ctrlKey: true });
+    keyDown(m.input, 'a', { code: 'KeyA', metaKey: true });
+    m.input.dispatchEvent(new KeyboardEvent('keyup', { key: 'a', code: 'KeyA', bubbles: true }));
+    m.input.dispatchEvent(new KeyboardEvent('keyup', { key: 'Dead', code: '', bubbles: true }));
+    beforeInput(m.input, 'insertText', 'x');
+    m.input.blur();
+    expect(m.calls.filter((c) => c[0] !== 'typed')).toEqual([
+      ['keyDown', 'a', 'KeyA', 0, false],
+      ['keyUp', 'KeyA'],
+      ['keyUp', 'Dead'],
+      ['releaseAll'],
+    ]);
+    expect(m.reports).toHaveLength(1);
+  });
+
+  test('in reading mode text input is cancelled and changes nothing', () => {
+    const m = mount('Bob', { reading: { on: true, locked: false, toggle() {} } });
+    const event = beforeInput(m.input, 'insertText', 'x');
+    expect(event.defaultPrevented).toBe(true);
+    expect(lineTexts(m.root)[0][1]).toBe('Bob');
+    expect(m.root.querySelector('[data-testid="editor-scroll"]')?.getAttribute('data-reading')).toBe('true');
+  });
+});
+
+describe('change reports to the host', () => {
+  test('Ctrl+S within 120 ms of typing reports the last keystroke before the host\'s own handler', () => {
+    const seen: string[] = [];
+    const m = mount('Bob');
+    const hostSave = (event: KeyboardEvent) => {
+      if (event.key === 's') seen.push(m.reports.at(-1) ?? 'nothing reported');
+    };
+    window.addEventListener('keydown', hostSave);
+    typeText(m, 'x');
+    keyDown(window, 's', { ctrlKey: true });
+    window.removeEventListener('keydown', hostSave);
+    expect(seen).toEqual(['xBob']);
+  });
+
+  test('unmounting with a report pending reports once; the page being hidden flushes too', () => {
+    const m = mount('Bob');
+    typeText(m, 'x');
+    window.dispatchEvent(new Event('pagehide'));
+    expect(m.reports).toEqual(['xBob']);
+    typeText(m, 'y');
+    m.unmount();
+    vi.advanceTimersByTime(500);
+    expect(m.reports).toEqual(['xBob', 'xyBob']);
+  });
+
+  test('a pasted title page alone adds its new fields and reports without an undo step', () => {
+    const m = mount('Title: Night\n\nBob waits.');
+    paste(m.input, ['Title: Other', 'Author: Ann', '', 'INT. A - DAY', '', 'X', '', 'Y', '', 'Z'].slice(0, 3).join('\n') + '\n\n\n\n\n\n');
+    vi.advanceTimersByTime(120);
+    expect(m.reports.at(-1)).toMatch(/^Title: Night\nAuthor: Ann\n\nBob waits\.$/);
+    keyDown(m.input, 'z', { ctrlKey: true });
+    vi.advanceTimersByTime(120);
+    expect(m.reports.at(-1)).toContain('Author: Ann');
+  });
+});
+
+describe('drawn rows', () => {
+  test('only the rows in view and 12 either side are drawn once the scroll box has a height', () => {
+    const body = Array.from({ length: 400 }, (_, i) => `Action line ${i}.`).join('\n\n');
+    const m = mount(body);
+    expect(m.root.querySelectorAll('[data-line-kind]').length).toBe(400);
+    const box = m.root.querySelector('[data-testid="editor-scroll"]') as HTMLElement;
+    Object.defineProperty(box, 'clientHeight', { configurable: true, value: 900 });
+    box.scrollTop = 5000;
+    box.dispatchEvent(new Event('scroll'));
+    const drawn = m.root.querySelectorAll('[data-line-kind]').length;
+    // 900 px is 40 rows of 22.5 px; with 12 rows either side at most 65 rows, half of them blank.
+    expect(drawn).toBeGreaterThan(20);
+    expect(drawn).toBeLessThanOrEqual(33);
+    // A hidden box (height 0) keeps the window it had.
+    Object.defineProperty(box, 'clientHeight', { configurable: true, value: 0 });
+    box.dispatchEvent(new Event('scroll'));
+    expect(m.root.querySelectorAll('[data-line-kind]').length).toBe(drawn);
+  });
+});

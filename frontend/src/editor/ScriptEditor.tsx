@@ -1,0 +1,295 @@
+import { createMemo, createSignal, onCleanup, onMount, type Component } from 'solid-js';
+import { importPastedText } from '../files/importScript';
+import { columnRegions } from '../model/columns';
+import type { ElementPosition } from '../model/elements';
+import { sceneNumbersByElement } from '../model/sceneList';
+import { caretBox, columnExitAtPoint, positionAtPoint } from './caretGeometry';
+import { createEditorSession } from './editorSession';
+import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
+import { makeClipboardHandlers } from './clipboard';
+import { HiddenInput, resetHiddenField } from './HiddenInput';
+import { columnFrames, createWrapCache, layoutLines } from './gridLayout';
+import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
+import { autoFocusAllowed } from './focusOwner';
+import { makePageLookState } from './lookSettings';
+import { pageMetrics } from './pageMetrics';
+import { editorRowsPerPage, paginate } from './pagination';
+import { Sheet, type ActiveFrame } from './Sheet';
+import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
+
+/** The services of an editor in the running program. */
+export const defaultEditorServices: EditorServices = {
+  player: silentKeySoundPlayer,
+  importPaste: importPastedText,
+  setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
+};
+
+/** Space kept between the caret and the scroll box's top and bottom edges. */
+const caretMarginPx = 40;
+
+/**
+ * The writing surface: the script on a column of page sheets, written in
+ * through a hidden input, with every change reported to the host as the
+ * full text 120 ms after the last edit and at once before every hand-over.
+ * It reads `content` once; a host shows another text by mounting a new one.
+ */
+export const ScriptEditor: Component<ScriptEditorProps> = (props) => (
+  <ScriptEditorWith {...props} services={defaultEditorServices} />
+);
+
+/** `ScriptEditor` with its services given: a key-sound player, a paste import and the report timer. */
+export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorServices }> = (props) => {
+  const services = props.services;
+  const docActions = () => props.docActions;
+  const reading = () => docActions()?.reading?.on === true;
+
+  let scrollBox!: HTMLDivElement;
+  let sheetBox!: HTMLDivElement;
+  let input: HTMLTextAreaElement | undefined;
+  let wideRuler!: HTMLSpanElement;
+  let thinRuler!: HTMLSpanElement;
+
+  let caretCheckQueued = false;
+  const ensureCaretVisible = () => {
+    if (caretCheckQueued) return;
+    caretCheckQueued = true;
+    queueMicrotask(() => {
+      caretCheckQueued = false;
+      scrollCaretIntoView();
+    });
+  };
+
+  const session = createEditorSession({
+    content: props.content,
+    onChange: () => props.onChange,
+    setTimeout: services.setTimeout,
+    clearTimeout: services.clearTimeout,
+    ensureCaretVisible,
+  });
+
+  const look = makePageLookState({
+    cell: (initial) => createSignal(initial, { equals: false }),
+    measureRulers: () => {
+      if (!wideRuler || !thinRuler) return undefined;
+      const wide = wideRuler.getBoundingClientRect().width / 100;
+      const thin = thinRuler.getBoundingClientRect().width / 100;
+      return wide > 0 ? { wide, thin } : undefined;
+    },
+  });
+  const [label, setLabel] = createSignal('⌘');
+  const [inputFocused, setInputFocused] = createSignal(false);
+  const [view, setView] = createSignal<ViewMeasure>({ scrollTop: 0, height: undefined });
+
+  look.mount();
+  const metrics = createMemo(() => pageMetrics(look.settings(), look.charW()));
+  const grid = () => metrics().grid;
+
+  const wrapCache = createWrapCache();
+  const elements = createMemo(() => {
+    session.documentRevision();
+    return session.cursor().elements;
+  });
+  const layout = createMemo(() => layoutLines(elements(), 60, wrapCache));
+  const regions = createMemo(() => columnRegions(elements()));
+  const gapRows = createMemo(() => metrics().gapRows);
+  const pagination = createMemo(() => paginate(layout(), editorRowsPerPage, gapRows(), regions()));
+  const lines = () => pagination().lines;
+  const baseFrames = createMemo(() => columnFrames(elements(), lines(), 60, editorRowsPerPage + gapRows()));
+  const frames = createMemo<ActiveFrame[]>(() => {
+    session.viewRevision();
+    const at = session.cursor().elementIndex;
+    return baseFrames().map((frame) => ({ ...frame, active: at >= frame.from && at < frame.to }));
+  });
+  const sceneStart = () => {
+    const scenes = docActions()?.scenes;
+    if (!scenes) return 0;
+    const place = scenes.list.findIndex((scene) => scene.index === scenes.current);
+    return place > 0 ? place : 0;
+  };
+  const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
+  const caret = createMemo(() => {
+    session.viewRevision();
+    return caretBox(session.cursor().caret, lines(), grid());
+  });
+  const selection = createMemo(() => {
+    session.viewRevision();
+    return session.cursor().selectionRange;
+  });
+  const poolOf = makeCompletionPoolCache(session);
+  const suggestions = createMemo(() => {
+    session.viewRevision();
+    const revision = session.documentRevision();
+    return focusedSuggestions(session.cursor(), () => poolOf(revision));
+  });
+
+  const keys: KeyContext = {
+    session,
+    lines,
+    suggestions,
+    onPrint: () => docActions()?.onPrint,
+  };
+  const clipboard = makeClipboardHandlers({ session, reading, importPaste: services.importPaste });
+
+  function scrollCaretIntoView() {
+    if (!scrollBox) return;
+    const box = caret();
+    const top = scrollBox.scrollTop;
+    const height = scrollBox.clientHeight;
+    if (box.y < top + caretMarginPx) scrollBox.scrollTop = Math.max(0, box.y - caretMarginPx);
+    else if (box.y + box.height > top + height - caretMarginPx) scrollBox.scrollTop = box.y + box.height - height + caretMarginPx;
+  }
+
+  const measureView = () => setView((last) => nextViewMeasure(last, scrollBox.scrollTop, scrollBox.clientHeight));
+  const takeFocus = () => input?.focus({ preventScroll: true });
+  // The autofocus rule leaves reading mode and the panels that keep the focus alone.
+  const focusInput = () => {
+    if (autoFocusAllowed({ reading: reading(), titlePageOpen: false, active: document.activeElement })) takeFocus();
+  };
+
+  // A press on the sheets puts the caret at the point (a click below a column section leaves it).
+  const onSheetPress = (event: MouseEvent) => {
+    if (reading() || event.button !== 0) return;
+    event.preventDefault();
+    takeFocus();
+    if (input) resetHiddenField(input);
+    const rect = sheetBox.getBoundingClientRect();
+    const x = event.clientX - rect.left;
+    const y = event.clientY - rect.top;
+    if (lines().length === 0) return;
+    const frameList = baseFrames();
+    if (!event.shiftKey && event.detail < 2) {
+      const exit = columnExitAtPoint(x, y, lines(), grid(), frameList);
+      if (exit !== undefined && exit !== null) {
+        session.applyIfTextChanged((c) => c.exitColumnSectionAt(exit));
+        return;
+      }
+    }
+    const at: ElementPosition = positionAtPoint(x, y, lines(), grid(), frameList);
+    session.applyCaretMove((c) => {
+      if (event.shiftKey) c.extend(at);
+      else if (event.detail >= 3) {
+        c.move(at);
+        c.selectLine();
+      } else if (event.detail === 2) c.selectWord(at);
+      else c.move(at);
+    });
+  };
+
+  onMount(() => {
+    setLabel(modifierLabel(globalThis.navigator));
+    measureView();
+    look.measure();
+    let live = true;
+    void globalThis.document?.fonts?.ready.then(() => live && look.measure());
+    const onKeyDownCapture = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') session.flushChangeReport();
+    };
+    const onPageHide = () => session.flushChangeReport();
+    const onVisibility = () => {
+      if (document.visibilityState === 'hidden') session.flushChangeReport();
+    };
+    window.addEventListener('keydown', onKeyDownCapture, true);
+    window.addEventListener('pagehide', onPageHide);
+    document.addEventListener('visibilitychange', onVisibility);
+    let observer: ResizeObserver | undefined;
+    if (typeof ResizeObserver !== 'undefined') {
+      observer = new ResizeObserver(measureView);
+      observer.observe(scrollBox);
+    }
+    let frame: number | undefined;
+    const onWindowFocus = () => focusInput();
+    if (props.autoFocus) {
+      focusInput();
+      frame = requestAnimationFrame(focusInput);
+      window.addEventListener('focus', onWindowFocus);
+    }
+    onCleanup(() => {
+      window.removeEventListener('keydown', onKeyDownCapture, true);
+      window.removeEventListener('pagehide', onPageHide);
+      document.removeEventListener('visibilitychange', onVisibility);
+      window.removeEventListener('focus', onWindowFocus);
+      observer?.disconnect();
+      live = false;
+      if (frame !== undefined) cancelAnimationFrame(frame);
+      session.flushChangeReport();
+      session.dispose();
+    });
+  });
+
+  const rulerStyle = () => ({
+    position: 'absolute' as const,
+    visibility: 'hidden' as const,
+    'white-space': 'pre' as const,
+    'pointer-events': 'none' as const,
+    height: '0',
+    overflow: 'hidden' as const,
+    'font-family': look.settings().font,
+    'font-size': `${look.settings().size}px`,
+  });
+
+  return (
+    <div
+      data-testid="script-editor"
+      style={{
+        height: '100%',
+        display: 'flex',
+        'flex-direction': 'column',
+        overflow: 'hidden',
+        'font-family': look.settings().font,
+      }}
+    >
+      <div
+        ref={scrollBox}
+        data-testid="editor-scroll"
+        data-reading={String(reading())}
+        tabIndex={-1}
+        onScroll={measureView}
+        style={{
+          position: 'relative',
+          flex: '1 1 auto',
+          'min-height': '0',
+          overflow: 'auto',
+          outline: 'none',
+          background: look.settings().bg,
+        }}
+      >
+        <span ref={wideRuler} aria-hidden="true" style={rulerStyle()}>
+          {'M'.repeat(100)}
+        </span>
+        <span ref={thinRuler} aria-hidden="true" style={rulerStyle()}>
+          {'i'.repeat(100)}
+        </span>
+        <Sheet
+          ref={(el) => (sheetBox = el)}
+          look={look.settings}
+          metrics={metrics}
+          fontIsProportional={look.fontIsProportional}
+          pagination={pagination}
+          frames={frames}
+          sceneNumbers={sceneNumbers}
+          window={() => rowWindow(view(), metrics().lineHeight)}
+          selection={selection}
+          caret={caret}
+          showCaret={() => inputFocused() && selection() === undefined && !reading()}
+          reading={reading}
+          modifierLabel={label}
+          onMouseDown={onSheetPress}
+        >
+          <HiddenInput
+            ref={(el) => (input = el)}
+            keys={keys}
+            player={services.player}
+            reading={reading}
+            onFocusChange={setInputFocused}
+            onCopy={clipboard.copy}
+            onCut={clipboard.cut}
+            onPaste={clipboard.paste}
+            caret={caret}
+            fontPx={() => look.settings().size}
+          />
+        </Sheet>
+      </div>
+    </div>
+  );
+};

@@ -1,0 +1,258 @@
+import { createMemo, For, Index, Show, type Accessor, type Component, type JSX } from 'solid-js';
+import type { SelectionRange } from '../model/elements';
+import type { ColumnFrame, LayoutLine } from './gridLayout';
+import { mixColors, type PageLook } from './lookSettings';
+import type { Pagination } from './pagination';
+import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './pageMetrics';
+import { inWindow, selectionSpans, type RowWindow } from './sheetLayers';
+
+/** A column frame with whether the caret's element lies in it. */
+export interface ActiveFrame extends ColumnFrame {
+  readonly active: boolean;
+}
+
+/** What the sheet container draws. */
+export interface SheetProps {
+  readonly look: Accessor<PageLook>;
+  readonly metrics: Accessor<PageMetrics>;
+  readonly fontIsProportional: Accessor<boolean>;
+  readonly pagination: Accessor<Pagination>;
+  readonly frames: Accessor<readonly ActiveFrame[]>;
+  /** Scene numbers by element index, drawn when the look asks for them. */
+  readonly sceneNumbers: Accessor<ReadonlyMap<number, string>>;
+  readonly window: Accessor<RowWindow | undefined>;
+  readonly selection: Accessor<SelectionRange | undefined>;
+  readonly caret: Accessor<{ x: number; y: number; height: number }>;
+  /** The caret is drawn: the input has the focus, nothing is selected and reading mode is off. */
+  readonly showCaret: Accessor<boolean>;
+  readonly reading: Accessor<boolean>;
+  readonly modifierLabel: Accessor<string>;
+  readonly onMouseDown?: (event: MouseEvent) => void;
+  readonly ref?: (el: HTMLDivElement) => void;
+  /** The hidden input, drawn above everything else. */
+  readonly children?: JSX.Element;
+}
+
+const px = (value: number) => `${value}px`;
+
+/**
+ * One laid-out line drawn one glyph per grid cell, for a proportional font:
+ * character i centred at (i + 0.5) cells, the baseline 1.02 font sizes below
+ * the line's top. Font, weight and colour come from the surrounding line.
+ */
+export const GlyphCellLine: Component<{ text: string; charW: number; lineH: number; fontPx: number }> = (props) => {
+  const cells = () => glyphCells(props);
+  return (
+    <svg width={cells().width} height={cells().height} style={{ display: 'block', overflow: 'visible' }}>
+      <text
+        x={cells()
+          .x.map((x) => x.toFixed(2))
+          .join(' ')}
+        y={cells().baseline}
+        text-anchor="middle"
+        fill="currentColor"
+        style={{ 'white-space': 'pre' }}
+      >
+        {props.text}
+      </text>
+    </svg>
+  );
+};
+
+/**
+ * The sheet container of the writing surface: the page sheets with their
+ * numbers, the column frames, the selection, the text lines in view, the
+ * scene numbers and the caret, in that order of painting, with the hidden
+ * input above them all.
+ */
+export const Sheet: Component<SheetProps> = (props) => {
+  const m = props.metrics;
+  const rowY = (row: number) => m().topInset + row * m().lineHeight;
+  const colX = (column: number) => m().leftInset + column * m().charWidth;
+  const pages = createMemo(() => Array.from({ length: props.pagination().pageCount }, (_, i) => i));
+  const visibleLines = createMemo(() => {
+    const window = props.window();
+    return props.pagination().lines.filter((line) => inWindow(line.row, window));
+  });
+  const numberedLines = createMemo(() => {
+    if (!props.look().sceneNumbers) return [];
+    const numbers = props.sceneNumbers();
+    return visibleLines().flatMap((line) => {
+      const number = line.kind === 'scene-heading' && line.isFirstLine ? numbers.get(line.element) : undefined;
+      return number === undefined ? [] : [{ line, number }];
+    });
+  });
+  const spans = createMemo(() => {
+    const range = props.selection();
+    if (!range || props.reading()) return [];
+    return selectionSpans(range, props.pagination().lines, props.window());
+  });
+  const frameColour = (active: boolean) =>
+    active ? mixColors(props.look().sel, props.look().paper, 0.7) : mixColors(props.look().text, props.look().paper, 0.22);
+
+  const lineStyle = (line: LayoutLine): JSX.CSSProperties => ({
+    position: 'absolute',
+    left: px(colX(line.indent)),
+    top: px(rowY(line.row)),
+    height: px(m().lineHeight),
+    'white-space': 'pre',
+    color: props.look().text,
+    'font-weight': line.kind === 'scene-heading' ? 700 : 400,
+  });
+
+  return (
+    <div
+      ref={props.ref}
+      data-testid="sheet-container"
+      onMouseDown={(event) => props.onMouseDown?.(event)}
+      style={{
+        position: 'relative',
+        margin: '0 auto',
+        width: px(m().sheetWidth),
+        height: px(surfaceHeight(m(), props.pagination().pageCount)),
+        'font-size': px(m().fontPx),
+        'line-height': px(m().lineHeight),
+        'flex-shrink': 0,
+      }}
+    >
+      <For each={pages()}>
+        {(page) => (
+          <div
+            data-page-sheet={page}
+            style={{
+              position: 'absolute',
+              left: '0',
+              top: px(sheetTop(m(), page)),
+              width: px(m().sheetWidth),
+              height: px(m().sheetHeight),
+              background: props.look().paper,
+              'border-radius': '3px',
+              'box-shadow': '0 2px 8px rgba(0, 0, 0, 0.35)',
+            }}
+          >
+            <span
+              data-page-number
+              style={{
+                position: 'absolute',
+                right: px(10 * m().charWidth),
+                top: px(0.8 * m().lineHeight),
+                'font-size': px(0.8 * m().fontPx),
+                'line-height': '1',
+                color: mixColors(props.look().text, props.look().paper, 0.45),
+              }}
+            >
+              {page + 1}.
+            </span>
+          </div>
+        )}
+      </For>
+      <For each={props.frames()}>
+        {(frame) => (
+          <div
+            data-column-frame={frame.side}
+            data-active={String(frame.active)}
+            style={{
+              position: 'absolute',
+              left: px(colX(frame.col - 0.6)),
+              top: px(rowY(frame.row) - 0.28 * m().lineHeight),
+              width: px((frame.width + 1.2) * m().charWidth),
+              height: px(frame.rowCount * m().lineHeight + 0.56 * m().lineHeight),
+              border: `1px dashed ${frameColour(frame.active)}`,
+              'border-radius': '4px',
+              'box-sizing': 'border-box',
+              'pointer-events': 'none',
+            }}
+          >
+            <span
+              data-frame-label
+              style={{
+                position: 'absolute',
+                top: px(-0.42 * m().fontPx),
+                right: px(0.5 * m().charWidth),
+                padding: '0 3px',
+                background: props.look().paper,
+                color: frameColour(frame.active),
+                'font-size': px(Math.max(9, 0.55 * m().fontPx)),
+                'font-family': 'system-ui, sans-serif',
+                'line-height': '1',
+              }}
+            >
+              {props.modifierLabel()}
+              {frame.side === 'left' ? '1' : '2'}
+            </span>
+          </div>
+        )}
+      </For>
+      <Index each={spans()}>
+        {(span) => (
+          <div
+            data-selection-rect
+            style={{
+              position: 'absolute',
+              left: px(colX(span().line.indent + span().from)),
+              top: px(rowY(span().line.row)),
+              width: px(Math.max(2, (span().to - span().from) * m().charWidth)),
+              height: px(m().lineHeight),
+              background: mixColors(props.look().sel, props.look().paper, 0.28),
+            }}
+          />
+        )}
+      </Index>
+      <Index each={visibleLines()}>
+        {(line) => (
+          <div data-line-kind={line().kind} data-element={line().element} style={lineStyle(line())}>
+            <Show when={props.fontIsProportional()} fallback={line().text}>
+              <GlyphCellLine text={line().text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
+            </Show>
+          </div>
+        )}
+      </Index>
+      <Index each={numberedLines()}>
+        {(entry) => (
+          <>
+            <div
+              data-scene-number-left={entry().number}
+              style={{
+                position: 'absolute',
+                left: px(Math.max(0, 13 - entry().number.length) * m().charWidth),
+                top: px(rowY(entry().line.row)),
+                color: props.look().text,
+                'font-weight': 700,
+                'white-space': 'pre',
+              }}
+            >
+              {entry().number}
+            </div>
+            <div
+              data-scene-number-right={entry().number}
+              style={{
+                position: 'absolute',
+                left: px(79 * m().charWidth),
+                top: px(rowY(entry().line.row)),
+                color: props.look().text,
+                'font-weight': 700,
+                'white-space': 'pre',
+              }}
+            >
+              {entry().number}
+            </div>
+          </>
+        )}
+      </Index>
+      <Show when={props.showCaret()}>
+        <div
+          data-testid="editor-caret"
+          style={{
+            position: 'absolute',
+            left: px(props.caret().x),
+            top: px(props.caret().y),
+            width: '2px',
+            height: px(props.caret().height),
+            background: props.look().sel,
+          }}
+        />
+      </Show>
+      {props.children}
+    </div>
+  );
+};

@@ -1,0 +1,77 @@
+import { codePointLength } from '../model/codePoints';
+import type { SelectionRange } from '../model/elements';
+import { lineColumnOf } from './caretGeometry';
+import type { LayoutLine } from './gridLayout';
+
+/**
+ * The pure geometry behind the sheet drawing: which rows are drawn, where a
+ * selection's rectangles lie.
+ */
+
+/** Rows drawn above and below the visible ones. */
+export const windowMarginRows = 12;
+
+/** The rows to draw, both ends included; none means every row. */
+export interface RowWindow {
+  readonly first: number;
+  readonly last: number;
+}
+
+/** The scroll box as last measured; `height` undefined before any height is known. */
+export interface ViewMeasure {
+  readonly scrollTop: number;
+  readonly height: number | undefined;
+}
+
+/**
+ * A new measurement of the scroll box laid over the last one: a visible
+ * height of 0 while a height is already known is ignored, so an editor hidden
+ * for a while keeps its window.
+ */
+export function nextViewMeasure(last: ViewMeasure, scrollTop: number, height: number): ViewMeasure {
+  if (height <= 0 && last.height !== undefined) return last;
+  return { scrollTop, height: height > 0 ? height : undefined };
+}
+
+/** The window of drawn rows for a measurement, or none while no height is known. */
+export function rowWindow(view: ViewMeasure, lineHeight: number): RowWindow | undefined {
+  if (view.height === undefined || !(lineHeight > 0)) return undefined;
+  const first = (view.scrollTop - 2 * lineHeight) / lineHeight;
+  return { first: first - windowMarginRows, last: first + view.height / lineHeight + windowMarginRows };
+}
+
+/** Whether a line's row lies in the window (every line does without one). */
+export function inWindow(row: number, window: RowWindow | undefined): boolean {
+  return window === undefined || (row >= window.first && row <= window.last);
+}
+
+/** One selection rectangle in grid units: the line, its first column and its width in columns. */
+export interface SelectionSpan {
+  readonly line: LayoutLine;
+  readonly from: number;
+  readonly to: number;
+}
+
+/**
+ * The selected part of every laid-out line from the start's line to the
+ * end's line that lies in the window: from the start column on the first, to
+ * the end column on the last, whole lines between.
+ */
+export function selectionSpans(
+  range: SelectionRange,
+  lines: readonly LayoutLine[],
+  window: RowWindow | undefined,
+): SelectionSpan[] {
+  if (lines.length === 0) return [];
+  const start = lineColumnOf(range.start, lines);
+  const end = lineColumnOf(range.end, lines);
+  const spans: SelectionSpan[] = [];
+  for (let i = start.line; i <= end.line; i++) {
+    const line = lines[i];
+    if (!line || !inWindow(line.row, window)) continue;
+    const from = i === start.line ? start.column : 0;
+    const to = i === end.line ? end.column : codePointLength(line.text);
+    spans.push({ line, from, to });
+  }
+  return spans;
+}
