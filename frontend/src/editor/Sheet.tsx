@@ -100,6 +100,16 @@ export const Sheet: Component<SheetProps> = (props) => {
     'font-weight': line.kind === 'scene-heading' ? 700 : 400,
   });
 
+  // A scene number at a sheet column (not a text-area column), in its heading's row.
+  const numberStyle = (line: LayoutLine, sheetColumn: number): JSX.CSSProperties => ({
+    position: 'absolute',
+    left: px(sheetColumn * m().charWidth),
+    top: px(rowY(line.row)),
+    color: props.look().text,
+    'font-weight': 700,
+    'white-space': 'pre',
+  });
+
   return (
     <div
       ref={props.ref}
@@ -210,30 +220,10 @@ export const Sheet: Component<SheetProps> = (props) => {
       <Index each={numberedLines()}>
         {(entry) => (
           <>
-            <div
-              data-scene-number-left={entry().number}
-              style={{
-                position: 'absolute',
-                left: px(Math.max(0, 13 - entry().number.length) * m().charWidth),
-                top: px(rowY(entry().line.row)),
-                color: props.look().text,
-                'font-weight': 700,
-                'white-space': 'pre',
-              }}
-            >
+            <div data-scene-number-left={entry().number} style={numberStyle(entry().line, Math.max(0, 13 - entry().number.length))}>
               {entry().number}
             </div>
-            <div
-              data-scene-number-right={entry().number}
-              style={{
-                position: 'absolute',
-                left: px(79 * m().charWidth),
-                top: px(rowY(entry().line.row)),
-                color: props.look().text,
-                'font-weight': 700,
-                'white-space': 'pre',
-              }}
-            >
+            <div data-scene-number-right={entry().number} style={numberStyle(entry().line, 79)}>
               {entry().number}
             </div>
           </>
