@@ -1,4 +1,5 @@
 import { storageGetJSON, storageSetJSON } from '../model/storage';
+import { plainCell, type CellFactory } from './cells';
 
 /**
  * The look of the writing surface: colours, font, size, page gap and the
@@ -109,18 +110,6 @@ export interface RulerWidths {
   readonly wide: number;
   readonly thin: number;
 }
-
-/** A readable and writable value; Solid's `createSignal` gives one. */
-export type Cell<T> = readonly [read: () => T, write: (value: T) => void];
-
-/** Makes cells. */
-export type CellFactory = <T>(initial: T) => Cell<T>;
-
-/** Cells in plain variables, for callers without reactivity. */
-export const plainCell: CellFactory = <T>(initial: T): Cell<T> => {
-  let value = initial;
-  return [() => value, (next: T) => void (value = next)];
-};
 
 /** What the look state needs from its editor. */
 export interface PageLookOptions {
