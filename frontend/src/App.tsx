@@ -1,8 +1,18 @@
 import type { Component } from 'solid-js';
+import { ScriptEditor } from './editor/ScriptEditor';
+import { storageGetJSON, storageSetJSON } from './model/storage';
 
-/** The root component until the desktop application is mounted here. */
+/** Where the text of the document without a path is kept between runs. */
+const untitledDraftKey = 'tessaline-desktop-draft';
+
+function untitledDraft(): string {
+  const stored = storageGetJSON(untitledDraftKey, '');
+  return typeof stored === 'string' ? stored : '';
+}
+
+/** The root component until the desktop application is mounted here: the editor on the untitled draft. */
 export const App: Component = () => (
-  <main data-testid="app-root" class="flex h-full items-center justify-center text-gray-300 font-sans">
-    <p class="text-sm tracking-wide">Tessaline</p>
+  <main data-testid="app-root" class="h-full">
+    <ScriptEditor content={untitledDraft()} autoFocus onChange={(text) => storageSetJSON(untitledDraftKey, text)} />
   </main>
 );
