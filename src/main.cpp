@@ -8,6 +8,7 @@
 #include "gtk_framework.h"
 #include "native_commands.h"
 #include "run.h"
+#include "single_instance_facility.h"
 #include "telemetry_commands.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,10 @@ int main(int argc, char** argv) {
   deps.setup = [] {
     tessaline::install_crash_hook();
     return tessaline::StepResult{};
+  };
+  deps.facility = [&args, &command_context](const std::string& name) {
+    if (name != "single-instance") return tessaline::Facility{};
+    return tessaline::single_instance_facility({args, [&command_context] { return command_context.pending_opens; }});
   };
   deps.register_commands = [&command_context](tessaline::CommandTable& table, tessaline::PendingOpens& pending) {
     command_context.pending_opens = &pending;

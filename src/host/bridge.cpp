@@ -7,6 +7,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "json_text.h"
+
 namespace tessaline::host {
 
 namespace {
@@ -51,8 +53,10 @@ void Bridge::handle(const BridgeCall& call, ReplySink reply) {
   if (!constant_time_equal(call.key, launch_key_))
     return reply(CommandReply::fail("Command " + call.name + " refused: invalid launch key"));
 
-  nlohmann::json args = nlohmann::json::parse(call.args_json, nullptr, false);
-  if (args.is_discarded()) return reply(CommandReply::fail("invalid args for command " + call.name + ": not JSON"));
+  // The fast reader keeps a 2 MB byte array from dominating a write_binary_file call.
+  auto parsed = parse_json_text(call.args_json);
+  if (!parsed) return reply(CommandReply::fail("invalid args for command " + call.name + ": not JSON"));
+  nlohmann::json args = std::move(*parsed);
   if (args.is_null()) args = nlohmann::json::object();
 
   if (call.name.starts_with("plugin:")) {

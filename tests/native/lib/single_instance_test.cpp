@@ -14,6 +14,7 @@
 
 #include "fault_env.h"
 #include "private_folder.h"
+#include "single_instance_facility.h"
 #include "temp_folder.h"
 
 namespace tessaline {
@@ -170,6 +171,45 @@ TEST(RuntimeFolder, UsesAPrivateXdgRuntimeDirElseMakesOneOfItsOwn) {
   if (::geteuid() == 0) {
     EXPECT_EQ(ensure_private_folder(env, own), EPERM);
   }
+}
+
+}  // namespace
+}  // namespace tessaline
+
+namespace tessaline {
+namespace {
+
+TEST(SingleInstanceFacility, ALaterStartEndsWithZeroAndTheRunningOneAnnouncesItsFiles) {
+  TempFolder run;
+  testing::FaultEnv env;
+  env.vars["TMPDIR"] = run.path;
+  testing::write_file(run / "Pilot.fountain", "x");
+  testing::write_file(run / "Second.fdx", "x");
+  AppConfig config;
+  PendingOpens pending;
+
+  std::promise<std::pair<std::string, nlohmann::json>> event;
+  std::promise<void> shown;
+  AppHandle handle;
+  handle.emit = [&event](const std::string& name, const nlohmann::json& payload) { event.set_value({name, payload}); };
+  handle.show_main_window = [&shown] { shown.set_value(); };
+
+  Facility first = single_instance_facility({{"tessaline"}, [&pending] { return &pending; }, nullptr, &env});
+  EXPECT_EQ(first.name, "single-instance");
+  EXPECT_EQ(first.init(config, handle).exit_now, std::nullopt);
+
+  AppHandle unused;
+  Facility later = single_instance_facility(
+      {{"tessaline", "Pilot.fountain", "Second.fdx"}, [] { return nullptr; }, nullptr, &env});
+  {
+    testing::InFolder there(run.path);  // the later start's working folder names the files
+    EXPECT_EQ(later.init(config, unused).exit_now, 0);
+  }
+  auto got = event.get_future().get();
+  EXPECT_EQ(got.first, "tessaline://open-files");
+  EXPECT_EQ(got.second, nlohmann::json({run / "Pilot.fountain", run / "Second.fdx"}));
+  shown.get_future().get();
+  EXPECT_EQ(pending.take(), (std::vector<std::string>{run / "Pilot.fountain", run / "Second.fdx"}));
 }
 
 }  // namespace
