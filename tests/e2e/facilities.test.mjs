@@ -3,7 +3,7 @@
 // the shell to loop-back servers with the cookie jar on disk, and message and save dialogs.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -280,6 +280,7 @@ describe('HTTP through the shell', () => {
     assert.deepEqual(seenByService.slice(-1)[0], { url: '/api/me', authorization: 'Bearer t0ken', cookie: 'session=abc123' });
     const jar = join(home, 'data', 'com.brackenfold.tessaline.desktop', '.cookies');
     assert.match(readFileSync(jar, 'utf8'), /localhost\t.*\tsession\tabc123/);
+    assert.equal(statSync(jar).mode & 0o077, 0, 'the jar is readable by the user alone');
   });
 
   test('a redirect to another origin goes without the Authorization header', async () => {

@@ -54,7 +54,8 @@ SoupSession* session_of(HttpState& state) {
   state.session = soup_session_new();
   const std::string agent = state.shell->config.product_name + "/" + state.shell->config.version;
   soup_session_set_user_agent(state.session, agent.c_str());
-  soup_session_set_timeout(state.session, kDefaultTimeoutMs / 1000);
+  // Each request's own time limit governs (see fetch_send); no separate I/O limit cuts it short.
+  soup_session_set_timeout(state.session, 0);
   if (auto folder = app_data_folder(state.shell->config.identifier, process_env())) {
     g_mkdir_with_parents(folder->c_str(), 0700);
     const std::string jar = (*folder / ".cookies").string();
