@@ -32,18 +32,11 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, GBy
   g_object_unref(stream);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
-  auto& store = *static_cast<AssetStore*>(data);
+void answer(WebKitURISchemeRequest* request, AssetStore& store) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
   std::optional<ServedAsset> asset;
-  if (uri && origin_of(uri) == kAppOrigin) {
-    try {
-      asset = store.find(path ? path : "/");
-    } catch (...) {
-      asset.reset();
-    }
-  }
+  if (uri && origin_of(uri) == kAppOrigin) asset = store.find(path ? path : "/");
   if (!asset) {
     static const char kNotFound[] = "Not Found";
     GBytes* body = g_bytes_new_static(kNotFound, sizeof kNotFound - 1);
@@ -55,6 +48,17 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   GBytes* body = g_bytes_new_with_free_func((*keep)->data(), (*keep)->size(), release_bytes, keep);
   finish(request, 200, "OK", body, asset->mime_type);
   g_bytes_unref(body);
+}
+
+// No exception may cross into WebKit: a request that fails on our side ends as an error.
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  try {
+    answer(request, *static_cast<AssetStore*>(data));
+  } catch (...) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "the packed front end could not be served");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
 }
 
 }  // namespace
