@@ -68,8 +68,8 @@ export function paginate(
   const gap = Math.max(0, gapRows);
   if (lines.length === 0) return { lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap };
   const blocks = blocksOf(lines, sections ? sectionSpans(lines, sections) : inferredSectionSpans(lines));
-  const pageOf = new Array<number>(lines.length);
-  const originOf = new Array<number>(lines.length);
+  const pageOf = new Float64Array(lines.length);
+  const originOf = new Float64Array(lines.length);
   const place = (block: Block, from: number, to: number, page: number, origin: number) => {
     for (let l = block.first; l < block.end; l++) {
       const row = lines[l].row;

@@ -1,0 +1,66 @@
+/**
+ * Layout and pagination of the shared feature-length script (about 150
+ * pages), as the writing surface recomputes them after every edit: the
+ * element list read from the document cursor, `layoutLines` on the 60-column
+ * grid through the editor's wrap cache, `paginate` with 54 rows a page and
+ * the column frames. Figures: a cold layout (empty cache), and the full
+ * relayout after one typed character in the middle of the script (warm
+ * cache, the edited element wrapped anew). Target: under 15 ms after an edit.
+ *
+ *   npx tsx bench/editorLayout.ts
+ */
+import { columnRegions } from '../frontend/src/model/columns';
+import { DocumentCursor } from '../frontend/src/model/documentCursor';
+import { ElementPosition, type ScriptElement } from '../frontend/src/model/elements';
+import { columnFrames, createWrapCache, layoutLines, type WrapCache } from '../frontend/src/editor/gridLayout';
+import { editorRowsPerPage, paginate } from '../frontend/src/editor/pagination';
+import { generateScriptElements } from './generateScript';
+
+const gapRows = 4;
+const stride = editorRowsPerPage + gapRows;
+
+function summary(samples: number[]): string {
+  const sorted = samples.slice().sort((a, b) => a - b);
+  const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms, max ${sorted[sorted.length - 1].toFixed(2)} ms`;
+}
+
+/** One full pass of what the editor derives from the document revision. */
+function relayout(elements: readonly ScriptElement[], cache: WrapCache) {
+  const laid = paginate(layoutLines(elements, 60, cache), editorRowsPerPage, gapRows, columnRegions(elements));
+  columnFrames(elements, laid.lines, 60, stride);
+  return laid;
+}
+
+function timed(run: () => void): number {
+  const start = performance.now();
+  run();
+  return performance.now() - start;
+}
+
+const base = generateScriptElements();
+
+function cold(runs: number): number[] {
+  return Array.from({ length: runs }, () => timed(() => relayout(base, createWrapCache())));
+}
+
+/** Typing in the middle of the script: one character, then the whole relayout, each timed together. */
+function afterEdits(edits: number): number[] {
+  const cursor = DocumentCursor.fromDocument(base, base.length >> 1, 0);
+  cursor.move(new ElementPosition(base.length >> 1, 1000));
+  const cache = createWrapCache();
+  relayout(cursor.elements, cache);
+  return Array.from({ length: edits }, (_, i) =>
+    timed(() => {
+      cursor.insert(i % 6 === 5 ? ' ' : 'a');
+      relayout(cursor.elements, cache);
+    }),
+  );
+}
+
+cold(5);
+afterEdits(50);
+const laid = relayout(base, createWrapCache());
+console.log(`script: ${base.length} elements, ${laid.lines.length} laid-out lines, ${laid.pageCount} pages`);
+console.log(`full layout + pagination + frames, empty wrap cache:   ${summary(cold(30))}`);
+console.log(`one typed character + full relayout, warm wrap cache: ${summary(afterEdits(300))}  (target < 15 ms)`);
