@@ -1,0 +1,105 @@
+// The program's own commands from the page of the real window: a save and a read through the
+// command channel, a facility call the access policy refuses, and a second start of the
+// program handing its files to the running window and ending with exit code 0.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, describe, test } from 'node:test';
+import { appBinary, appForSuite, stopDisplay } from './webdriver.mjs';
+
+after(stopDisplay);
+
+// Runs `body` in the page with `t` the command channel; answers its result or {error}.
+function inPage(app, body, ...args) {
+  return app.executeAsync(
+    `const done = arguments[arguments.length - 1];
+     const t = window.__TESSALINE__;
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
+    ...args,
+  );
+}
+
+// The environment of the running program started with `home` (its display and folders), so a
+// later start can be made exactly as the user's desktop would make it.
+function environmentOf(home) {
+  for (const pid of readdirSync('/proc')) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'tessaline') continue;
+      const entries = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').filter(Boolean);
+      const env = Object.fromEntries(entries.map((e) => [e.slice(0, e.indexOf('=')), e.slice(e.indexOf('=') + 1)]));
+      if (env.HOME === home) return env;
+    } catch {
+      /* gone or not ours */
+    }
+  }
+  throw new Error(`no running program with HOME=${home}`);
+}
+
+describe('the native commands in the real window', () => {
+  const suite = appForSuite();
+
+  test('a script written from the page reads back unchanged and lands on disk', async () => {
+    const path = join(suite.home, 'Pilot.fountain');
+    const text = 'Title: Pilot\n\nINT. KITCHEN - NIGHT\n\nAnn looks up. «Café?»\n';
+    const result = await inPage(
+      suite.app,
+      `const [path, text] = args;
+       const wrote = await t.invoke('write_text_file', { path, contents: text });
+       const read = await t.invoke('read_text_file', { path });
+       const exists = await t.invoke('path_exists', { path });
+       return { wrote, read, exists };`,
+      path,
+      text,
+    );
+    assert.deepEqual(result, { wrote: null, read: text, exists: true });
+    assert.equal(readFileSync(path, 'utf8'), text);
+    assert.deepEqual(readdirSync(suite.home).filter((n) => n.endsWith('.tessaline-tmp')), []);
+  });
+
+  test('bytes come back as an ArrayBuffer and bad bytes are refused before writing', async () => {
+    const path = join(suite.home, 'doc.pdf');
+    const result = await inPage(
+      suite.app,
+      `const [path] = args;
+       await t.invoke('write_binary_file', { path, bytes: [37, 80, 68, 70, 0, 255] });
+       const back = await t.invoke('read_binary_file', { path });
+       const refused = await t.invoke('write_binary_file', { path, bytes: [1, 256] }).then(() => 'written', String);
+       return { kind: Object.prototype.toString.call(back), bytes: Array.from(new Uint8Array(back)), refused };`,
+      path,
+    );
+    assert.deepEqual(result.bytes, [37, 80, 68, 70, 0, 255]);
+    assert.equal(result.kind, '[object ArrayBuffer]');
+    assert.match(result.refused, /invalid args `bytes` for command `write_binary_file`: invalid value: integer `256`, expected u8/);
+    assert.deepEqual([...readFileSync(path)], [37, 80, 68, 70, 0, 255]);
+  });
+
+  test('closing the window through the window facility is not allowed', async () => {
+    const result = await inPage(suite.app, `return await t.invoke('plugin:window|close', {}).then(() => 'closed', String);`);
+    assert.match(result, /Command plugin:window\|close not allowed by ACL/);
+    assert.equal(await suite.app.execute('return document.visibilityState'), 'visible');
+  });
+
+  test('a second start hands its two files over in one event and ends with exit code 0', async () => {
+    const { app, home } = suite;
+    writeFileSync(join(home, 'First.fountain'), 'INT. HOUSE - DAY\n');
+    writeFileSync(join(home, 'Second.fountain'), 'EXT. YARD - NIGHT\n');
+    await app.execute(`window.__opened = []; window.__TESSALINE__.listen('tessaline://open-files', (p) => window.__opened.push(p));`);
+
+    // One path relative to the later start's own working folder, one absolute.
+    const later = spawnSync(appBinary, ['First.fountain', join(home, 'Second.fountain')], {
+      cwd: home,
+      env: environmentOf(home),
+      timeout: 20000,
+      encoding: 'utf8',
+    });
+    assert.equal(later.status, 0, `the later start ended with ${later.status} ${later.signal ?? ''}: ${later.stderr}`);
+
+    await app.waitFor('return window.__opened.length > 0', { what: 'the open-files event' });
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await app.execute('return window.__opened'), [
+      [join(home, 'First.fountain'), join(home, 'Second.fountain')],
+    ]);
+  });
+});
