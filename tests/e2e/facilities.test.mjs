@@ -2,43 +2,17 @@
 // presses (XTest), Quit raising the close request, the window title as X sees it, HTTP through
 // the shell to loop-back servers with the cookie jar on disk, and message and save dialogs.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { appendFileSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { canPressKeys, displayOf, pressKeys, topWindows, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
-const xKeys = join(dirname(appBinary), 'tests', 'native', 'facilities', 'x_keys');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// The X display of the program started with `home`, read from its environment.
-function displayOf(home) {
-  for (const pid of readdirSync('/proc')) {
-    if (!/^\d+$/.test(pid)) continue;
-    try {
-      if (readFileSync(`/proc/${pid}/comm`, 'utf8').trim() !== 'tessaline') continue;
-      const env = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
-      if (env.includes(`HOME=${home}`)) return env.find((e) => e.startsWith('DISPLAY='))?.slice(8);
-    } catch {
-      /* gone or not ours */
-    }
-  }
-  return undefined;
-}
-
-// The names of the top-level X windows, and how many there are.
-function topWindows(display) {
-  const tree = execFileSync('xwininfo', ['-root', '-children', '-display', display]).toString();
-  const lines = tree.split('\n').filter((l) => /^\s+0x[0-9a-f]+ /.test(l));
-  return { count: lines.length, names: lines.map((l) => (l.match(/0x[0-9a-f]+ "(.*)": \(/) ?? [])[1]).filter(Boolean) };
-}
-
-function press(display, ...combos) {
-  execFileSync(xKeys, [display, ...combos]);
-}
+const press = pressKeys;
 
 // Runs `body` (an async function body with `t` the channel) in the page; answers its result
 // or {error} with the rejection's text.
@@ -68,7 +42,7 @@ const FILE_MENU = {
   ],
 };
 
-describe('the desktop facilities in the real window', { skip: !existsSync(xKeys) && `${xKeys} is not built` }, () => {
+describe('the desktop facilities in the real window', { skip: !canPressKeys() && `${xKeys} is not built` }, () => {
   let home;
   let app;
   let display;
