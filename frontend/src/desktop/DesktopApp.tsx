@@ -7,6 +7,7 @@ import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Compo
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
 import { reportError } from '../diagnostics/reportError';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
+import { loadPageLook } from '../editor/lookSettings';
 import { renderScriptPdf } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
@@ -16,15 +17,6 @@ import { ScriptEditorStandIn } from './ScriptEditorStandIn';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
-
-/** The editor's look record, of which export and print read the scene-number flag. */
-const pageLookKey = 'bkfme-tessa-settings';
-
-function storedSceneNumbers(): boolean {
-  const look = storageGetJSON<unknown>(pageLookKey, {});
-  const flag = look !== null && typeof look === 'object' ? (look as { sceneNumbers?: unknown }).sceneNumbers : undefined;
-  return flag === undefined ? true : Boolean(flag);
-}
 
 /** What `DesktopApp` is made of; each member has the program's own by default. */
 export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendingEdit'> {
@@ -44,7 +36,7 @@ function programServices(): DesktopAppServices {
     },
     report: (failure, operation, metadata, severity) => reportError(failure, { operation, metadata, severity }),
     flight: telemetryFlight,
-    renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: storedSceneNumbers() }),
+    renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     // The feedback form is not part of the program yet.
     openFeedback: async () => 'unavailable',
     feedbackHost: '',
