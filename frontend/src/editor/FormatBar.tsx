@@ -135,6 +135,25 @@ const Tool: Component<{
   </button>
 );
 
+/** A tool whose menu opens above it, in a wrapper named for the bar's closing rules. */
+const MenuTool: Component<{
+  name: string;
+  testId: string;
+  title: string;
+  label: string;
+  open: boolean;
+  onToggle: () => void;
+  icon: JSX.Element;
+  children: JSX.Element;
+}> = (props) => (
+  <div data-bar-menu={props.name} style={{ position: 'relative', display: 'inline-flex' }}>
+    <Tool testId={props.testId} title={props.title} label={props.label} open={props.open} onClick={() => props.onToggle()}>
+      {props.icon}
+    </Tool>
+    <Show when={props.open}>{props.children}</Show>
+  </div>
+);
+
 /** Watches the row, strip and tool group and answers whether the element buttons show short labels. */
 function watchLabels(row: () => HTMLElement | undefined, strip: () => HTMLElement | undefined, tools: () => HTMLElement | undefined) {
   const [choice, setChoice] = createSignal<LabelChoice>({ shortLabels: false, longWidth: 0 });
@@ -369,55 +388,64 @@ export const FormatBar: Component<FormatBarProps> = (props) => {
               <FileText size={19} strokeWidth={2} />
             </Tool>
           </Show>
-          <div data-bar-menu="find" style={{ position: 'relative', display: 'inline-flex' }}>
-            <Tool testId="script-find" title={`Find (${props.modifierLabel}F)`} label="Find" open={props.bar.showFind()} onClick={toggleFind}>
-              <Search size={19} strokeWidth={2.25} />
-            </Tool>
-            <Show when={props.bar.showFind()}>
-              <FindPanel
-                query={props.bar.findQuery()}
-                replaceText={props.bar.replaceText()}
-                onQuery={(text) => props.bar.setFindQuery(text)}
-                onReplaceText={(text) => props.bar.setReplaceText(text)}
-                reading={props.reading}
-                onFindNext={() => findNextInDocument(s(), props.bar.findQuery())}
-                onReplaceAll={() => {
-                  if (!props.reading) replaceAllInDocument(s(), props.bar.findQuery(), props.bar.replaceText());
-                }}
-                onClose={() => props.bar.toggleFind(false)}
-                queryRef={props.findQueryRef}
-              />
-            </Show>
-          </div>
-          <div data-bar-menu="scenes" style={{ position: 'relative', display: 'inline-flex' }}>
-            <Tool testId="script-scenes" title="Scenes" label="Scenes" open={props.bar.showScenes()} onClick={() => props.bar.toggleScenes()}>
-              <Menu size={19} strokeWidth={2.25} />
-            </Tool>
-            <Show when={props.bar.showScenes()}>
-              <ScenesMenu
-                ownScenes={props.ownScenes}
-                pageCount={props.pageCount}
-                host={docActions()?.scenes}
-                onJumpToScene={jumpToScene}
-                onPickHostScene={pickHostScene}
-              />
-            </Show>
-          </div>
-          <div data-bar-menu="settings" style={{ position: 'relative', display: 'inline-flex' }}>
-            <Tool testId="script-settings" title="Settings" label="Settings" open={props.bar.showSettings()} onClick={() => props.bar.toggleSettings()}>
-              <SettingsIcon size={19} strokeWidth={2} />
-            </Tool>
-            <Show when={props.bar.showSettings()}>
-              <SettingsPanel
-                settings={props.look.settings()}
-                onChange={(changes) => props.look.updateSettings(changes)}
-                onReset={() => props.look.resetSettings()}
-                soundPanel={props.soundPanel}
-                extra={docActions()?.settingsExtra}
-                onClose={() => props.bar.setShowSettings(false)}
-              />
-            </Show>
-          </div>
+          <MenuTool
+            name="find"
+            testId="script-find"
+            title={`Find (${props.modifierLabel}F)`}
+            label="Find"
+            open={props.bar.showFind()}
+            onToggle={toggleFind}
+            icon={<Search size={19} strokeWidth={2.25} />}
+          >
+            <FindPanel
+              query={props.bar.findQuery()}
+              replaceText={props.bar.replaceText()}
+              onQuery={(text) => props.bar.setFindQuery(text)}
+              onReplaceText={(text) => props.bar.setReplaceText(text)}
+              reading={props.reading}
+              onFindNext={() => findNextInDocument(s(), props.bar.findQuery())}
+              onReplaceAll={() => {
+                if (!props.reading) replaceAllInDocument(s(), props.bar.findQuery(), props.bar.replaceText());
+              }}
+              onClose={() => props.bar.toggleFind(false)}
+              queryRef={props.findQueryRef}
+            />
+          </MenuTool>
+          <MenuTool
+            name="scenes"
+            testId="script-scenes"
+            title="Scenes"
+            label="Scenes"
+            open={props.bar.showScenes()}
+            onToggle={() => props.bar.toggleScenes()}
+            icon={<Menu size={19} strokeWidth={2.25} />}
+          >
+            <ScenesMenu
+              ownScenes={props.ownScenes}
+              pageCount={props.pageCount}
+              host={docActions()?.scenes}
+              onJumpToScene={jumpToScene}
+              onPickHostScene={pickHostScene}
+            />
+          </MenuTool>
+          <MenuTool
+            name="settings"
+            testId="script-settings"
+            title="Settings"
+            label="Settings"
+            open={props.bar.showSettings()}
+            onToggle={() => props.bar.toggleSettings()}
+            icon={<SettingsIcon size={19} strokeWidth={2} />}
+          >
+            <SettingsPanel
+              settings={props.look.settings()}
+              onChange={(changes) => props.look.updateSettings(changes)}
+              onReset={() => props.look.resetSettings()}
+              soundPanel={props.soundPanel}
+              extra={docActions()?.settingsExtra}
+              onClose={() => props.bar.setShowSettings(false)}
+            />
+          </MenuTool>
           <Show when={docActions()?.onHistory}>
             <Tool testId="script-history" title="Edit history" label="Edit history" onClick={() => handOver(docActions()?.onHistory)}>
               <RotateCcwClock size={19} strokeWidth={2} />
@@ -455,39 +483,42 @@ export const FormatBar: Component<FormatBarProps> = (props) => {
                 <Save size={19} strokeWidth={2} />
               </Tool>
             </Show>
-            <div data-bar-menu="export" style={{ position: 'relative', display: 'inline-flex' }}>
-              <Tool testId="script-export-menu" title="Export" label="Export" open={props.bar.showExport()} onClick={() => props.bar.toggleExport()}>
-                <Share size={19} strokeWidth={2} />
-              </Tool>
-              <Show when={props.bar.showExport()}>
-                <div onMouseDown={keepFocus} style={barMenuPanelStyle(168, { padding: '6px' })}>
-                  <For each={docActions()?.exports ?? []}>
-                    {(entry) => (
-                      <button
-                        type="button"
-                        data-testid={`script-export-${entry.id}`}
-                        onMouseDown={keepFocus}
-                        onClick={() => {
-                          props.bar.setShowExport(false);
-                          handOver(() => entry.run());
-                        }}
-                        style={{
-                          display: 'block',
-                          width: '100%',
-                          'text-align': 'left',
-                          'font-size': '13px',
-                          padding: '6px 12px',
-                          color: '#e8e8ea',
-                          'border-radius': '6px',
-                        }}
-                      >
-                        {entry.label}
-                      </button>
-                    )}
-                  </For>
-                </div>
-              </Show>
-            </div>
+            <MenuTool
+              name="export"
+              testId="script-export-menu"
+              title="Export"
+              label="Export"
+              open={props.bar.showExport()}
+              onToggle={() => props.bar.toggleExport()}
+              icon={<Share size={19} strokeWidth={2} />}
+            >
+              <div onMouseDown={keepFocus} style={barMenuPanelStyle(168, { padding: '6px' })}>
+                <For each={docActions()?.exports ?? []}>
+                  {(entry) => (
+                    <button
+                      type="button"
+                      data-testid={`script-export-${entry.id}`}
+                      onMouseDown={keepFocus}
+                      onClick={() => {
+                        props.bar.setShowExport(false);
+                        handOver(() => entry.run());
+                      }}
+                      style={{
+                        display: 'block',
+                        width: '100%',
+                        'text-align': 'left',
+                        'font-size': '13px',
+                        padding: '6px 12px',
+                        color: '#e8e8ea',
+                        'border-radius': '6px',
+                      }}
+                    >
+                      {entry.label}
+                    </button>
+                  )}
+                </For>
+              </div>
+            </MenuTool>
             <Tool testId="script-close" title="Close script" label="Close script" onClick={() => handOver(docActions()?.onClose)}>
               <CrossIcon />
             </Tool>
