@@ -1,6 +1,13 @@
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { generateScriptElements } from '../../../bench/generateScript';
 import { columnRegions } from '../model/columns';
 import { doc } from '../model/cursorFixtures';
+import type { ScriptElement } from '../model/elements';
+import { elementsFromBody } from '../model/scriptText';
+import { scriptBody } from '../model/titlePage';
+import { normalizeLineBreaks } from '../model/transitions';
 import { columnFrames, layoutLines, type LayoutLine } from './gridLayout';
 import { isPageBreakAllowed, paginate } from './pagination';
 
@@ -149,5 +156,58 @@ describe('paginate with column sections', () => {
     const elements = script(6, 0);
     const laid = paginate(layoutLines(elements), 54, 4, columnRegions(elements));
     expect(laid.lines.filter((l) => l.element > 24 && l.element < 31).map((l) => l.row)).toEqual([58, 60, 62, 64, 66, 68]);
+  });
+});
+
+describe('paginating whole scripts', () => {
+  const corpus = [join(process.cwd(), '..', 'shared', 'corpus'), join(process.cwd(), '..', '..', 'shared', 'corpus')].find(existsSync);
+  const fountainFiles = (folder: string): string[] =>
+    readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) return fountainFiles(path);
+      return entry.name.endsWith('.fountain') ? [path] : [];
+    });
+  const scripts: [string, () => ScriptElement[]][] = [
+    ['the generated 150-page script', () => generateScriptElements()],
+    ...(corpus ? fountainFiles(corpus) : []).map((path): [string, () => ScriptElement[]] => [
+      path.slice(corpus!.length + 1),
+      () => elementsFromBody(scriptBody(normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, '')))),
+    ]),
+  ];
+
+  it.each(scripts)('%s: lines stay on their pages, pages start at row 0, rows within a page and section keep their distances', (_name, read) => {
+    const elements = read();
+    const laid = layoutLines(elements);
+    const gap = 4.4;
+    const stride = 54 + gap;
+    const paged = paginate(laid, 54, gap, columnRegions(elements));
+    const pageOf = (row: number) => Math.floor((row + 1e-9) / stride);
+    const pageRow = (row: number) => row - pageOf(row) * stride;
+    const firstRows = new Set<number>();
+    paged.lines.forEach((line, l) => {
+      expect(pageRow(line.row)).toBeGreaterThanOrEqual(-1e-9);
+      expect(pageRow(line.row)).toBeLessThan(54);
+      if (Math.abs(pageRow(line.row)) < 1e-9) firstRows.add(pageOf(line.row));
+      expect({ ...line, row: laid[l].row }).toEqual(laid[l]);
+    });
+    expect(firstRows.size).toBe(paged.pageCount);
+    // Two lines on one page keep the distance they had in the layout; in a section, across both sides.
+    const sectionOf = new Map<number, number>();
+    columnRegions(elements).forEach((r, s) => {
+      for (let e = r.startIndex + 1; e < r.endIndex; e++) sectionOf.set(e, s);
+    });
+    const bySection = new Map<number, number[]>();
+    paged.lines.forEach((line, l) => {
+      const s = sectionOf.get(line.element);
+      if (s === undefined) return;
+      if (!bySection.has(s)) bySection.set(s, []);
+      bySection.get(s)!.push(l);
+    });
+    const keepsDistance = (a: number, b: number) => {
+      if (pageOf(paged.lines[a].row) !== pageOf(paged.lines[b].row)) return;
+      expect(paged.lines[b].row - paged.lines[a].row).toBeCloseTo(laid[b].row - laid[a].row, 6);
+    };
+    for (let l = 1; l < laid.length; l++) keepsDistance(l - 1, l);
+    for (const members of bySection.values()) for (const l of members) keepsDistance(members[0], l);
   });
 });
