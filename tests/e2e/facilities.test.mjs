@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { canPressKeys, displayOf, pressKeys, topWindows, xKeys } from './xinput.mjs';
+import { askToClose, canPressKeys, displayOf, pressKeys, topWindows, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
@@ -24,6 +24,8 @@ function inPage(app, body, ...args) {
     ...args,
   );
 }
+
+const TITLE = '• <b>Pilot</b> %s.fountain — Tessaline';
 
 const FILE_MENU = {
   kind: 'Menu',
@@ -69,9 +71,8 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
   });
 
   test('set_title changes the title of the real window, as plain text', async () => {
-    const title = '• <b>Pilot</b> %s.fountain — Tessaline';
-    assert.deepEqual(await inPage(app, `await t.invoke('plugin:window|set_title', { value: args[0] }); return t.invoke('plugin:window|title');`, title), title);
-    assert.ok(topWindows(display).names.includes(title), JSON.stringify(topWindows(display).names));
+    assert.deepEqual(await inPage(app, `await t.invoke('plugin:window|set_title', { value: args[0] }); return t.invoke('plugin:window|title');`, TITLE), TITLE);
+    assert.ok(topWindows(display).names.includes(TITLE), JSON.stringify(topWindows(display).names));
   });
 
   test('a page-built menu bar appears and its accelerator reaches the page as the menu event', async () => {
@@ -118,7 +119,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
       markup: false,
       kind: 'warning',
       buttons: ['_Cancel', '_OK'],
-      modalFor: '• <b>Pilot</b> %s.fountain — Tessaline',
+      modalFor: TITLE,
     });
 
     // No answer left for the seam: the box waits for a real key press.
@@ -174,15 +175,74 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     await app.execute(`for (const id of ['copy-from', 'paste-into']) document.getElementById(id).remove();`);
   });
 
+  test("the window's close button raises the close request while the page listens", async () => {
+    const seen = (await app.execute('return window.__seen')).length;
+    askToClose(display, TITLE);
+    await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
+    await sleep(300);
+    assert.ok(topWindows(display).names.includes(TITLE), 'the window is still there');
+  });
+
   test('Quit in the menu raises the close request and the window stays until the page destroys it', async () => {
     const seen = (await app.execute('return window.__seen')).length;
     press(display, 'F10', 'Up', 'Return');
     await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
     await sleep(500);
-    assert.ok(topWindows(display).names.includes('• <b>Pilot</b> %s.fountain — Tessaline'), 'the window is still there');
+    assert.ok(topWindows(display).names.includes(TITLE), 'the window is still there');
     assert.equal(await app.execute('return 1 + 1'), 2, 'and its page still answers');
 
     await inPage(app, `return t.invoke('plugin:window|destroy');`).catch(() => {});
+    const until = Date.now() + 10000;
+    while (displayOf(home) && Date.now() < until) await sleep(100);
+    assert.equal(displayOf(home), undefined, 'the program ended with its window');
+  });
+});
+
+describe('a window whose page does not listen for the close request', { skip: !canPressKeys() && `${xKeys} is not built` }, () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+    app = await launchApp({ home });
+    await app.waitFor('return document.readyState === "complete"', { what: 'the page' });
+  });
+  after(async () => {
+    await app?.close();
+    removeHome(home);
+  });
+
+  test('answers the granted queries and refuses, in one clear text, what it must', async () => {
+    const data = join(home, 'data', 'com.brackenfold.tessaline.desktop');
+    const cases = [
+      ['plugin:window|close', {}, { error: 'Command plugin:window|close not allowed by ACL' }],
+      ['plugin:tray|new', {}, { error: 'plugin:tray|new is not available on Linux' }],
+      ['plugin:window|activity_name', {}, { error: 'plugin:window|activity_name is not available on Linux' }],
+      ['plugin:menu|set_as_app_menu', { rid: 1 }, { error: 'plugin:menu|set_as_app_menu is not available on Linux' }],
+      ['plugin:opener|open_url', { url: 'file:///etc/passwd' }, { error: 'Not allowed to open url file:///etc/passwd' }],
+      ['plugin:event|listen', { event: 'no spaces' }, { error: 'invalid event name "no spaces": only letters, digits and the characters - / : _ are allowed' }],
+      ['plugin:app|name', {}, 'Tessaline'],
+      ['plugin:app|identifier', {}, 'com.brackenfold.tessaline.desktop'],
+      ['plugin:window|get_all_windows', {}, ['main']],
+      ['plugin:window|is_maximized', {}, false],
+      ['plugin:window|inner_size', {}, { width: 1100, height: 900 }],
+      ['plugin:deep-link|get_current', {}, null],
+      ['plugin:path|join', { paths: ['a', 'b/../c'] }, 'a/c'],
+      ['plugin:path|resolve_directory', { directory: 'AppData', path: 'logs/x.txt' }, join(data, 'logs', 'x.txt')],
+      ['plugin:path|resolve_directory', { directory: 'AppData', path: '../elsewhere' }, { error: 'plugin:path|resolve_directory: the path must stay inside AppData' }],
+    ];
+    const answers = await inPage(
+      app,
+      `const out = [];
+       for (const [name, a] of args[0]) out.push(await t.invoke(name, a).then((v) => v, (e) => ({ error: String(e) })));
+       return out;`,
+      cases.map(([name, a]) => [name, a]),
+    );
+    cases.forEach(([name, , expected], i) => assert.deepEqual(answers[i], expected, name));
+  });
+
+  test("the window's close button closes it at once", async () => {
+    const display = displayOf(home);
+    askToClose(display, 'Tessaline');
     const until = Date.now() + 10000;
     while (displayOf(home) && Date.now() < until) await sleep(100);
     assert.equal(displayOf(home), undefined, 'the program ended with its window');

@@ -40,3 +40,8 @@ export function topWindows(display) {
 export function pressKeys(display, ...combos) {
   execFileSync(xKeys, [display, ...combos]);
 }
+
+/** Asks the top-level window named `name` to close, as a window manager's close button does. */
+export function askToClose(display, name) {
+  execFileSync(xKeys, [display, '--close', name]);
+}
