@@ -1,4 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { codePoints } from '../model/codePoints';
 import { doc } from '../model/cursorFixtures';
 import { makeElement } from '../model/elements';
 import {
@@ -33,6 +35,35 @@ describe('wrapText', () => {
     ['offsets count code points, not units', '😀😀 😀😀', 2, [[0, '😀😀'], [3, '😀😀']]],
   ])('%s', (_name, text, width, expected) => {
     expect(wrapText(text, width).map((f) => [f.offset, f.text])).toEqual(expected);
+  });
+});
+
+describe('wrapText on any text', () => {
+  it('cuts the text into slices of at most the width, dropping one space at each soft break', () => {
+    const text = fc.array(fc.constantFrom('a', 'b', ' ', '\t', '😀'), { maxLength: 60 }).map((points) => points.join(''));
+    fc.assert(
+      fc.property(text, fc.integer({ min: 1, max: 12 }), (source, width) => {
+        const points = codePoints(source);
+        const frags = wrapText(source, width);
+        let next = 0;
+        for (const frag of frags) {
+          const length = codePoints(frag.text).length;
+          expect(frag.offset).toBe(next);
+          expect(length).toBeLessThanOrEqual(width);
+          expect(frag.text).toBe(points.slice(frag.offset, frag.offset + length).join(''));
+          const end = frag.offset + length;
+          const softBreak = end < points.length && points[end] === ' ' && frag !== frags[frags.length - 1];
+          if (frag !== frags[frags.length - 1] && !softBreak) {
+            // A hard cut: a full line with no space in reach to break at.
+            expect(length).toBe(width);
+            expect(points.slice(frag.offset + 1, end + 1)).not.toContain(' ');
+          }
+          next = softBreak ? end + 1 : end;
+        }
+        // Only a space that ended the text at a break is left over.
+        expect(points.slice(next)).toEqual(next < points.length ? [' '] : []);
+      }),
+    );
   });
 });
 

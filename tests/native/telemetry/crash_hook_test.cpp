@@ -16,7 +16,7 @@
 
 #include "callback_guard.h"
 #include "telemetry_store.h"
-#include "test_folder.h"
+#include "../lib/temp_folder.h"
 #include "thread_names.h"
 
 namespace tessaline {
@@ -24,7 +24,7 @@ namespace {
 
 using tessaline::testing::names_in;
 using tessaline::testing::read_file;
-using tessaline::testing::TestFolder;
+using tessaline::testing::TempFolder;
 namespace fs = std::filesystem;
 
 constexpr int kThrowLine = __LINE__ + 2;
@@ -69,7 +69,7 @@ class CrashHookDeathTest : public ::testing::Test {
   CrashHookDeathTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
 
  private:
-  TestFolder tmp_;
+  TempFolder tmp_;
 
  protected:
   const std::string crash_dir = tmp_ / "com.brackenfold.tessaline.desktop/telemetry/crashes";

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_folder.h"
+#include "../lib/temp_folder.h"
 
 namespace tessaline::telemetry {
 namespace {
@@ -96,7 +96,7 @@ TEST(CrashRecordName, IsUnixMillisecondsThenTheSequenceFilledToSixDigits) {
 }
 
 TEST(FdSink, WritesEverythingThroughItsBufferAndReportsAFailedWrite) {
-  tessaline::testing::TestFolder tmp;
+  tessaline::testing::TempFolder tmp;
   const std::string path = tmp / "out";
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "telemetry_store.h"
-#include "test_folder.h"
+#include "../lib/temp_folder.h"
 
 namespace tessaline {
 namespace {
 
 using nlohmann::json;
-using tessaline::testing::TestFolder;
+using tessaline::testing::TempFolder;
 
 class TelemetryCommandsTest : public ::testing::Test {
  protected:
@@ -25,7 +25,7 @@ class TelemetryCommandsTest : public ::testing::Test {
     return entry->run(args);
   }
 
-  TestFolder tmp_;
+  TempFolder tmp_;
   telemetry::TelemetryStore store_;
   CommandTable table_;
 };

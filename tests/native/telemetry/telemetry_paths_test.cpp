@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "test_folder.h"
+#include "../lib/temp_folder.h"
 
 namespace tessaline::telemetry {
 namespace {
 
-using tessaline::testing::TestFolder;
+using tessaline::testing::TempFolder;
 namespace fs = std::filesystem;
 
 struct BucketCase {
@@ -33,7 +33,7 @@ TEST(TelemetryPath, AcceptsExactlyTheThreeBucketsAndMakesNothingForOthers) {
       {"../queue", "unknown telemetry bucket ../queue"},
   };
   for (const auto& c : cases) {
-    TestFolder tmp;
+    TempFolder tmp;
     const std::string root = tmp / "telemetry";
     const auto result = telemetry_path(root, c.bucket, std::string("bad id"));  // a bucket error comes first
     if (c.error.empty()) {
@@ -73,7 +73,7 @@ TEST(TelemetryPath, IdRuleKeepsEntriesInsideTheirBucket) {
       {std::string("nul\0x", 5), "bad telemetry id \"nul\\0x\""},
   };
   for (const auto& c : cases) {
-    TestFolder tmp;
+    TempFolder tmp;
     const auto result = telemetry_path(tmp.path, "flights", c.id);
     if (c.error.empty()) {
       ASSERT_TRUE(result.ok()) << c.id << ": " << result.error();
@@ -88,7 +88,7 @@ TEST(TelemetryPath, IdRuleKeepsEntriesInsideTheirBucket) {
 }
 
 TEST(TelemetryPath, WithoutIdAnswersTheBucketFolderAndMakesEveryMissingParent) {
-  TestFolder tmp;
+  TempFolder tmp;
   const std::string root = tmp / "data/com.brackenfold.tessaline.desktop/telemetry";
   const auto result = telemetry_path(root, "queue");
   ASSERT_TRUE(result.ok()) << result.error();
@@ -99,7 +99,8 @@ TEST(TelemetryPath, WithoutIdAnswersTheBucketFolderAndMakesEveryMissingParent) {
 }
 
 TEST(TelemetryPath, AFileInTheWayOfTheBucketFolderIsReportedWithTheQuotedFolder) {
-  TestFolder tmp;
+  TempFolder tmp;
+  fs::create_directories(tmp / "telemetry");
   tessaline::testing::write_file(tmp / "telemetry/queue", "not a folder");
   for (int call = 0; call < 2; ++call)  // every call tries again
     EXPECT_EQ(telemetry_path(tmp / "telemetry", "queue", std::string("x")).error(),
@@ -110,7 +111,7 @@ TEST(TelemetryPath, AFileInTheWayOfTheBucketFolderIsReportedWithTheQuotedFolder)
 }
 
 TEST(TelemetryPath, ABucketFolderDeletedWhileRunningIsMadeAgain) {
-  TestFolder tmp;
+  TempFolder tmp;
   ASSERT_TRUE(telemetry_path(tmp.path, "crashes").ok());
   fs::remove_all(tmp / "crashes");
   ASSERT_TRUE(telemetry_path(tmp.path, "crashes", std::string("x")).ok());

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_folder.h"
+#include "../lib/temp_folder.h"
 
 namespace tessaline::telemetry {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using nlohmann::json;
 using tessaline::testing::names_in;
 using tessaline::testing::read_file;
-using tessaline::testing::TestFolder;
+using tessaline::testing::TempFolder;
 using tessaline::testing::write_file;
 namespace fs = std::filesystem;
 
@@ -42,7 +42,7 @@ class StoreTest : public ::testing::Test {
     return ids;
   }
 
-  TestFolder tmp_;
+  TempFolder tmp_;
   TelemetryStore store_;
 };
 
@@ -102,6 +102,7 @@ TEST_F(StoreTest, TakeOfANeverUsedBucketMakesItsFolderAndAnswersNothing) {
 }
 
 TEST_F(StoreTest, CrashRecordsAreAnsweredUnderTheirNameLessJson) {
+  fs::create_directories(bucket_folder("crashes"));
   write_file(bucket_folder("crashes") + "/1700000000123-000000-panic.json", "boom\nf.cpp:1:2\nthread main\nunsupported backtrace");
   const json entries = take_ok("crashes");
   ASSERT_EQ(entries.size(), 1u);
