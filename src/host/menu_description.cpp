@@ -228,7 +228,16 @@ std::variant<bool, std::string> MenuRegistry::install(uint32_t rid) {
   return true;
 }
 
-bool MenuRegistry::close(uint32_t rid) { return nodes_.erase(rid) > 0; }
+bool MenuRegistry::close(uint32_t rid) {
+  auto node = find(rid);
+  if (!node) return false;
+  std::function<void(const MenuNode&)> forget = [&](const MenuNode& n) {
+    nodes_.erase(n.rid);
+    for (const auto& child : n.children) forget(*child);
+  };
+  forget(*node);
+  return true;
+}
 
 std::shared_ptr<MenuNode> MenuRegistry::installed_item(const std::string& id) const { return search(installed_, id); }
 

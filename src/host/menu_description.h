@@ -68,7 +68,8 @@ class MenuRegistry {
   /// The window's menu, or null.
   std::shared_ptr<MenuNode> installed() const { return installed_; }
 
-  /// Forgets `rid`; an entry still held by a menu lives on there. Answers whether it was known.
+  /// Forgets `rid` and every entry under it (a replaced menu is released this way); an entry
+  /// still held by a shown menu lives on there. Answers whether `rid` was known.
   bool close(uint32_t rid);
 
   /// The first entry with the page's `id` in the window's menu, or null.

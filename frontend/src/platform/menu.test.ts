@@ -70,5 +70,7 @@ describe('setWindowMenu', () => {
     channel.dispatch(MENU_EVENT, null);
     expect(ran).toEqual(['new']);
     expect(channel.calls.filter((c) => c.name === 'plugin:event|listen')).toHaveLength(1);
+    // The replaced menu (rid 1) and the stale one (rid 3) are released; the shown one (rid 2) is not.
+    expect(channel.calls.filter((c) => c.name === 'plugin:resources|close').map((c) => c.args.rid)).toEqual([1, 3]);
   });
 });

@@ -45,6 +45,7 @@ type Description = Record<string, unknown>;
 
 let builds = 0;
 let shownBuild = -1;
+let shownRid: number | null = null;
 const actionsByBuild = new Map<number, Map<string, () => void>>();
 let menuListener: Promise<UnlistenFn> | null = null;
 
@@ -87,6 +88,11 @@ export function describeMenu(entries: MenuEntry[], build: number, actions: Map<s
   return { kind: 'Menu', items: entries.map(entry) };
 }
 
+// A menu no longer shown is released in the shell; a failure there costs only memory.
+function release(rid: number): Promise<void> {
+  return invoke<void>('plugin:resources|close', { rid }).catch((e) => console.error('release menu:', e));
+}
+
 /**
  * Builds the menu bar from `entries` and shows it in the window, replacing the one shown.
  * Resolves true when this build is shown, false when a build begun later is shown already.
@@ -107,8 +113,12 @@ export async function setWindowMenu(entries: MenuEntry[]): Promise<boolean> {
   if (shown && build > shownBuild) {
     for (const old of actionsByBuild.keys()) if (old < build) actionsByBuild.delete(old);
     shownBuild = build;
+    const replaced = shownRid;
+    shownRid = made.rid;
+    if (replaced !== null && replaced !== made.rid) await release(replaced);
   } else if (!shown) {
     actionsByBuild.delete(build);
+    await release(made.rid);
   }
   return shown;
 }

@@ -106,8 +106,11 @@ TEST(MenuDescription, TheBuildBegunLastIsShownWhateverOrderTheyFinishIn) {
   EXPECT_FALSE(menus.installed_item("nothing"));
 
   EXPECT_TRUE(std::holds_alternative<std::string>(menus.install(first_item->rid))) << "only a Menu can be shown";
+  const uint32_t inner = later->children[0]->children[0]->rid;
   EXPECT_TRUE(menus.close(later->rid));
+  EXPECT_FALSE(menus.find(inner)) << "closing a menu releases the entries under it";
   EXPECT_EQ(menus.installed(), later) << "the shown menu outlives its resource id";
+  EXPECT_TRUE(menus.installed_item("new")) << "and still acts";
 }
 
 }  // namespace
