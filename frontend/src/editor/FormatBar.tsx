@@ -12,7 +12,7 @@ import Undo2 from 'lucide-solid/icons/undo-2';
 import { applyCompletion } from '../model/completion';
 import { ElementPosition, type ElementKind } from '../model/elements';
 import type { SceneListEntry } from '../model/sceneList';
-import { accentColour, barFont, barMenuPanelStyle, keepFocus } from './barMenuStyle';
+import { accentColour, barFont, barMenuPanelStyle, keepFocus, menuEntryStyle } from './barMenuStyle';
 import { CrossIcon } from './CrossIcon';
 import type { EditorSession } from './editorSession';
 import type { DocActions } from './editorTypes';
@@ -503,15 +503,7 @@ export const FormatBar: Component<FormatBarProps> = (props) => {
                         props.bar.setShowExport(false);
                         handOver(() => entry.run());
                       }}
-                      style={{
-                        display: 'block',
-                        width: '100%',
-                        'text-align': 'left',
-                        'font-size': '13px',
-                        padding: '6px 12px',
-                        color: '#e8e8ea',
-                        'border-radius': '6px',
-                      }}
+                      style={menuEntryStyle('transparent', { padding: '6px 12px' })}
                     >
                       {entry.label}
                     </button>

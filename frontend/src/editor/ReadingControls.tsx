@@ -4,7 +4,7 @@ import Drama from 'lucide-solid/icons/drama';
 import Pencil from 'lucide-solid/icons/pencil';
 import type { ScriptElement } from '../model/elements';
 import { charactersByCueCount } from '../model/sceneList';
-import { accentColour, barMenuPanelStyle, keepFocus } from './barMenuStyle';
+import { accentColour, barMenuPanelStyle, keepFocus, menuEmptyStyle, menuEntryStyle, menuHeadingStyle } from './barMenuStyle';
 import type { FormatBarState } from './formatBarState';
 
 /** The inputs of reading mode's bar controls. */
@@ -76,18 +76,7 @@ const PartEntry: Component<{ name: string | undefined; label: string; chosen: bo
     type="button"
     data-part-choice={props.name}
     onClick={() => props.onChoose()}
-    style={{
-      display: 'flex',
-      'align-items': 'center',
-      gap: '8px',
-      width: '100%',
-      'text-align': 'left',
-      'font-size': '13px',
-      color: '#e8e8ea',
-      padding: '6px 8px',
-      'border-radius': '6px',
-      background: props.chosen ? 'rgba(255,255,255,0.12)' : 'transparent',
-    }}
+    style={menuEntryStyle(props.chosen ? 'rgba(255,255,255,0.12)' : 'transparent', { display: 'flex', 'align-items': 'center', gap: '8px' })}
   >
     <Show when={props.name !== undefined}>
       <span
@@ -174,11 +163,11 @@ export const ReadingControls: Component<ReadingControlsProps> = (props) => {
               data-testid="script-part-menu"
               style={barMenuPanelStyle(240, { 'max-height': '340px', 'overflow-y': 'auto', padding: '8px' })}
             >
-              <div style={{ color: '#9a9a9c', 'font-size': '12px', padding: '4px 8px 6px' }}>Read a part</div>
+              <div style={menuHeadingStyle}>Read a part</div>
               <PartEntry name={undefined} label="No part" chosen={chosen() === undefined} onChoose={() => props.bar.pickPart(undefined)} />
               <For
                 each={parts()}
-                fallback={<div style={{ color: '#6a6a6c', 'font-size': '13px', padding: '6px 8px' }}>No speaking parts yet</div>}
+                fallback={<div style={menuEmptyStyle}>No speaking parts yet</div>}
               >
                 {(name) => <PartEntry name={name} label={name} chosen={chosen() === name} onChoose={() => props.bar.pickPart(name)} />}
               </For>

@@ -1,6 +1,6 @@
-import { createSignal, For, Show, type Component, type JSX } from 'solid-js';
+import { createSignal, For, Show, type Component } from 'solid-js';
 import type { SceneListEntry } from '../model/sceneList';
-import { accentColour, barMenuPanelStyle, keepFocus } from './barMenuStyle';
+import { accentColour, barMenuPanelStyle, keepFocus, menuEmptyStyle, menuEntryStyle, menuHeadingStyle } from './barMenuStyle';
 import type { SceneNav } from './editorTypes';
 
 /** The inputs of the scenes menu. */
@@ -16,14 +16,6 @@ export interface ScenesMenuProps {
   /** Host list: a scene (its `index`) or, with undefined, the whole script was chosen. */
   onPickHostScene: (index: number | undefined) => void;
 }
-
-const headingStyle: JSX.CSSProperties = {
-  color: '#9a9a9c',
-  'font-size': '12px',
-  padding: '4px 8px 6px',
-};
-
-const emptyStyle: JSX.CSSProperties = { color: '#6a6a6c', 'font-size': '13px', padding: '6px 8px' };
 
 /** One full-width entry; `marked` lightens it, `hoverable` lightens it under the pointer. */
 const Entry: Component<{
@@ -47,19 +39,7 @@ const Entry: Component<{
       onMouseEnter={() => setHovered(true)}
       onMouseLeave={() => setHovered(false)}
       onClick={() => props.onChoose()}
-      style={{
-        display: 'block',
-        width: '100%',
-        'text-align': 'left',
-        'font-size': '13px',
-        color: '#e8e8ea',
-        padding: '6px 8px',
-        'border-radius': '6px',
-        'white-space': 'nowrap',
-        overflow: 'hidden',
-        'text-overflow': 'ellipsis',
-        background: background(),
-      }}
+      style={menuEntryStyle(background())}
     >
       <Show when={props.number !== undefined}>
         <span style={{ color: accentColour }}>{props.number}.</span>{' '}
@@ -87,10 +67,10 @@ export const ScenesMenu: Component<ScenesMenuProps> = (props) => (
       when={props.host}
       fallback={
         <>
-          <div style={headingStyle}>
+          <div style={menuHeadingStyle}>
             {props.ownScenes.length} Scenes · {props.pageCount} pp
           </div>
-          <For each={props.ownScenes} fallback={<div style={emptyStyle}>No scenes yet</div>}>
+          <For each={props.ownScenes} fallback={<div style={menuEmptyStyle}>No scenes yet</div>}>
             {(scene) => (
               <Entry
                 number={scene.sceneNumber}
@@ -105,14 +85,14 @@ export const ScenesMenu: Component<ScenesMenuProps> = (props) => (
     >
       {(host) => (
         <>
-          <div style={headingStyle}>{host().list.length} Scenes</div>
+          <div style={menuHeadingStyle}>{host().list.length} Scenes</div>
           <Entry
             label="Full script"
             focusKey="all"
             marked={host().current === undefined}
             onChoose={() => props.onPickHostScene(undefined)}
           />
-          <For each={host().list} fallback={<div style={emptyStyle}>No scenes yet</div>}>
+          <For each={host().list} fallback={<div style={menuEmptyStyle}>No scenes yet</div>}>
             {(scene) => (
               <Entry
                 number={scene.sceneNumber}

@@ -33,3 +33,27 @@ export function barMenuPanelStyle(width: number, extra: JSX.CSSProperties = {}):
 
 /** Keeps the focus where it is (normally the hidden input) when a control is pressed. */
 export const keepFocus = (event: MouseEvent) => event.preventDefault();
+
+/** A full-width entry of a bar menu on one line, cut with an ellipsis. */
+export function menuEntryStyle(background: string, extra: JSX.CSSProperties = {}): JSX.CSSProperties {
+  return {
+    display: 'block',
+    width: '100%',
+    'text-align': 'left',
+    'font-size': '13px',
+    color: '#e8e8ea',
+    padding: '6px 8px',
+    'border-radius': '6px',
+    'white-space': 'nowrap',
+    overflow: 'hidden',
+    'text-overflow': 'ellipsis',
+    background,
+    ...extra,
+  };
+}
+
+/** The grey heading of a bar menu. */
+export const menuHeadingStyle: JSX.CSSProperties = { color: '#9a9a9c', 'font-size': '12px', padding: '4px 8px 6px' };
+
+/** The line a bar menu shows when it has nothing to list. */
+export const menuEmptyStyle: JSX.CSSProperties = { color: '#6a6a6c', 'font-size': '13px', padding: '6px 8px' };
