@@ -1,0 +1,95 @@
+// The writing surface in the real window: keys typed through WebDriver become a heading, a cue
+// and a dialogue on the first sheet; Ctrl+Z undoes the last step; the change report reaches the
+// root after the typing stops (the root keeps the reported text as the untitled draft).
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+
+after(stopDisplay);
+
+const ENTER = '\uE007';
+const TAB = '\uE004';
+const CONTROL = '\uE009';
+const draftKey = 'tessaline-desktop-draft';
+
+/** One key-input source pressing and releasing each key of the text in turn. */
+function typing(text) {
+  const keys = [];
+  for (const key of Array.from(text)) keys.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
+  return { type: 'key', id: 'keyboard', actions: keys };
+}
+
+function chord(modifier, key) {
+  return {
+    type: 'key',
+    id: 'keyboard',
+    actions: [
+      { type: 'keyDown', value: modifier },
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+      { type: 'keyUp', value: modifier },
+    ],
+  };
+}
+
+const firstSheetLines = `
+  const lines = [...document.querySelectorAll('[data-line-kind]')];
+  const sheet = document.querySelector('[data-page-sheet="0"]').getBoundingClientRect();
+  return lines
+    .filter((l) => { const r = l.getBoundingClientRect(); return r.top >= sheet.top && r.bottom <= sheet.bottom; })
+    .map((l) => [l.dataset.lineKind, l.textContent]);`;
+
+describe('typing into the writing surface', () => {
+  let home;
+  let app;
+  before(async () => {
+    home = makeHome();
+    app = await launchApp({ home });
+    await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
+  });
+  after(async () => {
+    await app?.close();
+    removeHome(home);
+  });
+
+  test('a heading, a cue and a dialogue appear on the first sheet', async () => {
+    // Enter after a heading opens an action; Tab turns it into a cue, and Enter after a cue opens its dialogue.
+    await app.actions([typing(`int. house - day${ENTER}${TAB}bob${ENTER}Hello.`)]);
+    const lines = await app.waitFor(`const l = (() => {${firstSheetLines}})(); return l.length === 3 && l[2][1] === 'Hello.' ? l : null;`, {
+      what: 'three lines on the first sheet',
+    });
+    assert.deepEqual(lines, [
+      ['scene-heading', 'INT. HOUSE - DAY'],
+      ['character', 'BOB'],
+      ['dialogue', 'Hello.'],
+    ]);
+  });
+
+  test('the change report arrives after the typing stops', async () => {
+    const reported = await app.waitFor(`return localStorage.getItem(${JSON.stringify(draftKey)})`, { what: 'the draft' });
+    assert.equal(JSON.parse(reported), 'INT. HOUSE - DAY\n\nBOB\nHello.');
+  });
+
+  test('Ctrl+Z undoes the last step', async () => {
+    await app.actions([chord(CONTROL, 'z')]);
+    const lines = await app.waitFor(`const l = (() => {${firstSheetLines}})(); return l.length === 3 && l[2][1] === '' ? l : null;`, {
+      what: 'the dialogue emptied',
+    });
+    assert.deepEqual(lines[2], ['dialogue', '']);
+    const reported = await app.waitFor(
+      `const v = localStorage.getItem(${JSON.stringify(draftKey)}); return v && !v.includes('Hello') ? v : null;`,
+      { what: 'the undone draft' },
+    );
+    assert.equal(JSON.parse(reported), 'INT. HOUSE - DAY\n\nBOB\n');
+  });
+
+  test('Backspace keeps arriving after an arrow moved the caret', async () => {
+    // Had the arrow moved the hidden field's own caret before its space, this Backspace would
+    // find nothing to delete there and never reach the editor.
+    await app.actions([typing('Hi\uE012\uE003')]);
+    const lines = await app.waitFor(`const l = (() => {${firstSheetLines}})(); return l.length === 3 && l[2][1] !== 'Hi' ? l : null;`, {
+      what: 'the H deleted',
+    });
+    assert.deepEqual(lines[2], ['dialogue', 'i']);
+  });
+});
