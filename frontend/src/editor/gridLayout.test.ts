@@ -201,6 +201,14 @@ describe('columnFrames', () => {
     ]);
   });
 
+  it('keeps the first row of a page on that page with a fractional stride', () => {
+    // A page gap of 18 px at size 15 gives a stride of 58.8 rows; 3 × 58.8 falls just short of page 3 in floating point.
+    const stride = 54 + (18 + 90) / 22.5;
+    const lines = layoutLines(elements).map((l) => (l.element === 7 ? { ...l, row: 3 * stride } : { ...l, row: 2 * stride + l.row }));
+    const frames = columnFrames(elements, lines, 60, stride);
+    expect(frames.map((f) => f.row)).toEqual([2 * stride + 2, 2 * stride + 2, 3 * stride, 3 * stride]);
+  });
+
   it('gives a section without lines no frames', () => {
     const empty = doc('S', 'C', 'E');
     expect(columnFrames(empty, layoutLines(empty))).toEqual([]);

@@ -247,6 +247,15 @@ export function firstLineAtOrAfter(lines: readonly LayoutLine[], element: number
 }
 
 /**
+ * The page (from 0) of a surface row, pages `stride` rows apart. A page's
+ * first row is a multiple of a stride that is often fractional; the
+ * allowance keeps it on its own page where floating point falls just short.
+ */
+export function pageOfRow(row: number, stride: number): number {
+  return Math.floor(row / stride + 1e-9);
+}
+
+/**
  * The frames of every column section: for each page the section's lines
  * touch (page = floor(row / stride)), a left and a right frame spanning the
  * rows of both sides on that page. With the default stride all rows are one
@@ -265,7 +274,7 @@ export function columnFrames(
     const pages = new Map<number, { top: number; bottom: number }>();
     for (let l = firstLineAtOrAfter(lines, region.startIndex + 1); l < end; l++) {
       const row = lines[l].row;
-      const page = Math.floor(row / stride);
+      const page = pageOfRow(row, stride);
       const span = pages.get(page);
       if (!span) pages.set(page, { top: row, bottom: row });
       else {
