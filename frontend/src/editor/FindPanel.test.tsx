@@ -4,7 +4,7 @@ import { createSignal } from 'solid-js';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { createEditorSession } from './editorSession';
 import { findNextInDocument, replaceAllInDocument } from './findCommands';
-import { FindPanel } from './FindPanel';
+import { FindPanel, openFindPanel } from './FindPanel';
 import { autoFocusAllowed } from './focusOwner';
 
 afterEach(cleanup);
@@ -93,4 +93,18 @@ describe('find panel', () => {
     expect(document.activeElement).toBe(queryField);
     expect(autoFocusAllowed({ reading: false, titlePageOpen: false, active: document.activeElement })).toBe(false);
   });
+});
+
+test('opening find again while it is open brings the focus back to the query field', async () => {
+  const { queryField } = renderOver(script);
+  const toggleFind = vi.fn();
+  await Promise.resolve();
+  const other = document.createElement('textarea');
+  document.body.append(other);
+  other.focus();
+  openFindPanel(toggleFind, () => queryField);
+  expect(toggleFind).toHaveBeenCalledWith(true);
+  await Promise.resolve();
+  expect(document.activeElement).toBe(queryField);
+  other.remove();
 });

@@ -18,6 +18,15 @@ export interface FindPanelProps {
   queryRef?: (field: HTMLInputElement) => void;
 }
 
+/**
+ * Opens the find panel and, in a microtask after (once a newly opened panel
+ * exists), gives its query field the focus; also when it is open already.
+ */
+export function openFindPanel(toggleFind: (open: boolean) => void, queryField: () => HTMLInputElement | undefined): void {
+  toggleFind(true);
+  queueMicrotask(() => queryField()?.focus());
+}
+
 const fieldStyle: JSX.CSSProperties = {
   width: '100%',
   'min-width': '0',
