@@ -178,6 +178,14 @@ TEST_F(StoreTest, AFailedWriteKeepsTheOldEntry) {
   EXPECT_EQ(read_file(bucket_folder("flights") + "/f1.json"), "old");
 }
 
+TEST_F(StoreTest, AWriteThatRunsOutOfSpaceNamesTheTemporaryFileAndKeepsTheOldEntry) {
+  put_ok("queue", "q1", "old");
+  fs::create_symlink("/dev/full", bucket_folder("queue") + "/q1.tmp");  // every write: ENOSPC
+  EXPECT_EQ(store_.put("queue", "q1", "new text").error,
+            "write \"" + bucket_folder("queue") + "/q1.tmp\": No space left on device (os error 28)");
+  EXPECT_EQ(read_file(bucket_folder("queue") + "/q1.json"), "old");
+}
+
 TEST_F(StoreTest, AFailedRenameNamesTheEntryAndLeavesTheTemporaryFileUnlisted) {
   fs::create_directories(bucket_folder("queue") + "/q1.json/inside");
   EXPECT_EQ(store_.put("queue", "q1", "text").error,
