@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen } from '@solidjs/testing-library';
-import { createSignal } from 'solid-js';
+import { createSignal, type JSX } from 'solid-js';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { ElementPosition } from '../model/elements';
 import { listScenes } from '../model/sceneList';
@@ -9,6 +9,7 @@ import type { DocActions } from './editorTypes';
 import { FormatBar, type FormatBarControls } from './FormatBar';
 import { useFormatBarState } from './formatBarState';
 import { makePageLookState } from './lookSettings';
+import { ReadingControls } from './ReadingControls';
 
 beforeEach(() => localStorage.clear());
 afterEach(() => {
@@ -53,6 +54,7 @@ function barControls(): FormatBarControls {
 
 interface Setup {
   bar?: FormatBarControls;
+  readingControls?: (bar: FormatBarControls, session: EditorSession) => JSX.Element;
   content?: string;
   caret?: [number, number];
   docActions?: DocActions;
@@ -85,6 +87,7 @@ function renderBar(setup: Setup = {}) {
       ownScenes={listScenes(session.cursor().elements)}
       pageCount={1}
       focusInput={focusInput}
+      readingControls={setup.readingControls?.(bar, session)}
     />
   ));
   const chip = (kind: string) => view.container.querySelector<HTMLElement>(`[data-element-button="${kind}"]`)!;
@@ -346,5 +349,31 @@ describe('handle', () => {
     expect(handle.title).toBe('Drag down to hide the toolbar');
     expect(click()).toEqual(['true', '-46px', 'Drag out the toolbar']);
     expect(click()).toEqual(['false', '0px', 'Drag down to hide the toolbar']);
+  });
+});
+
+describe('reading mode in the bar', () => {
+  test('the reading controls lead the tools, the part menu is a bar menu and find has no replacement', () => {
+    const bar = useFormatBarState({ barHeight: () => 60, cell: createSignal });
+    const { container } = renderBar({
+      bar,
+      content: 'INT. HALL - DAY\n\nANNA\nHello.\n',
+      reading: true,
+      docActions: { exports: [] },
+      readingControls: (_, session) => (
+        <ReadingControls on locked={false} onToggle={() => {}} bar={bar} elements={session.cursor().elements} />
+      ),
+    });
+    const tools = [...container.querySelectorAll('button[data-testid]')].map((b) => b.getAttribute('data-testid'));
+    expect(tools.slice(0, 4)).toEqual(['script-reading', 'script-part', 'script-find', 'script-scenes']);
+    expect([...container.querySelectorAll('[data-bar-menu]')].map((w) => w.getAttribute('data-bar-menu'))).toEqual([
+      'part',
+      'find',
+      'scenes',
+      'settings',
+      'export',
+    ]);
+    fireEvent.click(screen.getByTestId('script-find'));
+    expect(screen.queryByPlaceholderText('Replace')).toBeNull();
   });
 });
