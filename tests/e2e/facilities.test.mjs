@@ -77,11 +77,17 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
 
   test('a page-built menu bar appears and its accelerator reaches the page as the menu event', async () => {
     const before = await app.execute('return window.innerHeight');
+    await app.execute(`const input = document.createElement('input'); input.id = 'typing'; document.body.append(input); input.focus();`);
     const made = await inPage(app, `const m = await t.invoke('plugin:menu|new', args[0]); return [m.kind, await t.invoke('plugin:menu|set_as_window_menu', { rid: m.rid })];`, FILE_MENU);
     assert.deepEqual(made, ['Menu', true]);
     await app.waitFor(`return window.innerHeight < ${before}`, { what: 'the menu bar taking room above the page' });
     const position = await inPage(app, `return t.invoke('plugin:webview|webview_position');`);
     assert.ok(position.y > 0, JSON.stringify(position));
+
+    // The page keeps the keyboard while the menu bar moves in above it.
+    press(display, 'i', 'n', 't');
+    await app.waitFor(`return document.getElementById('typing').value === 'int'`, { what: 'typing into the page' });
+    await app.execute(`document.getElementById('typing').remove();`);
 
     press(display, 'Control_L+n', 'Control_L+r');
     await app.waitFor('return window.__seen.includes("new-script")', { what: 'the New Script action' });
