@@ -25,6 +25,8 @@ export const defaultEditorServices: EditorServices = {
   clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
 };
 
+const noRows = { first: 0, last: -1 };
+
 /** Space kept between the caret and the scroll box's top and bottom edges. */
 const caretMarginPx = 40;
 
@@ -80,6 +82,10 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   const [label, setLabel] = createSignal('⌘');
   const [inputFocused, setInputFocused] = createSignal(false);
   const [view, setView] = createSignal<ViewMeasure>({ scrollTop: 0, height: undefined });
+  // Lines are first drawn once the scroll box has been measured, so a long script's first
+  // frame holds only the rows in view rather than every line.
+  const [measured, setMeasured] = createSignal(false);
+  const drawnRows = () => (measured() ? rowWindow(view(), metrics().lineHeight) : noRows);
 
   look.mount();
   const metrics = createMemo(() => pageMetrics(look.settings(), look.charW()));
@@ -179,6 +185,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   onMount(() => {
     setLabel(modifierLabel(globalThis.navigator));
     measureView();
+    setMeasured(true);
     look.measure();
     let live = true;
     void globalThis.document?.fonts?.ready.then(() => live && look.measure());
@@ -268,7 +275,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
           pagination={pagination}
           frames={frames}
           sceneNumbers={sceneNumbers}
-          window={() => rowWindow(view(), metrics().lineHeight)}
+          window={drawnRows}
           selection={selection}
           caret={caret}
           showCaret={() => inputFocused() && selection() === undefined && !reading()}
