@@ -53,13 +53,17 @@ void Bridge::handle(const BridgeCall& call, ReplySink reply) {
   if (!constant_time_equal(call.key, launch_key_))
     return reply(CommandReply::fail("Command " + call.name + " refused: invalid launch key"));
 
-  // The fast reader keeps a 2 MB byte array from dominating a write_binary_file call.
-  auto parsed = parse_json_text(call.args_json);
+  // The fast reader keeps a 2 MB byte array from dominating a write_binary_file call; commands
+  // that ask for it get their bytes packed.
+  const bool facility = call.name.starts_with("plugin:");
+  const CommandEntry* entry = facility ? nullptr : commands_.find(call.name);
+  const bool packed = entry && entry->bytes == ByteArgs::packed;
+  auto parsed = parse_json_text(call.args_json, packed ? ByteArrays::as_binary : ByteArrays::as_arrays);
   if (!parsed) return reply(CommandReply::fail("invalid args for command " + call.name + ": not JSON"));
   nlohmann::json args = std::move(*parsed);
   if (args.is_null()) args = nlohmann::json::object();
 
-  if (call.name.starts_with("plugin:")) {
+  if (facility) {
     if (auto refusal = policy_(call.window_label, call.name)) return reply(CommandReply::fail(*refusal));
     auto op = facility_ops_.find(call.name);
     if (op == facility_ops_.end())
@@ -72,7 +76,6 @@ void Bridge::handle(const BridgeCall& call, ReplySink reply) {
     return;
   }
 
-  const CommandEntry* entry = commands_.find(call.name);
   if (!entry) return reply(CommandReply::fail("Command " + call.name + " not found"));
   run_command(call.name, *entry, std::move(args), std::move(reply));
 }

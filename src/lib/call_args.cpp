@@ -16,6 +16,7 @@ std::string describe_json_value(const nlohmann::json& v) {
     case nlohmann::json::value_t::string:
       return "string " + v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case nlohmann::json::value_t::array:
+    case nlohmann::json::value_t::binary:
       return "sequence";
     default:
       return "map";
@@ -49,6 +50,8 @@ std::optional<std::string> CallArgs::text(std::string_view key) {
 std::optional<std::vector<uint8_t>> CallArgs::bytes(std::string_view key) {
   const nlohmann::json* v = find(key);
   if (!v) return std::nullopt;
+  // The channel's reader hands a byte array over already checked and packed.
+  if (v->is_binary()) return static_cast<const std::vector<uint8_t>&>(v->get_binary());
   if (!v->is_array()) {
     refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a sequence");
     return std::nullopt;
@@ -85,6 +88,10 @@ std::optional<std::vector<uint8_t>> CallArgs::bytes(std::string_view key) {
 std::optional<std::vector<std::string>> CallArgs::text_list(std::string_view key) {
   const nlohmann::json* v = find(key);
   if (!v) return std::nullopt;
+  if (v->is_binary()) {  // a packed array of small integers: its first element is not a text
+    refuse(key, "invalid type: integer `" + std::to_string(v->get_binary().front()) + "`, expected a string");
+    return std::nullopt;
+  }
   if (!v->is_array()) {
     refuse(key, "invalid type: " + describe_json_value(*v) + ", expected a sequence");
     return std::nullopt;

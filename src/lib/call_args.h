@@ -20,7 +20,8 @@ class CallArgs {
 
   /// A JSON string.
   std::optional<std::string> text(std::string_view key);
-  /// A JSON array of integers 0..255, in array order.
+  /// A JSON array of integers 0..255, in array order (or the binary value that
+  /// parse_json_text makes of one).
   std::optional<std::vector<uint8_t>> bytes(std::string_view key);
   /// A JSON array of JSON strings.
   std::optional<std::vector<std::string>> text_list(std::string_view key);

@@ -50,9 +50,15 @@ using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 /// Where a command runs: on the main thread (and so in call order), or on the worker pool.
 enum class CommandThread { main, worker_pool };
 
+/// How the channel hands byte arguments to a command: as JSON arrays of integers, or packed
+/// into binary values (much cheaper for megabytes; the command must read its bytes with
+/// CallArgs, which takes both forms).
+enum class ByteArgs { arrays, packed };
+
 struct CommandEntry {
   CommandHandler run;
   CommandThread thread = CommandThread::main;
+  ByteArgs bytes = ByteArgs::arrays;
 };
 
 /// Name -> command. Names are matched exactly (case-sensitive, whole name).
@@ -60,8 +66,9 @@ struct CommandEntry {
 class CommandTable {
  public:
   /// Adds a command; a second entry under the same name replaces the first.
-  void add(std::string name, CommandHandler run, CommandThread thread = CommandThread::main) {
-    entries_[std::move(name)] = CommandEntry{std::move(run), thread};
+  void add(std::string name, CommandHandler run, CommandThread thread = CommandThread::main,
+           ByteArgs bytes = ByteArgs::arrays) {
+    entries_[std::move(name)] = CommandEntry{std::move(run), thread, bytes};
   }
   /// The command of that exact name, or null when the program has none.
   const CommandEntry* find(const std::string& name) const {

@@ -16,7 +16,8 @@ constexpr int kMaxDepth = 512;
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  Reader(std::string_view text, ByteArrays bytes)
+      : p_(text.data()), end_(text.data() + text.size()), binary_(bytes == ByteArrays::as_binary) {}
 
   bool document(json& out) {
     skip_space();
@@ -63,6 +64,26 @@ class Reader {
     }
   }
 
+  // A plain unsigned integer: digits only, no leading zero, not followed by a fraction or an
+  // exponent, and within 64 bits. Leaves p_ where it was when the number is anything else.
+  bool plain_unsigned(uint64_t& v) {
+    const char* start = p_;
+    const char* q = p_;
+    while (q < end_ && *q >= '0' && *q <= '9') ++q;
+    const std::size_t digits = static_cast<std::size_t>(q - start);
+    if (digits == 0 || (digits > 1 && *start == '0')) return false;
+    if (q < end_ && (*q == '.' || *q == 'e' || *q == 'E')) return false;
+    if (digits <= 3) {
+      v = 0;
+      for (const char* d = start; d < q; ++d) v = v * 10 + static_cast<uint64_t>(*d - '0');
+    } else {
+      auto [ptr, ec] = std::from_chars(start, q, v);
+      if (ec != std::errc() || ptr != q) return false;
+    }
+    p_ = q;
+    return true;
+  }
+
   bool array(json& out, int depth) {
     if (depth > kMaxDepth) return false;
     ++p_;  // '['
@@ -73,14 +94,43 @@ class Reader {
       out = std::move(items);
       return true;
     }
+    // The hot path: a run of plain unsigned integers (the bytes of a file) is read into a
+    // scratch vector first, so the JSON array is built once at its final size.
+    if (*p_ >= '0' && *p_ <= '9') {
+      std::vector<uint64_t> run;
+      bool bytes_only = true;
+      bool closed = false;
+      for (;;) {
+        uint64_t v;
+        if (!plain_unsigned(v)) break;
+        run.push_back(v);
+        bytes_only = bytes_only && v <= 255;
+        skip_space();
+        if (p_ >= end_) return false;
+        if (*p_ == ']') {
+          ++p_;
+          closed = true;
+          break;
+        }
+        if (*p_ != ',') return false;
+        ++p_;
+        skip_space();
+      }
+      if (closed && bytes_only && binary_) {
+        out = json::binary(std::vector<uint8_t>(run.begin(), run.end()));
+        return true;
+      }
+      items.reserve(run.size() + (closed ? 0 : 16));
+      for (uint64_t v : run) items.emplace_back(v);
+      if (closed) {
+        out = std::move(items);
+        return true;
+      }
+      // Something else follows (a negative or fractional number, a text...): read on in general.
+    }
     for (;;) {
       skip_space();
-      // The hot path: a small unsigned integer followed by ',' or ']'.
-      if (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
-        if (!number_into(items.emplace_back())) return false;
-      } else if (!value(items.emplace_back(), depth)) {
-        return false;
-      }
+      if (!value(items.emplace_back(), depth)) return false;
       skip_space();
       if (p_ >= end_) return false;
       if (*p_ == ',') {
@@ -273,13 +323,14 @@ class Reader {
 
   const char* p_;
   const char* end_;
+  bool binary_;
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> parse_json_text(std::string_view text) {
+std::optional<nlohmann::json> parse_json_text(std::string_view text, ByteArrays bytes) {
   nlohmann::json out;
-  Reader reader(text);
+  Reader reader(text, bytes);
   if (!reader.document(out)) return std::nullopt;
   return out;
 }

@@ -57,7 +57,7 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
     auto bytes = args.bytes("bytes");
     if (!bytes) return CommandReply::fail(*args.refusal());
     return done(write_atomic(*context.env, *path, *bytes));
-  });
+  }, CommandThread::main, ByteArgs::packed);
 
   table.add("path_exists", [&context](const nlohmann::json& record) {
     CallArgs args("path_exists", record);
@@ -75,7 +75,7 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
         if (!job_name) return CommandReply::fail(*args.refusal());
         return done(print_pdf(context.print, *bytes, *job_name));
       },
-      CommandThread::worker_pool);
+      CommandThread::worker_pool, ByteArgs::packed);
 
   table.add("take_pending_opens", [&context](const nlohmann::json&) {
     std::vector<std::string> paths;

@@ -48,6 +48,12 @@ TEST(CallArgs, BytesAndTextListsKeepArrayOrder) {
   EXPECT_EQ(args.bytes("bytes"), (std::vector<uint8_t>{3, 0, 255, 7}));
   EXPECT_EQ(args.text_list("paths"), (std::vector<std::string>{"b", "a", ""}));
 
+  json packed = {{"bytes", json::binary({3, 0, 255})}, {"paths", json::binary({1})}};
+  CallArgs from_binary("x", packed);
+  EXPECT_EQ(from_binary.bytes("bytes"), (std::vector<uint8_t>{3, 0, 255}));
+  EXPECT_FALSE(from_binary.text_list("paths"));
+  EXPECT_EQ(from_binary.refusal(), "invalid args `paths` for command `x`: invalid type: integer `1`, expected a string");
+
   json bad = json::parse(R"({"paths":["a",1]})");
   CallArgs refused("bookmark_paths", bad);
   EXPECT_FALSE(refused.text_list("paths"));

@@ -45,6 +45,29 @@ TEST(JsonText, RefusesWhatIsNotOneJsonValue) {
   EXPECT_TRUE(parse_json_text(std::string(100, '[') + std::string(100, ']')).has_value());
 }
 
+TEST(JsonText, ByteArraysCanBePackedAsBinary) {
+  struct Case {
+    const char* text;
+    json expected;
+  } cases[] = {
+      {R"({"bytes":[0,1,255]})", {{"bytes", json::binary({0, 1, 255})}}},
+      {R"([[7 , 8],[]])", json::array({json::binary({7, 8}), json::array()})},
+      {"[0,256]", json::array({0u, 256u})},
+      {"[1,-1]", json::array({1u, -1})},
+      {"[1,2.0]", json::array({1u, 2.0})},
+      {"[1,\"2\"]", json::array({1u, "2"})},
+      {"[1,1e0]", json::array({1u, 1.0})},
+  };
+  for (const auto& c : cases) {
+    auto got = parse_json_text(c.text, ByteArrays::as_binary);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_EQ(*got, c.expected) << c.text;
+  }
+  EXPECT_FALSE(parse_json_text("[1,2", ByteArrays::as_binary).has_value());
+  EXPECT_FALSE(parse_json_text("[1,,2]", ByteArrays::as_binary).has_value());
+  EXPECT_FALSE(parse_json_text("[01]", ByteArrays::as_binary).has_value());
+}
+
 TEST(JsonText, RandomByteArraysMatch) {
   std::mt19937 rng(1542);
   for (int round = 0; round < 20; ++round) {

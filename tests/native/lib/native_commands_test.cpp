@@ -50,6 +50,9 @@ TEST_F(NativeCommands, RegistersTheProgramsCommandsOnTheirThreads) {
   }
   ASSERT_NE(table_.find("print_pdf"), nullptr);
   EXPECT_EQ(table_.find("print_pdf")->thread, CommandThread::worker_pool);
+  // The two commands taking bytes ask the channel for them packed.
+  for (const char* name : {"write_binary_file", "print_pdf"}) EXPECT_EQ(table_.find(name)->bytes, ByteArgs::packed) << name;
+  EXPECT_EQ(table_.find("write_text_file")->bytes, ByteArgs::arrays);
   // Names match exactly: another letter case is not a command of the program.
   EXPECT_EQ(table_.find("Read_text_file"), nullptr);
 }
