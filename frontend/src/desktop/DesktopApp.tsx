@@ -8,12 +8,12 @@ import { telemetryFlight } from '../diagnostics/telemetryFlight';
 import { reportError } from '../diagnostics/reportError';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
+import { ScriptEditor } from '../editor/ScriptEditor';
 import { renderScriptPdf } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
-import { ScriptEditorStandIn } from './ScriptEditorStandIn';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
@@ -40,7 +40,7 @@ function programServices(): DesktopAppServices {
     // The feedback form is not part of the program yet.
     openFeedback: async () => 'unavailable',
     feedbackHost: '',
-    editor: ScriptEditorStandIn,
+    editor: ScriptEditor,
     errorEvents: window,
   };
 }
