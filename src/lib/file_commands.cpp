@@ -120,10 +120,12 @@ Outcome<std::vector<uint8_t>> read_binary_file(Env& env, const std::string& path
   if (int err = env.fstat(fd, st)) return fail<std::vector<uint8_t>>(failed("read", path, err));
   if (!S_ISREG(st.st_mode)) return fail<std::vector<uint8_t>>(failed("read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
 
+  // Room for the size the status gave plus one chunk, so the usual file is read without
+  // growing; a file that grows meanwhile is still read to its end.
   std::vector<uint8_t> bytes;
-  bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+  bytes.reserve(static_cast<std::size_t>(st.st_size) + kReadChunk);
   for (;;) {
-    if (bytes.capacity() - bytes.size() < kReadChunk) bytes.reserve(bytes.capacity() * 2 + kReadChunk);
+    if (bytes.capacity() - bytes.size() < kReadChunk / 4) bytes.reserve(bytes.capacity() * 2);
     const std::size_t used = bytes.size();
     bytes.resize(bytes.capacity());
     std::size_t got = 0;
