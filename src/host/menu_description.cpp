@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "accelerator.h"
+#include "resource_id.h"
 
 namespace tessaline::host {
 
@@ -150,8 +151,9 @@ std::variant<std::vector<std::shared_ptr<MenuNode>>, std::string> MenuRegistry::
   std::vector<std::shared_ptr<MenuNode>> out;
   for (const auto& entry : items) {
     std::shared_ptr<MenuNode> child;
-    if (entry.is_number_unsigned() || entry.is_number_integer()) {
-      child = entry.is_number_unsigned() ? find(entry.get<uint32_t>()) : nullptr;
+    if (entry.is_number()) {
+      auto rid = resource_id(entry);
+      child = rid ? find(*rid) : nullptr;
       if (!child) return "unknown menu entry " + entry.dump();
     } else {
       auto built = build(entry, made);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "desktop_shell.h"
+#include "resource_id.h"
 
 namespace tessaline::host::gtk {
 
@@ -168,8 +169,9 @@ std::optional<std::vector<uint8_t>> bytes_arg(const nlohmann::json& args, const 
   if (!it->is_array()) return std::nullopt;
   std::vector<uint8_t> out;
   for (const auto& b : *it) {
-    if (!b.is_number_unsigned() || b.get<unsigned>() > 255) return std::nullopt;
-    out.push_back(static_cast<uint8_t>(b.get<unsigned>()));
+    auto value = resource_id(b);
+    if (!value || *value > 255) return std::nullopt;
+    out.push_back(static_cast<uint8_t>(*value));
   }
   return out;
 }
@@ -218,12 +220,12 @@ void add_image_ops(Bridge& bridge, DesktopShell& shell) {
     return decode(gdk_pixbuf_new_from_file(path->c_str(), &error), error, *path);
   });
   add_sync(bridge, "plugin:image|rgba", [images](const nlohmann::json& args) {
-    auto it = images->items.find(args.value("rid", 0u));
+    auto it = images->items.find(resource_id_arg(args));
     if (it == images->items.end()) return CommandReply::fail("unknown image");
     return CommandReply::raw(it->second.rgba);
   });
   add_sync(bridge, "plugin:image|size", [images](const nlohmann::json& args) {
-    auto it = images->items.find(args.value("rid", 0u));
+    auto it = images->items.find(resource_id_arg(args));
     if (it == images->items.end()) return CommandReply::fail("unknown image");
     return CommandReply::ok({{"width", it->second.width}, {"height", it->second.height}});
   });
@@ -255,10 +257,10 @@ void add_app_ops(Bridge& bridge, DesktopShell& shell) {
   add_image_ops(bridge, shell);
   shell.closers.push_back([&shell](uint32_t rid) { return shell.menus.close(rid); });
   add_sync(bridge, "plugin:resources|close", [&shell](const nlohmann::json& args) {
-    auto rid = args.find("rid");
-    if (rid == args.end() || !rid->is_number_unsigned()) return bad_arg("plugin:resources|close", "rid", "a resource id");
+    auto rid = args.contains("rid") ? resource_id(args["rid"]) : std::nullopt;
+    if (!rid) return bad_arg("plugin:resources|close", "rid", "a resource id");
     for (const auto& close : shell.closers)
-      if (close(rid->get<uint32_t>())) break;
+      if (close(*rid)) break;
     return CommandReply::ok();
   });
 }

@@ -13,6 +13,7 @@
 
 #include "desktop_shell.h"
 #include "http_rules.h"
+#include "resource_id.h"
 
 namespace tessaline::host::gtk {
 
@@ -170,10 +171,7 @@ std::variant<HttpHeaders, std::string> headers_arg(const nlohmann::json& value) 
   return headers;
 }
 
-uint32_t rid_arg(const nlohmann::json& args) {
-  auto it = args.find("rid");
-  return it != args.end() && it->is_number_unsigned() ? it->get<uint32_t>() : 0;
-}
+uint32_t rid_arg(const nlohmann::json& args) { return resource_id_arg(args); }
 
 CommandReply make_request(HttpState& state, const nlohmann::json& args) {
   static constexpr const char* kKey = "plugin:http|fetch";

@@ -6,6 +6,7 @@
 
 #include "accelerator.h"
 #include "desktop_shell.h"
+#include "resource_id.h"
 
 namespace tessaline::host::gtk {
 
@@ -203,10 +204,7 @@ GtkWidget* ensure_layout(DesktopShell& shell) {
   return box;
 }
 
-uint32_t rid_arg(const nlohmann::json& args) {
-  auto it = args.find("rid");
-  return it != args.end() && it->is_number_unsigned() ? it->get<uint32_t>() : 0;
-}
+uint32_t rid_arg(const nlohmann::json& args) { return resource_id_arg(args); }
 
 CommandReply fail_or(const std::variant<bool, std::string>& result) {
   if (auto* e = std::get_if<std::string>(&result)) return CommandReply::fail(*e);
@@ -286,9 +284,9 @@ void add_menu_ops(Bridge& bridge, DesktopShell& shell) {
     return insert_at(args, pos->get<int64_t>() < 0 ? 0 : pos->get<int64_t>());
   });
   op("remove", [&shell](const nlohmann::json& args) {
-    auto item = args.find("item");
-    if (item == args.end() || !item->is_number_unsigned()) return bad_arg("plugin:menu|remove", "item", "an entry's rid");
-    return fail_or(shell.menus.remove(rid_arg(args), item->get<uint32_t>()));
+    auto item = args.contains("item") ? resource_id(args["item"]) : std::nullopt;
+    if (!item) return bad_arg("plugin:menu|remove", "item", "an entry's rid");
+    return fail_or(shell.menus.remove(rid_arg(args), *item));
   });
   op("remove_at", [&shell](const nlohmann::json& args) {
     auto pos = args.find("position");

@@ -1,6 +1,7 @@
 // The window facility (title, destruction, the cheap queries), the webview facility and the
 // event facility. The close request itself is DesktopShell::request_close.
 #include "desktop_shell.h"
+#include "resource_id.h"
 
 namespace tessaline::host::gtk {
 
@@ -201,10 +202,10 @@ void add_event_ops(Bridge& bridge, DesktopShell& shell) {
   });
   bridge.add_facility_op("plugin:event|unlisten", [&shell](const nlohmann::json& args, ReplySink reply) {
     auto event = text_arg(args, "event");
-    auto id = args.find("eventId");
+    auto id = args.contains("eventId") ? resource_id(args["eventId"]) : std::nullopt;
     if (!event) return reply(bad_arg("plugin:event|unlisten", "event", "a text"));
-    if (id == args.end() || !id->is_number_unsigned()) return reply(bad_arg("plugin:event|unlisten", "eventId", "a listener id"));
-    shell.events.unlisten(*event, id->get<uint32_t>());
+    if (!id) return reply(bad_arg("plugin:event|unlisten", "eventId", "a listener id"));
+    shell.events.unlisten(*event, *id);
     reply(CommandReply::ok());
   });
   auto deliver = [&shell](const char* key, bool targeted) {

@@ -51,7 +51,10 @@ TEST(MenuDescription, BuildsTheTreeItDescribes) {
 TEST(MenuDescription, EntriesMadeEarlierJoinByTheirIds) {
   MenuRegistry menus;
   auto save = made(menus, {{"kind", "MenuItem"}, {"text", "Save"}, {"id", "save"}});
-  auto file = made(menus, {{"kind", "Submenu"}, {"text", "File"}, {"items", {save->rid}}});
+  // However the JSON reader stored the number, signed or unsigned, it names the entry.
+  auto file = made(menus, {{"kind", "Submenu"}, {"text", "File"}, {"items", {static_cast<int64_t>(save->rid)}}});
+  for (const json& bad : {json(-1), json(1.5), json(uint64_t{1} << 33)})
+    EXPECT_TRUE(std::holds_alternative<std::string>(menus.create({{"kind", "Menu"}, {"items", {bad}}}))) << bad;
   auto menu = made(menus, {{"kind", "Menu"}, {"items", {file->rid}}});
   EXPECT_EQ(shape(*menu), "M{S:File{I:Save}}");
   EXPECT_FALSE(menus.insert(file->rid, json::array({{{"kind", "Predefined"}, {"item", "Separator"}}}), 0));
