@@ -38,7 +38,9 @@ std::vector<std::string> collect_launch_paths(const std::vector<std::string>& ar
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (!arg.empty() && arg[0] == '-') continue;
-    if (is_regular_file(env, arg)) out.push_back(arg);
+    // The page names files by Unicode text; a name that is not valid UTF-8 could not be opened
+    // from there, so it is not queued.
+    if (is_valid_utf8(arg) && is_regular_file(env, arg)) out.push_back(arg);
   }
   return out;
 }

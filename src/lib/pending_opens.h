@@ -34,7 +34,8 @@ class PendingOpens {
 };
 
 /// The files named on a command line: every argument after the program path that does not
-/// begin with "-" and names an existing regular file (`is_regular_file`), unchanged and in order.
+/// begin with "-", is valid UTF-8 and names an existing regular file (`is_regular_file`),
+/// unchanged and in order.
 std::vector<std::string> collect_launch_paths(const std::vector<std::string>& argv, Env& env = Env::posix());
 
 }  // namespace tessaline

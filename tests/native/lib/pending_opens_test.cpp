@@ -21,11 +21,12 @@ TEST(CollectLaunchPaths, KeepsOnlyExistingFilesInOrder) {
   write_file("Pilot.fountain", "x");
   write_file("-flag.fountain", "x");
   write_file("Second.fdx", "x");
+  write_file("caf\xE9.fountain", "x");  // a Latin-1 name: no text the page could send back
   std::filesystem::create_directory("Drafts");
   ::mkfifo("pipe", 0600);
-  const std::vector<std::string> argv = {"tessaline", "--automation", "-flag.fountain", "Drafts", "missing.fountain",
-                                         "",          "pipe",         "Second.fdx",     dir / "Pilot.fountain",
-                                         "Pilot.fountain"};
+  const std::vector<std::string> argv = {"tessaline", "--automation", "-flag.fountain", "Drafts",
+                                         "missing.fountain", "", "pipe", "Second.fdx", "caf\xE9.fountain",
+                                         dir / "Pilot.fountain", "Pilot.fountain"};
   EXPECT_EQ(collect_launch_paths(argv),
             (std::vector<std::string>{"Second.fdx", dir / "Pilot.fountain", "Pilot.fountain"}));
   // The program path is skipped even when it names a file; a deep link is not a file.
