@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useFormatBarState, type ListenerTarget } from './formatBarState';
+import { useFormatBarState, type FormatBarOptions, type ListenerTarget } from './formatBarState';
 
 /** An event target that records its listeners and delivers events to them. */
 class FakeTarget implements ListenerTarget {
@@ -24,10 +24,10 @@ const inside = (menu?: string) => ({
   closest: (selector: string) => (selector === '[data-bar-menu]' && menu ? { getAttribute: () => menu } : null),
 });
 
-function setup(barHeight = 60) {
+function setup(options: Partial<FormatBarOptions> = {}, barHeight = 60) {
   const doc = new FakeTarget();
   const win = new FakeTarget();
-  const bar = useFormatBarState({ barHeight: () => barHeight, document: doc, window: win });
+  const bar = useFormatBarState({ barHeight: () => barHeight, document: doc, window: win, ...options });
   bar.mount();
   const press = (menu?: string) => doc.dispatch('pointerdown', { target: inside(menu) });
   const menus = () => ({ scenes: bar.showScenes(), settings: bar.showSettings(), export: bar.showExport(), part: bar.showPart(), find: bar.showFind() });
@@ -78,6 +78,17 @@ describe('closing the menus', () => {
     expect(menus().part).toBe(false);
   });
 
+  it('keeps the menus open when the focus went to a native chooser opened from inside one', () => {
+    let keep = true;
+    const { bar, win, menus } = setup({ keepMenusOnBlur: () => keep });
+    bar.setShowSettings(true);
+    win.dispatch('blur', {});
+    expect(menus().settings).toBe(true);
+    keep = false;
+    win.dispatch('blur', {});
+    expect(menus().settings).toBe(false);
+  });
+
   it('closes all menus but the one named, and closes the part menu when a part is picked', () => {
     const { bar, menus } = setup();
     bar.setShowScenes(true);
@@ -123,20 +134,20 @@ describe('dragging the bar', () => {
     ['a click hides a shown bar, also with 2 px of movement', [102], 46],
     ['a drag beyond the bar clamps to the greatest offset', [400], 46],
   ])('%s', (_name, moves, offset) => {
-    const { bar, drag } = setup(60);
+    const { bar, drag } = setup({}, 60);
     drag(...moves);
     expect([bar.barOffset(), bar.barHidden(), bar.barDragging()]).toEqual([offset, offset > 0, false]);
   });
 
   it('shows a hidden bar again on a second click', () => {
-    const { bar, drag } = setup(60);
+    const { bar, drag } = setup({}, 60);
     drag();
     drag(101);
     expect(bar.barOffset()).toBe(0);
   });
 
   it('follows the pointer while dragging', () => {
-    const { bar, win } = setup(60);
+    const { bar, win } = setup({}, 60);
     bar.beginBarDrag({ clientY: 100, preventDefault: () => {} });
     win.dispatch('pointermove', { clientY: 110 });
     expect([bar.barOffset(), bar.barDragging()]).toEqual([10, true]);
@@ -145,7 +156,7 @@ describe('dragging the bar', () => {
   });
 
   it('closes every menu and the find panel when the bar ends hidden', () => {
-    const { bar, drag, menus } = setup(60);
+    const { bar, drag, menus } = setup({}, 60);
     bar.setShowScenes(true);
     bar.setShowSettings(true);
     bar.setShowExport(true);
@@ -156,7 +167,7 @@ describe('dragging the bar', () => {
   });
 
   it('prevents the press default and keeps a short bar in view', () => {
-    const { bar, drag } = setup(10);
+    const { bar, drag } = setup({}, 10);
     const preventDefault = vi.fn();
     bar.beginBarDrag({ clientY: 0, preventDefault });
     expect(preventDefault).toHaveBeenCalled();

@@ -1,4 +1,5 @@
 import { plainCell, type CellFactory } from './cells';
+import { windowBlurKeepsMenus } from './focusOwner';
 
 /**
  * The state of one editor's format bar: which menu is open, the find and
@@ -46,6 +47,12 @@ export interface FormatBarOptions {
   readonly document?: ListenerTarget;
   /** Where focus loss and the drag's moves are seen; the page's window when not given. */
   readonly window?: ListenerTarget;
+  /**
+   * True when the window's focus loss must leave the menus open: a native chooser (the colour
+   * chooser is a window of its own) took the focus from a control inside an open menu. By
+   * default read from the page's focused element.
+   */
+  readonly keepMenusOnBlur?: () => boolean;
 }
 
 /** The format bar's state and operations. */
@@ -196,7 +203,12 @@ export function useFormatBarState(options: FormatBarOptions): FormatBarState {
   const onKey = (event: Event) => {
     if ((event as KeyboardEvent).key === 'Escape') closeBarMenus();
   };
-  const onBlur = () => closeBarMenus();
+  const keepMenusOnBlur =
+    options.keepMenusOnBlur ??
+    (() => windowBlurKeepsMenus((globalThis as { document?: Document }).document?.activeElement));
+  const onBlur = () => {
+    if (!keepMenusOnBlur()) closeBarMenus();
+  };
   let unmount: (() => void) | undefined;
 
   const dispose = () => {
