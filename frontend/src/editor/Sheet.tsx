@@ -156,18 +156,19 @@ export const Sheet: Component<SheetProps> = (props) => {
           </div>
         )}
       </For>
-      <For each={props.frames()}>
+      {/* By place, not by record: the frames are new records after every edit, their elements need not be. */}
+      <Index each={props.frames()}>
         {(frame) => (
           <div
-            data-column-frame={frame.side}
-            data-active={String(frame.active)}
+            data-column-frame={frame().side}
+            data-active={String(frame().active)}
             style={{
               position: 'absolute',
-              left: px(colX(frame.col - 0.6)),
-              top: px(rowY(frame.row) - 0.28 * m().lineHeight),
-              width: px((frame.width + 1.2) * m().charWidth),
-              height: px(frame.rowCount * m().lineHeight + 0.56 * m().lineHeight),
-              border: `1px dashed ${frameColour(frame.active)}`,
+              left: px(colX(frame().col - 0.6)),
+              top: px(rowY(frame().row) - 0.28 * m().lineHeight),
+              width: px((frame().width + 1.2) * m().charWidth),
+              height: px(frame().rowCount * m().lineHeight + 0.56 * m().lineHeight),
+              border: `1px dashed ${frameColour(frame().active)}`,
               'border-radius': '4px',
               'box-sizing': 'border-box',
               'pointer-events': 'none',
@@ -181,18 +182,18 @@ export const Sheet: Component<SheetProps> = (props) => {
                 right: px(0.5 * m().charWidth),
                 padding: '0 3px',
                 background: props.look().paper,
-                color: frameColour(frame.active),
+                color: frameColour(frame().active),
                 'font-size': px(Math.max(9, 0.55 * m().fontPx)),
                 'font-family': 'system-ui, sans-serif',
                 'line-height': '1',
               }}
             >
               {props.modifierLabel()}
-              {frame.side === 'left' ? '1' : '2'}
+              {frame().side === 'left' ? '1' : '2'}
             </span>
           </div>
         )}
-      </For>
+      </Index>
       <Index each={spans()}>
         {(span) => (
           <div
