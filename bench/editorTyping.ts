@@ -183,6 +183,8 @@ async function inWebView(): Promise<Figures> {
     for (let i = 0; i < keys; i++) {
       const key = i % 7 === 6 ? ' ' : 'a';
       await app.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
+      // Each key waits for the frame after it, as in Chromium, so one key's paint is not queued behind the next.
+      await app.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => setTimeout(done, 0));');
     }
     const counted = await app.execute<Omit<Figures, 'openMs' | 'editMs' | 'latencyMs'> & { bench: { edit: number[]; latency: number[] } }>(
       countNodes,
