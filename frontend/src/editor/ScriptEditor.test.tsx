@@ -13,7 +13,7 @@ interface Mounted {
   unmount: () => void;
 }
 
-function mount(content: string, docActions?: DocActions, onChange?: (text: string) => void): Mounted {
+function mount(content: string, docActions?: DocActions, onChange?: (text: string) => void, autoFocus = false): Mounted {
   const reports: string[] = [];
   const calls: unknown[][] = [];
   const player: KeySoundPlayer = {
@@ -31,6 +31,7 @@ function mount(content: string, docActions?: DocActions, onChange?: (text: strin
   const result = render(() => (
     <ScriptEditorWith
       content={content}
+      autoFocus={autoFocus}
       services={services}
       docActions={docActions}
       onChange={(text) => {
@@ -289,5 +290,43 @@ describe('drawn rows', () => {
     Object.defineProperty(box, 'clientHeight', { configurable: true, value: 0 });
     box.dispatchEvent(new Event('scroll'));
     expect(m.root.querySelectorAll('[data-line-kind]').length).toBe(drawn);
+  });
+});
+
+describe('focus and scrolling', () => {
+  test('with autoFocus the hidden input takes the focus at mount and again when the window regains it', () => {
+    const m = mount('Bob', undefined, undefined, true);
+    expect(document.activeElement).toBe(m.input);
+    const other = document.createElement('button');
+    document.body.append(other);
+    other.focus();
+    window.dispatchEvent(new Event('focus'));
+    expect(document.activeElement).toBe(m.input);
+    other.remove();
+  });
+
+  test('a caret move out of view scrolls it back within 40 px of the edge; undo does not scroll', async () => {
+    const body = Array.from({ length: 100 }, (_, i) => `Action line ${i}.`).join('\n\n');
+    const m = mount(body);
+    const box = m.root.querySelector('[data-testid="editor-scroll"]') as HTMLElement;
+    Object.defineProperty(box, 'clientHeight', { configurable: true, value: 300 });
+    const caretBottom = () => {
+      const caret = m.root.querySelector<HTMLElement>('[data-testid="editor-input"]')!;
+      return parseFloat(caret.style.top) + parseFloat(caret.style.height);
+    };
+    keyDown(m.input, 'ArrowDown', { ctrlKey: true });
+    await Promise.resolve();
+    expect(box.scrollTop).toBeCloseTo(caretBottom() - 300 + 40);
+    beforeInput(m.input, 'insertParagraph');
+    await Promise.resolve();
+    const scrolled = box.scrollTop;
+    expect(scrolled).toBeCloseTo(caretBottom() - 300 + 40);
+    keyDown(m.input, 'z', { ctrlKey: true });
+    await Promise.resolve();
+    expect(box.scrollTop).toBe(scrolled);
+    // The first row sits 2 line heights (45 px) down: the box scrolls to 40 px above it.
+    keyDown(m.input, 'ArrowUp', { ctrlKey: true });
+    await Promise.resolve();
+    expect(box.scrollTop).toBe(5);
   });
 });
