@@ -151,6 +151,7 @@ describe('sheets', () => {
     const m = mount('');
     const event = paste(m.input, '/* COLUMNS */\n/* COLUMN */\n/* END COLUMNS */');
     expect(event.defaultPrevented).toBe(true);
+    expect(lineTexts(m.root)).toEqual([]);
     keyDown(m.input, 'ArrowDown');
     keyDown(m.input, 'ArrowUp');
     typeText(m, 'x');
