@@ -1,7 +1,6 @@
 #include "desktop_shell.h"
 
 #include <fstream>
-#include <memory>
 
 #include "desktop_facilities.h"
 
@@ -101,10 +100,8 @@ CommandReply bad_arg(std::string_view key, const char* name, const char* expecte
 }
 
 void add_desktop_facilities(Bridge& bridge, const AppConfig& config, std::function<AppWindow*()> window) {
-  // Held by the operations for as long as the bridge keeps them; the process never frees it
-  // earlier because GTK signal handlers point at it.
-  static std::unique_ptr<DesktopShell> shell;
-  shell = std::make_unique<DesktopShell>();
+  // Lives for the rest of the process: the operations and GTK signal handlers point at it.
+  auto* shell = new DesktopShell();
   shell->config = config;
   shell->window = std::move(window);
   shell->launch_args = read_launch_args();

@@ -3,6 +3,8 @@
 // editing commands on the web view, Minimize, Fullscreen, About) except Quit, which raises the
 // window's close request so that the page's unsaved-changes guard runs.
 #include <cstring>
+#include <set>
+#include <string_view>
 
 #include "accelerator.h"
 #include "desktop_shell.h"
@@ -227,13 +229,16 @@ void DesktopShell::draw_menu() {
 }
 
 void add_menu_ops(Bridge& bridge, DesktopShell& shell) {
+  // An operation that may change the shown menu draws it afresh once it succeeded.
   auto op = [&bridge, &shell](const char* name, std::function<CommandReply(const nlohmann::json&)> run) {
+    static const std::set<std::string_view> kReadOnly = {"new", "create_default", "items", "get", "text", "is_enabled",
+                                                         "is_checked", "popup"};
+    const bool redraws = !kReadOnly.contains(name);
     bridge.add_facility_op(std::string("plugin:menu|") + name,
-                           [&shell, run = std::move(run)](const nlohmann::json& args, ReplySink reply) {
+                           [&shell, redraws, run = std::move(run)](const nlohmann::json& args, ReplySink reply) {
                              shell.ensure_hooks();
                              CommandReply answer = run(args);
-                             // Whatever changed may be in the shown menu: draw it afresh.
-                             if (!answer.failed()) shell.draw_menu();
+                             if (redraws && !answer.failed()) shell.draw_menu();
                              reply(std::move(answer));
                            });
   };
