@@ -1,8 +1,8 @@
-import { createMemo, createSignal, onCleanup, onMount, type Component } from 'solid-js';
+import { createMemo, createSignal, onCleanup, onMount, Show, type Component } from 'solid-js';
 import { importPastedText } from '../files/importScript';
 import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
-import { sceneNumbersByElement } from '../model/sceneList';
+import { listScenes, sceneNumbersByElement } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './caretGeometry';
 import { createEditorSession } from './editorSession';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
@@ -10,12 +10,16 @@ import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
 import { columnFrames, createWrapCache, layoutLines } from './gridLayout';
 import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
+import { openFindPanel } from './FindPanel';
+import { FormatBar } from './FormatBar';
+import { useFormatBarState } from './formatBarState';
 import { autoFocusAllowed } from './focusOwner';
 import { makePageLookState } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
 import { editorRowsPerPage, paginate } from './pagination';
 import { Sheet, type ActiveFrame } from './Sheet';
 import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
+import { TitlePageEditor } from './TitlePageEditor';
 
 /** The services of an editor in the running program. */
 export const defaultEditorServices: EditorServices = {
@@ -49,6 +53,8 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   let scrollBox!: HTMLDivElement;
   let sheetBox!: HTMLDivElement;
   let input: HTMLTextAreaElement | undefined;
+  let barBox: HTMLDivElement | undefined;
+  let findField: HTMLInputElement | undefined;
   let wideRuler!: HTMLSpanElement;
   let thinRuler!: HTMLSpanElement;
 
@@ -78,6 +84,12 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
       const thin = thinRuler.getBoundingClientRect().width / 100;
       return wide > 0 ? { wide, thin } : undefined;
     },
+  });
+  const bar = useFormatBarState({
+    barHeight: () => barBox?.offsetHeight ?? 0,
+    cell: (initial) => createSignal(initial, { equals: false }),
+    setTimeout: services.setTimeout,
+    clearTimeout: services.clearTimeout,
   });
   const [label, setLabel] = createSignal('⌘');
   const [inputFocused, setInputFocused] = createSignal(false);
@@ -114,6 +126,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     return place > 0 ? place : 0;
   };
   const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
+  const ownScenes = createMemo(() => listScenes(elements(), sceneStart()));
   const caret = createMemo(() => {
     session.viewRevision();
     return caretBox(session.cursor().caret, lines(), grid());
@@ -134,6 +147,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     lines,
     suggestions,
     onPrint: () => docActions()?.onPrint,
+    openFind: () => openFindPanel(bar.toggleFind, () => findField),
   };
   const clipboard = makeClipboardHandlers({ session, reading, importPaste: services.importPaste });
 
@@ -150,7 +164,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   const takeFocus = () => input?.focus({ preventScroll: true });
   // The autofocus rule leaves reading mode and the panels that keep the focus alone.
   const focusInput = () => {
-    if (autoFocusAllowed({ reading: reading(), titlePageOpen: false, active: document.activeElement })) takeFocus();
+    if (autoFocusAllowed({ reading: reading(), titlePageOpen: bar.showTitlePage(), active: document.activeElement })) takeFocus();
   };
 
   // A press on the sheets puts the caret at the point (a click below a column section leaves it).
@@ -158,6 +172,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     if (reading() || event.button !== 0) return;
     event.preventDefault();
     takeFocus();
+    bar.setShowSettings(false);
     if (input) resetHiddenField(input);
     const rect = sheetBox.getBoundingClientRect();
     const x = event.clientX - rect.left;
@@ -196,6 +211,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     const onVisibility = () => {
       if (document.visibilityState === 'hidden') session.flushChangeReport();
     };
+    const disposeBar = bar.mount();
     window.addEventListener('keydown', onKeyDownCapture, true);
     window.addEventListener('pagehide', onPageHide);
     document.addEventListener('visibilitychange', onVisibility);
@@ -217,6 +233,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', onWindowFocus);
       observer?.disconnect();
+      disposeBar();
       live = false;
       if (frame !== undefined) cancelAnimationFrame(frame);
       session.flushChangeReport();
@@ -239,6 +256,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     <div
       data-testid="script-editor"
       style={{
+        position: 'relative',
         height: '100%',
         display: 'flex',
         'flex-direction': 'column',
@@ -297,6 +315,34 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
           />
         </Sheet>
       </div>
+      <FormatBar
+        ref={(el) => (barBox = el)}
+        session={session}
+        bar={bar}
+        look={look}
+        docActions={docActions()}
+        reading={reading()}
+        modifierLabel={label()}
+        suggestions={suggestions()}
+        ownScenes={ownScenes()}
+        pageCount={pagination().pageCount}
+        focusInput={takeFocus}
+        findQueryRef={(field) => (findField = field)}
+      />
+      <Show when={bar.showTitlePage()}>
+        <TitlePageEditor
+          page={session.titlePage()}
+          paper={look.settings().paper}
+          text={look.settings().text}
+          font={look.settings().font}
+          bg={look.settings().bg}
+          onField={(key, value) => session.setTitleField(key, value)}
+          onClose={() => {
+            bar.toggleTitlePage(false);
+            takeFocus();
+          }}
+        />
+      </Show>
     </div>
   );
 };
