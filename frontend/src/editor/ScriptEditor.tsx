@@ -199,9 +199,10 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
 
   onMount(() => {
     setLabel(modifierLabel(globalThis.navigator));
+    // Both readings share one layout of the page; drawing the lines comes after them.
     measureView();
-    setMeasured(true);
     look.measure();
+    setMeasured(true);
     let live = true;
     void globalThis.document?.fonts?.ready.then(() => live && look.measure());
     const onKeyDownCapture = (event: KeyboardEvent) => {
