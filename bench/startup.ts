@@ -24,15 +24,17 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-async function launchOnce(home: string): Promise<number> {
+// Milliseconds from exec to the page's navigation start, and from there to its first render.
+async function launchOnce(home: string): Promise<{ total: number; beforePage: number }> {
   const app = await launchApp({ home, binary: wrapper });
   try {
-    const paintedAt = await app.waitFor<number>(
+    const [origin, paint] = await app.waitFor<[number, number]>(
       `const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
-       return p && document.getElementById('root').childElementCount > 0 ? performance.timeOrigin + p.startTime : 0;`,
+       return p && document.getElementById('root').childElementCount > 0 ? [performance.timeOrigin, p.startTime] : null;`,
       { what: 'first render', intervalMs: 50 },
     );
-    return paintedAt - Number(readFileSync(stampFile, 'utf8').trim());
+    const exec = Number(readFileSync(stampFile, 'utf8').trim());
+    return { total: origin + paint - exec, beforePage: origin - exec };
   } finally {
     await app.close();
   }
@@ -40,12 +42,15 @@ async function launchOnce(home: string): Promise<number> {
 
 async function series(label: string, freshProfile: boolean): Promise<void> {
   const times: number[] = [];
+  const beforePage: number[] = [];
   const shared = makeHome();
   try {
     for (let i = 0; i < runs; i++) {
       const home = freshProfile ? makeHome() : shared;
       try {
-        times.push(await launchOnce(home));
+        const run = await launchOnce(home);
+        times.push(run.total);
+        beforePage.push(run.beforePage);
       } finally {
         if (freshProfile) removeHome(home);
       }
@@ -55,6 +60,7 @@ async function series(label: string, freshProfile: boolean): Promise<void> {
   }
   const shown = times.map((t) => t.toFixed(0)).join(', ');
   console.log(`exec -> first render, ${label}: median ${median(times).toFixed(0)} ms over ${runs} runs (${shown})`);
+  console.log(`  of which exec -> the page's navigation start: median ${median(beforePage).toFixed(0)} ms`);
 }
 
 try {

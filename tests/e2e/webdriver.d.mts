@@ -1,12 +1,14 @@
 // Types of the end-to-end WebDriver client, for TypeScript callers (benchmarks).
+// Results default to `any`, as the page answers whatever the script returns.
+/* eslint-disable @typescript-eslint/no-explicit-any */
 export declare const appBinary: string;
 export declare function makeHome(): string;
 export declare function removeHome(home: string): void;
 export declare function stopDisplay(): Promise<void>;
 export declare class App {
-  execute<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
-  executeAsync<T = unknown>(script: string, ...args: unknown[]): Promise<T>;
-  waitFor<T = unknown>(script: string, options?: { timeoutMs?: number; intervalMs?: number; what?: string }): Promise<T>;
+  execute<T = any>(script: string, ...args: unknown[]): Promise<T>;
+  executeAsync<T = any>(script: string, ...args: unknown[]): Promise<T>;
+  waitFor<T = any>(script: string, options?: { timeoutMs?: number; intervalMs?: number; what?: string }): Promise<T>;
   title(): Promise<string>;
   windowRect(): Promise<{ x: number; y: number; width: number; height: number }>;
   setWindowRect(rect: Partial<{ x: number; y: number; width: number; height: number }>): Promise<unknown>;
