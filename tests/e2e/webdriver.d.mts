@@ -1,6 +1,5 @@
 // Types of the end-to-end WebDriver client, for TypeScript callers (benchmarks).
 // Results default to `any`, as the page answers whatever the script returns.
-/* eslint-disable @typescript-eslint/no-explicit-any */
 export declare const appBinary: string;
 export declare function makeHome(): string;
 export declare function removeHome(home: string): void;
