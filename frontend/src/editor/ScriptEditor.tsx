@@ -2,7 +2,7 @@ import { createMemo, createSignal, onCleanup, onMount, Show, type Component } fr
 import { importPastedText } from '../files/importScript';
 import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
-import { listScenes, sceneNumbersByElement } from '../model/sceneList';
+import { cueIndexesOf, listScenes, sceneNumbersByElement } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './caretGeometry';
 import { createEditorSession } from './editorSession';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
@@ -127,6 +127,10 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   };
   const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
   const ownScenes = createMemo(() => listScenes(elements(), sceneStart()));
+  const partCues = createMemo(() => {
+    const part = bar.part();
+    return part === undefined ? undefined : cueIndexesOf(elements(), part);
+  });
   const caret = createMemo(() => {
     session.viewRevision();
     return caretBox(session.cursor().caret, lines(), grid());
@@ -299,6 +303,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
           caret={caret}
           showCaret={() => inputFocused() && selection() === undefined && !reading()}
           reading={reading}
+          partCues={partCues}
           modifierLabel={label}
           onMouseDown={onSheetPress}
         >

@@ -1,4 +1,5 @@
 import { createMemo, For, Index, Show, type Accessor, type Component, type JSX } from 'solid-js';
+import { codePointLength } from '../model/codePoints';
 import type { SelectionRange } from '../model/elements';
 import type { ColumnFrame, LayoutLine } from './gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
@@ -26,6 +27,8 @@ export interface SheetProps {
   /** The caret is drawn: the input has the focus, nothing is selected and reading mode is off. */
   readonly showCaret: Accessor<boolean>;
   readonly reading: Accessor<boolean>;
+  /** The elements of the cues of the part chosen in reading mode; none while no part is chosen. */
+  readonly partCues?: Accessor<ReadonlySet<number> | undefined>;
   readonly modifierLabel: Accessor<string>;
   readonly onMouseDown?: (event: MouseEvent) => void;
   readonly ref?: (el: HTMLDivElement) => void;
@@ -81,6 +84,11 @@ export const Sheet: Component<SheetProps> = (props) => {
       const number = line.kind === 'scene-heading' && line.isFirstLine ? numbers.get(line.element) : undefined;
       return number === undefined ? [] : [{ line, number }];
     });
+  });
+  const cueLines = createMemo(() => {
+    const cues = props.partCues?.();
+    if (!cues || !props.reading()) return [];
+    return visibleLines().filter((line) => line.kind === 'character' && cues.has(line.element));
   });
   const spans = createMemo(() => {
     const range = props.selection();
@@ -205,6 +213,22 @@ export const Sheet: Component<SheetProps> = (props) => {
               width: px(Math.max(2, (span().to - span().from) * m().charWidth)),
               height: px(m().lineHeight),
               background: mixColors(props.look().sel, props.look().paper, 0.28),
+            }}
+          />
+        )}
+      </Index>
+      <Index each={cueLines()}>
+        {(line) => (
+          <div
+            data-part-cue
+            style={{
+              position: 'absolute',
+              left: px(colX(line().indent - 0.4)),
+              top: px(rowY(line().row)),
+              width: px((codePointLength(line().text) + 0.8) * m().charWidth),
+              height: px(m().lineHeight),
+              background: mixColors('#facc15', props.look().paper, 0.55),
+              'border-radius': '3px',
             }}
           />
         )}

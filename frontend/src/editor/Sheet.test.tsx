@@ -1,0 +1,55 @@
+// @vitest-environment happy-dom
+import { cleanup, render } from '@solidjs/testing-library';
+import { createSignal } from 'solid-js';
+import { afterEach, expect, test } from 'vitest';
+import { doc } from '../model/cursorFixtures';
+import { layoutLines } from './gridLayout';
+import { defaultPageLook } from './lookSettings';
+import { pageMetrics } from './pageMetrics';
+import { paginate } from './pagination';
+import { Sheet } from './Sheet';
+
+afterEach(cleanup);
+
+// ANN speaks twice, BOB once; the cue lines of ANN are elements 1 and 5.
+const elements = doc('h:INT. HALL - DAY', 'c:ANN', 'd:Hi.', 'c:BOB', 'd:Yo.', 'c:ANN', 'd:Bye.');
+
+function drawSheet(reading: boolean, cues: ReadonlySet<number> | undefined) {
+  const [on, setOn] = createSignal(reading);
+  const metrics = pageMetrics(defaultPageLook, 10);
+  const result = render(() => (
+    <Sheet
+      look={() => defaultPageLook}
+      metrics={() => metrics}
+      fontIsProportional={() => false}
+      pagination={() => paginate(layoutLines(elements), 54, metrics.gapRows)}
+      frames={() => []}
+      sceneNumbers={() => new Map()}
+      window={() => undefined}
+      selection={() => undefined}
+      caret={() => ({ x: 0, y: 0, height: 22.5 })}
+      showCaret={() => false}
+      reading={on}
+      partCues={() => cues}
+      modifierLabel={() => 'Ctrl+'}
+    />
+  ));
+  const marks = () => [...result.container.querySelectorAll<HTMLElement>('[data-part-cue]')];
+  return { marks, setOn };
+}
+
+test('part cues mark the chosen part\'s cue lines, 0.4 cell wider on each side, only in reading mode', () => {
+  const sheet = drawSheet(true, new Set([1, 5]));
+  // A three-letter cue at indent 22 with 10 px cells: x 150 + 21.6·10, width 3.8·10.
+  expect(sheet.marks().map((m) => [m.style.left, m.style.width])).toEqual([
+    ['366px', '38px'],
+    ['366px', '38px'],
+  ]);
+  expect(sheet.marks()[0].style.top).toBe(`${2 * 22.5 + 2 * 22.5}px`);
+  sheet.setOn(false);
+  expect(sheet.marks()).toEqual([]);
+});
+
+test('no part chosen, no marks', () => {
+  expect(drawSheet(true, undefined).marks()).toEqual([]);
+});
