@@ -98,6 +98,15 @@ export const Sheet: Component<SheetProps> = (props) => {
   const frameColour = (active: boolean) =>
     active ? mixColors(props.look().sel, props.look().paper, 0.7) : mixColors(props.look().text, props.look().paper, 0.22);
 
+  // A box on a line's row: from a grid column, so many pixels wide, one line high.
+  const rowBox = (line: LayoutLine, column: number, width: number): JSX.CSSProperties => ({
+    position: 'absolute',
+    left: px(colX(column)),
+    top: px(rowY(line.row)),
+    width: px(width),
+    height: px(m().lineHeight),
+  });
+
   const lineStyle = (line: LayoutLine): JSX.CSSProperties => ({
     position: 'absolute',
     left: px(colX(line.indent)),
@@ -207,11 +216,7 @@ export const Sheet: Component<SheetProps> = (props) => {
           <div
             data-selection-rect
             style={{
-              position: 'absolute',
-              left: px(colX(span().line.indent + span().from)),
-              top: px(rowY(span().line.row)),
-              width: px(Math.max(2, (span().to - span().from) * m().charWidth)),
-              height: px(m().lineHeight),
+              ...rowBox(span().line, span().line.indent + span().from, Math.max(2, (span().to - span().from) * m().charWidth)),
               background: mixColors(props.look().sel, props.look().paper, 0.28),
             }}
           />
@@ -222,11 +227,7 @@ export const Sheet: Component<SheetProps> = (props) => {
           <div
             data-part-cue
             style={{
-              position: 'absolute',
-              left: px(colX(line().indent - 0.4)),
-              top: px(rowY(line().row)),
-              width: px((codePointLength(line().text) + 0.8) * m().charWidth),
-              height: px(m().lineHeight),
+              ...rowBox(line(), line().indent - 0.4, (codePointLength(line().text) + 0.8) * m().charWidth),
               background: mixColors('#facc15', props.look().paper, 0.55),
               'border-radius': '3px',
             }}
