@@ -71,6 +71,7 @@ export interface Deferred<T> {
   reject(reason: unknown): void;
 }
 
+/** A promise that the test settles by hand. */
 export function deferred<T>(): Deferred<T> {
   let resolve!: (value: T) => void;
   let reject!: (reason: unknown) => void;
