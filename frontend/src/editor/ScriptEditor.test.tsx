@@ -331,3 +331,20 @@ describe('focus and scrolling', () => {
     expect(box.scrollTop).toBe(5);
   });
 });
+
+describe('reading mode through the bar', () => {
+  test('a part picked from the bar highlights its cues; the reading button reports before it toggles', () => {
+    const order: string[] = [];
+    const reading = { on: true, locked: false, toggle: () => order.push('toggle') };
+    const m = mount('INT. HALL - DAY\n\nANN\nHi.\n\nBOB\nYo.\n\nANN\nBye.', { reading }, (text) => order.push(`report ${text.length}`));
+    (m.root.querySelector('[data-testid="script-part"]') as HTMLElement).click();
+    (m.root.querySelector('[data-part-choice="ANN"]') as HTMLElement).click();
+    expect(m.root.querySelectorAll('[data-part-cue]')).toHaveLength(2);
+    expect(m.root.querySelector('[data-selection-rect], [data-testid="editor-caret"]')).toBeNull();
+
+    const editing = mount('Bob', { reading: { on: false, locked: false, toggle: () => order.push('toggle') } }, (text) => order.push(`report ${text}`));
+    typeText(editing, 'x');
+    (editing.root.querySelector('[data-testid="script-reading"]') as HTMLElement).click();
+    expect(order).toEqual(['report xBob', 'toggle']);
+  });
+});

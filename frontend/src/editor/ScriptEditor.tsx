@@ -20,6 +20,8 @@ import { editorRowsPerPage, paginate } from './pagination';
 import { Sheet, type ActiveFrame } from './Sheet';
 import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
 import { TitlePageEditor } from './TitlePageEditor';
+import { ReadingControls } from './ReadingControls';
+import { useReadingMode } from './useReadingMode';
 
 /** The services of an editor in the running program. */
 export const defaultEditorServices: EditorServices = {
@@ -153,6 +155,15 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     onPrint: () => docActions()?.onPrint,
     openFind: () => openFindPanel(bar.toggleFind, () => findField),
   };
+  const readingMode = useReadingMode({
+    reading: () => docActions()?.reading,
+    session,
+    bar,
+    input: () => input,
+    scrollBox: () => scrollBox,
+    onPrint: () => docActions()?.onPrint,
+    openFind: () => keys.openFind?.(),
+  });
   const clipboard = makeClipboardHandlers({ session, reading, importPaste: services.importPaste });
 
   function scrollCaretIntoView() {
@@ -173,7 +184,11 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
 
   // A press on the sheets puts the caret at the point (a click below a column section leaves it).
   const onSheetPress = (event: MouseEvent) => {
-    if (reading() || event.button !== 0) return;
+    if (event.button !== 0) return;
+    if (reading()) {
+      readingMode.sheetPress(event);
+      return;
+    }
     event.preventDefault();
     takeFocus();
     bar.setShowSettings(false);
@@ -275,6 +290,9 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
         data-reading={String(reading())}
         tabIndex={-1}
         onScroll={measureView}
+        onKeyDown={(event) => {
+          if (reading() && event.target === scrollBox) readingMode.keyDown(event);
+        }}
         style={{
           position: 'relative',
           flex: '1 1 auto',
@@ -312,6 +330,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
             keys={keys}
             player={services.player}
             reading={reading}
+            onReadingKey={(event) => readingMode.keyDown(event)}
             onFocusChange={setInputFocused}
             onCopy={clipboard.copy}
             onCut={clipboard.cut}
@@ -334,6 +353,19 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
         pageCount={pagination().pageCount}
         focusInput={takeFocus}
         findQueryRef={(field) => (findField = field)}
+        readingControls={
+          <Show when={docActions()?.reading}>
+            {(state) => (
+              <ReadingControls
+                on={state().on}
+                locked={state().locked}
+                onToggle={() => readingMode.toggle()}
+                bar={bar}
+                elements={elements()}
+              />
+            )}
+          </Show>
+        }
       />
       <Show when={bar.showTitlePage()}>
         <TitlePageEditor
