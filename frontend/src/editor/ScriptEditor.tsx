@@ -10,6 +10,7 @@ import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
 import { columnFrames, createWrapCache, layoutLines } from './gridLayout';
 import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
+import type { CellFactory } from './cells';
 import { openFindPanel } from './FindPanel';
 import { FormatBar } from './FormatBar';
 import { useFormatBarState } from './formatBarState';
@@ -32,6 +33,9 @@ export const defaultEditorServices: EditorServices = {
 };
 
 const noRows = { first: 0, last: -1 };
+
+/** Cells of the look and bar state as Solid signals. */
+const signalCell: CellFactory = (initial) => createSignal(initial);
 
 /** Space kept between the caret and the scroll box's top and bottom edges. */
 const caretMarginPx = 40;
@@ -79,7 +83,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   });
 
   const look = makePageLookState({
-    cell: (initial) => createSignal(initial, { equals: false }),
+    cell: signalCell,
     measureRulers: () => {
       if (!wideRuler || !thinRuler) return undefined;
       const wide = wideRuler.getBoundingClientRect().width / 100;
@@ -89,7 +93,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   });
   const bar = useFormatBarState({
     barHeight: () => barBox?.offsetHeight ?? 0,
-    cell: (initial) => createSignal(initial, { equals: false }),
+    cell: signalCell,
     setTimeout: services.setTimeout,
     clearTimeout: services.clearTimeout,
   });
