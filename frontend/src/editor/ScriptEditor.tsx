@@ -132,7 +132,8 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     return place > 0 ? place : 0;
   };
   const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
-  const ownScenes = createMemo(() => listScenes(elements(), sceneStart()));
+  // Read only while the scenes menu is open, so typing does not list the scenes.
+  const ownScenes = () => listScenes(elements(), sceneStart());
   const partCues = createMemo(() => {
     const part = bar.part();
     return part === undefined ? undefined : cueIndexesOf(elements(), part);
