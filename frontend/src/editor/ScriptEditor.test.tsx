@@ -306,6 +306,16 @@ describe('focus and scrolling', () => {
     other.remove();
   });
 
+  test('Ctrl+F opens the find panel with the focus in its query field', async () => {
+    const m = mount('Bob waits.');
+    m.input.focus();
+    expect(keyDown(m.input, 'f', { ctrlKey: true }).defaultPrevented).toBe(true);
+    await Promise.resolve();
+    const panel = m.root.querySelector('[data-testid="script-find-panel"]');
+    expect(panel).not.toBeNull();
+    expect(panel?.contains(document.activeElement)).toBe(true);
+  });
+
   test('a caret move out of view scrolls it back within 40 px of the edge; undo does not scroll', async () => {
     const body = Array.from({ length: 100 }, (_, i) => `Action line ${i}.`).join('\n\n');
     const m = mount(body);
@@ -341,6 +351,8 @@ describe('reading mode through the bar', () => {
     (m.root.querySelector('[data-part-choice="ANN"]') as HTMLElement).click();
     expect(m.root.querySelectorAll('[data-part-cue]')).toHaveLength(2);
     expect(m.root.querySelector('[data-selection-rect], [data-testid="editor-caret"]')).toBeNull();
+    keyDown(m.input, 'a', { code: 'KeyA' });
+    expect(m.calls.filter((c) => c[0] === 'keyDown')).toEqual([]);
 
     const editing = mount('Bob', { reading: { on: false, locked: false, toggle: () => order.push('toggle') } }, (text) => order.push(`report ${text}`));
     typeText(editing, 'x');
