@@ -95,8 +95,13 @@ export const Sheet: Component<SheetProps> = (props) => {
     if (!range || props.reading()) return [];
     return selectionSpans(range, props.pagination().lines, props.window());
   });
-  const frameColour = (active: boolean) =>
-    active ? mixColors(props.look().sel, props.look().paper, 0.7) : mixColors(props.look().text, props.look().paper, 0.22);
+  // The colours follow the look alone; the many frames and marks share them.
+  const activeFrameColour = createMemo(() => mixColors(props.look().sel, props.look().paper, 0.7));
+  const idleFrameColour = createMemo(() => mixColors(props.look().text, props.look().paper, 0.22));
+  const frameColour = (active: boolean) => (active ? activeFrameColour() : idleFrameColour());
+  const selectionColour = createMemo(() => mixColors(props.look().sel, props.look().paper, 0.28));
+  const cueColour = createMemo(() => mixColors('#facc15', props.look().paper, 0.55));
+  const pageNumberColour = createMemo(() => mixColors(props.look().text, props.look().paper, 0.45));
 
   // A box on a line's row: from a grid column, so many pixels wide, one line high.
   const rowBox = (line: LayoutLine, column: number, width: number): JSX.CSSProperties => ({
@@ -165,7 +170,7 @@ export const Sheet: Component<SheetProps> = (props) => {
                 top: px(0.8 * m().lineHeight),
                 'font-size': px(0.8 * m().fontPx),
                 'line-height': '1',
-                color: mixColors(props.look().text, props.look().paper, 0.45),
+                color: pageNumberColour(),
               }}
             >
               {page + 1}.
@@ -217,7 +222,7 @@ export const Sheet: Component<SheetProps> = (props) => {
             data-selection-rect
             style={{
               ...rowBox(span().line, span().line.indent + span().from, Math.max(2, (span().to - span().from) * m().charWidth)),
-              background: mixColors(props.look().sel, props.look().paper, 0.28),
+              background: selectionColour(),
             }}
           />
         )}
@@ -228,7 +233,7 @@ export const Sheet: Component<SheetProps> = (props) => {
             data-part-cue
             style={{
               ...rowBox(line(), line().indent - 0.4, (codePointLength(line().text) + 0.8) * m().charWidth),
-              background: mixColors('#facc15', props.look().paper, 0.55),
+              background: cueColour(),
               'border-radius': '3px',
             }}
           />
