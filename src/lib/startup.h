@@ -31,7 +31,8 @@ struct AppHandle {
 };
 
 /// One facility, addressed by the page as "plugin:{name}|{op}". `init` runs while the
-/// application is built, in registration order, on the main thread.
+/// application is built, in registration order, on the main thread, before the framework opens
+/// the display: it must not need one (a later start hands over where there is no display).
 struct Facility {
   std::string name;
   std::function<FacilityStart(const AppConfig&, AppHandle&)> init;

@@ -81,25 +81,35 @@ describe('the native commands in the real window', () => {
     assert.equal(await suite.app.execute('return document.visibilityState'), 'visible');
   });
 
-  test('a second start hands its two files over in one event and ends with exit code 0', async () => {
+  // Starts the program again with `args` in the suite's home, as the user's desktop would, and
+  // answers the paths of every open-files event the running window received for it.
+  async function laterStart(args, env) {
     const { app, home } = suite;
-    writeFileSync(join(home, 'First.fountain'), 'INT. HOUSE - DAY\n');
-    writeFileSync(join(home, 'Second.fountain'), 'EXT. YARD - NIGHT\n');
-    await app.execute(`window.__opened = []; window.__TESSALINE__.listen('tessaline://open-files', (p) => window.__opened.push(p));`);
-
-    // One path relative to the later start's own working folder, one absolute.
-    const later = spawnSync(appBinary, ['First.fountain', join(home, 'Second.fountain')], {
-      cwd: home,
-      env: environmentOf(home),
-      timeout: 20000,
-      encoding: 'utf8',
-    });
+    await app.execute(
+      `window.__opened = []; window.__stopOpened = window.__TESSALINE__.listen('tessaline://open-files', (p) => window.__opened.push(p));`,
+    );
+    const later = spawnSync(appBinary, args, { cwd: home, env, timeout: 20000, encoding: 'utf8' });
     assert.equal(later.status, 0, `the later start ended with ${later.status} ${later.signal ?? ''}: ${later.stderr}`);
-
     await app.waitFor('return window.__opened.length > 0', { what: 'the open-files event' });
     await new Promise((r) => setTimeout(r, 300));
-    assert.deepEqual(await app.execute('return window.__opened'), [
-      [join(home, 'First.fountain'), join(home, 'Second.fountain')],
-    ]);
+    return app.execute('window.__stopOpened(); return window.__opened');
+  }
+
+  test('a second start hands its two files over in one event and ends with exit code 0', async () => {
+    const { home } = suite;
+    writeFileSync(join(home, 'First.fountain'), 'INT. HOUSE - DAY\n');
+    writeFileSync(join(home, 'Second.fountain'), 'EXT. YARD - NIGHT\n');
+    // One path relative to the later start's own working folder, one absolute.
+    const opened = await laterStart(['First.fountain', join(home, 'Second.fountain')], environmentOf(home));
+    assert.deepEqual(opened, [[join(home, 'First.fountain'), join(home, 'Second.fountain')]]);
+  });
+
+  test('a second start where no display can be opened still hands its file over', async () => {
+    const { home } = suite;
+    writeFileSync(join(home, 'Third.fountain'), 'INT. BARN - DAY\n');
+    const { DISPLAY, WAYLAND_DISPLAY, ...env } = environmentOf(home);
+    assert.ok(DISPLAY || WAYLAND_DISPLAY, 'the running window has a display');
+    const opened = await laterStart(['Third.fountain'], env);
+    assert.deepEqual(opened, [[join(home, 'Third.fountain')]]);
   });
 });

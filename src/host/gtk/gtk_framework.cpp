@@ -28,8 +28,9 @@ GtkFramework::~GtkFramework() {
 Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig& config) {
   builder_ = &builder;
   config_ = config;
-  if (!gtk_init_check(nullptr, nullptr)) return {std::nullopt, "cannot open the display"};
-
+  // Neither the runner nor the facilities' start needs the display, so it is opened only once
+  // they are done: a later start hands its command line over and ends even where there is no
+  // display at all (a terminal, a file manager of another session).
   runner_ = std::make_unique<MainLoopRunner>();
   handle_.emit = [this](const std::string& event, const nlohmann::json& payload) { emit(event, payload); };
   handle_.show_main_window = [this] {
@@ -43,6 +44,7 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
     FacilityStart start = facility.init(config_, handle_);
     if (start.exit_now) return {start.exit_now, std::nullopt};
   }
+  if (!gtk_init_check(nullptr, nullptr)) return {std::nullopt, "cannot open the display"};
 
   auto profile = webview_profile_folder(config_.identifier, process_env());
   if (!profile) return {std::nullopt, "no data folder: neither XDG_DATA_HOME nor HOME is set"};
