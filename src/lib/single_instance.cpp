@@ -1,8 +1,6 @@
 #include "single_instance.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,13 +117,6 @@ SecondLaunchListener::SecondLaunchListener(int lock_fd, int listen_fd, std::stri
     : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), on_launch_(std::move(on_launch)) {}
 
 SecondLaunchListener::~SecondLaunchListener() {
-  if (server_.joinable()) {
-    uint64_t one = 1;
-    ssize_t ignored = ::write(stop_fd_, &one, sizeof one);
-    (void)ignored;
-    server_.join();
-  }
-  if (stop_fd_ >= 0) ::close(stop_fd_);
   if (listen_fd_ >= 0) {
     ::close(listen_fd_);
     ::unlink(socket_path_.c_str());
@@ -143,23 +134,6 @@ void SecondLaunchListener::handle_ready() {
     serve(client);
     ::close(client);
   }
-}
-
-void SecondLaunchListener::serve_in_background() {
-  if (listen_fd_ < 0 || server_.joinable()) return;
-  stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
-  if (stop_fd_ < 0) return;
-  server_ = std::thread([this] {
-    for (;;) {
-      pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-      if (::poll(fds, 2, -1) < 0) {
-        if (errno == EINTR) continue;
-        return;
-      }
-      if (fds[1].revents) return;
-      if (fds[0].revents) handle_ready();
-    }
-  });
 }
 
 void SecondLaunchListener::serve(int client) {

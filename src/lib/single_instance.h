@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "second_launch.h"
@@ -15,9 +14,8 @@
 namespace tessaline {
 
 /// The running instance's side: owns the lock and the listening socket until destroyed (the
-/// socket's name is removed then; the lock file stays, unlocked). Either a main loop watches
-/// `fd()` and calls `handle_ready` on its thread, or `serve_in_background` does it on a thread
-/// of the listener's own; not both.
+/// socket's name is removed then; the lock file stays, unlocked). A main loop watches `fd()`
+/// and calls `handle_ready` on its thread. Not thread safe: use from that one thread.
 class SecondLaunchListener {
  public:
   SecondLaunchListener(int lock_fd, int listen_fd, std::string socket_path, std::function<void(SecondLaunch)> on_launch);
@@ -35,10 +33,6 @@ class SecondLaunchListener {
   /// 1 is sent (so the later start waits for it). Other kinds are answered 1 and ignored.
   void handle_ready();
 
-  /// Serves later starts on a thread of its own until the listener is destroyed; the callback
-  /// then runs on that thread and must be thread safe.
-  void serve_in_background();
-
  private:
   void serve(int client);
 
@@ -46,8 +40,6 @@ class SecondLaunchListener {
   int listen_fd_;
   std::string socket_path_;
   std::function<void(SecondLaunch)> on_launch_;
-  int stop_fd_ = -1;  // an eventfd that ends the background thread
-  std::thread server_;
 };
 
 /// What the start of this process decided.

@@ -29,7 +29,14 @@ Facility single_instance_facility(SingleInstanceSetup setup) {
                                             [context](SecondLaunch launch) { on_second_instance(launch, *context); });
     if (start.forwarded) return {0};
     *listener = std::move(start.listener);
-    if (*listener) (*listener)->serve_in_background();
+    if (*listener && (*listener)->fd() >= 0) {
+      // Later starts are served from the event loop, so on_second_instance runs on the main
+      // thread. Without a loop to watch with, holding the lock would leave them waiting for good.
+      if (handle.watch_readable)
+        handle.watch_readable((*listener)->fd(), [listener] { (*listener)->handle_ready(); });
+      else
+        listener->reset();
+    }
     return {};
   };
   return facility;

@@ -27,8 +27,8 @@ struct SingleInstanceSetup {
 
 /// The facility. Its start answers exit code 0 when a running instance took this start over;
 /// otherwise this process becomes the running instance (or, when the exchange is unavailable,
-/// goes on alone). Later starts are served on a thread of the facility's own, which calls the
-/// handle's thread-safe `emit` and `show_main_window`.
+/// goes on alone). Later starts are served on the main thread through the handle's
+/// `watch_readable`; a framework without one gets no exchange (each start then runs alone).
 Facility single_instance_facility(SingleInstanceSetup setup);
 
 }  // namespace tessaline

@@ -22,12 +22,17 @@ struct FacilityStart {
 };
 
 /// What the running application lends its facilities. Owned by the framework, alive for the
-/// whole run; every member may be called from any thread (work is moved to the main thread).
+/// whole run. `emit` and `show_main_window` may be called from any thread (work is moved to the
+/// main thread); `watch_readable` only while the application is built.
 struct AppHandle {
   /// Sends `payload` to the page's listeners of `event`.
   std::function<void(const std::string& event, const nlohmann::json& payload)> emit;
   /// Shows the window `main`, restores it when minimised and gives it the focus.
   std::function<void()> show_main_window;
+  /// Calls `on_ready` on the main thread, from the event loop, each time `fd` can be read, for
+  /// the rest of the run. The fd stays the caller's and must stay open while the loop runs;
+  /// `on_ready` must not throw. Empty when the framework has no event loop to watch with.
+  std::function<void(int fd, std::function<void()> on_ready)> watch_readable;
 };
 
 /// One facility, addressed by the page as "plugin:{name}|{op}". `init` runs while the

@@ -19,6 +19,7 @@ GtkFramework::GtkFramework(std::vector<std::string> argv) {
 }
 
 GtkFramework::~GtkFramework() {
+  for (guint source : watches_) g_source_remove(source);
   window_.reset();
   bridge_.reset();
   runner_.reset();
@@ -38,6 +39,7 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
       if (window_) window_->present();
     });
   };
+  handle_.watch_readable = [this](int fd, std::function<void()> on_ready) { watch_readable(fd, std::move(on_ready)); };
 
   // The facilities in registration order; the second-launch one may end the start here.
   for (auto& facility : builder.facilities) {
@@ -119,6 +121,20 @@ void GtkFramework::ensure_window() {
 void GtkFramework::quit_when_closed() {
   // The process ends when the last window is gone.
   g_signal_connect(window_->window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+}
+
+void GtkFramework::watch_readable(int fd, std::function<void()> on_ready) {
+  using Callback = std::function<void()>;
+  auto ready = +[](gint, GIOCondition, gpointer data) -> gboolean {
+    try {
+      (*static_cast<Callback*>(data))();
+    } catch (...) {
+      // Nothing may cross into GLib; the watcher answers its own failures.
+    }
+    return G_SOURCE_CONTINUE;
+  };
+  auto destroy = +[](gpointer data) { delete static_cast<Callback*>(data); };
+  watches_.push_back(g_unix_fd_add_full(G_PRIORITY_DEFAULT, fd, G_IO_IN, ready, new Callback(std::move(on_ready)), destroy));
 }
 
 void GtkFramework::emit(const std::string& event, const nlohmann::json& payload) {

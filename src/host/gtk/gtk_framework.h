@@ -2,6 +2,7 @@
 // builder and the configuration, and runs the GTK main loop with the window `main`.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ class GtkFramework final : public Framework {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
   void quit_when_closed();
+  /// Calls `on_ready` from the main loop whenever `fd` is readable, until this is destroyed.
+  void watch_readable(int fd, std::function<void()> on_ready);
   /// Creates the window `main`, loads the page and runs the set-up step, once.
   void ensure_window();
 
@@ -45,6 +48,7 @@ class GtkFramework final : public Framework {
   std::unique_ptr<Bridge> bridge_;
   WebKitWebContext* context_ = nullptr;
   std::unique_ptr<AppWindow> window_;
+  std::vector<guint> watches_;
 };
 
 }  // namespace tessaline::host::gtk

@@ -179,37 +179,96 @@ TEST(RuntimeFolder, UsesAPrivateXdgRuntimeDirElseMakesOneOfItsOwn) {
 namespace tessaline {
 namespace {
 
-TEST(SingleInstanceFacility, ALaterStartEndsWithZeroAndTheRunningOneAnnouncesItsFiles) {
+// The handle of a framework whose event loop is the test's own thread: the facility's watch
+// is recorded and served when the test pumps it.
+struct LoopHandle {
+  AppHandle handle;
+  int fd = -1;
+  std::function<void()> on_ready;
+  LoopHandle() {
+    handle.watch_readable = [this](int watched, std::function<void()> ready) {
+      fd = watched;
+      on_ready = std::move(ready);
+    };
+  }
+  template <class T>
+  void serve_until(std::future<T>& done) {
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) > 0) on_ready();
+    }
+  }
+};
+
+class SingleInstanceFacilityTest : public ::testing::Test {
+ protected:
+  SingleInstanceFacilityTest() {
+    env.vars["TMPDIR"] = run.path;
+    testing::write_file(run / "Pilot.fountain", "x");
+    testing::write_file(run / "Second.fdx", "x");
+  }
+
+  // A later start with two files, made from the run folder on a thread of its own (it waits
+  // for the running instance's answer); answers its exit code, if any.
+  std::future<std::optional<int>> later_start() {
+    std::packaged_task<std::optional<int>()> task([this] {
+      Facility later = single_instance_facility(
+          {{"tessaline", "Pilot.fountain", "Second.fdx"}, [] { return nullptr; }, nullptr, &env});
+      testing::InFolder there(run.path);  // the later start's working folder names the files
+      AppHandle unused;
+      return later.init(config, unused).exit_now;
+    });
+    auto done = task.get_future();
+    std::thread(std::move(task)).detach();  // a start that never gets its answer fails the test, not the run
+    return done;
+  }
+
   TempFolder run;
   testing::FaultEnv env;
-  env.vars["TMPDIR"] = run.path;
-  testing::write_file(run / "Pilot.fountain", "x");
-  testing::write_file(run / "Second.fdx", "x");
   AppConfig config;
   PendingOpens pending;
+};
 
-  std::promise<std::pair<std::string, nlohmann::json>> event;
-  std::promise<void> shown;
-  AppHandle handle;
-  handle.emit = [&event](const std::string& name, const nlohmann::json& payload) { event.set_value({name, payload}); };
-  handle.show_main_window = [&shown] { shown.set_value(); };
+TEST_F(SingleInstanceFacilityTest, ALaterStartIsServedOnTheMainLoopAndEndsWithZero) {
+  const auto main_thread = std::this_thread::get_id();
+  std::vector<std::pair<std::string, nlohmann::json>> events;
+  int shown = 0;
+  LoopHandle loop;
+  loop.handle.emit = [&](const std::string& name, const nlohmann::json& payload) {
+    EXPECT_EQ(std::this_thread::get_id(), main_thread) << "the second-launch callback runs on the main thread";
+    events.emplace_back(name, payload);
+  };
+  loop.handle.show_main_window = [&] {
+    EXPECT_EQ(std::this_thread::get_id(), main_thread);
+    ++shown;
+  };
 
-  Facility first = single_instance_facility({{"tessaline"}, [&pending] { return &pending; }, nullptr, &env});
+  Facility first = single_instance_facility({{"tessaline"}, [this] { return &pending; }, nullptr, &env});
   EXPECT_EQ(first.name, "single-instance");
-  EXPECT_EQ(first.init(config, handle).exit_now, std::nullopt);
+  EXPECT_EQ(first.init(config, loop.handle).exit_now, std::nullopt);
+  ASSERT_GE(loop.fd, 0) << "the running instance asks the loop to watch its socket";
 
-  AppHandle unused;
-  Facility later = single_instance_facility(
-      {{"tessaline", "Pilot.fountain", "Second.fdx"}, [] { return nullptr; }, nullptr, &env});
-  {
-    testing::InFolder there(run.path);  // the later start's working folder names the files
-    EXPECT_EQ(later.init(config, unused).exit_now, 0);
-  }
-  auto got = event.get_future().get();
-  EXPECT_EQ(got.first, "tessaline://open-files");
-  EXPECT_EQ(got.second, nlohmann::json({run / "Pilot.fountain", run / "Second.fdx"}));
-  shown.get_future().get();
-  EXPECT_EQ(pending.take(), (std::vector<std::string>{run / "Pilot.fountain", run / "Second.fdx"}));
+  auto later = later_start();
+  loop.serve_until(later);
+  EXPECT_EQ(later.get(), 0);
+  const std::vector<std::string> files = {run / "Pilot.fountain", run / "Second.fdx"};
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].first, "tessaline://open-files");
+  EXPECT_EQ(events[0].second, nlohmann::json(files));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(pending.take(), files);
+}
+
+TEST_F(SingleInstanceFacilityTest, WithoutALoopToWatchWithEveryStartRunsAlone) {
+  AppHandle no_loop;
+  no_loop.emit = [](const std::string&, const nlohmann::json&) { ADD_FAILURE() << "nobody serves later starts"; };
+  Facility first = single_instance_facility({{"tessaline"}, [this] { return &pending; }, nullptr, &env});
+  EXPECT_EQ(first.init(config, no_loop).exit_now, std::nullopt);
+
+  // The later start is not left waiting on a lock nobody serves: it becomes an ordinary start.
+  auto later = later_start();
+  ASSERT_EQ(later.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the later start hangs";
+  EXPECT_EQ(later.get(), std::nullopt);
 }
 
 }  // namespace
