@@ -8,7 +8,7 @@ import { createEditorSession } from './editorSession';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
 import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
-import { columnFrames, createWrapCache, layoutLines } from './gridLayout';
+import { columnFrames, createWrapCache, relayoutLines, type LineLayout } from './gridLayout';
 import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
 import type { CellFactory } from './cells';
 import { openFindPanel } from './FindPanel';
@@ -19,6 +19,7 @@ import { makePageLookState } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
 import { editorRowsPerPage, paginate } from './pagination';
 import { Sheet, type ActiveFrame } from './Sheet';
+import { createSheetDrag } from './sheetDrag';
 import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
 import { TitlePageEditor } from './TitlePageEditor';
 import { ReadingControls } from './ReadingControls';
@@ -114,7 +115,9 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     session.documentRevision();
     return session.cursor().elements;
   });
-  const layout = createMemo(() => layoutLines(elements(), 60, wrapCache));
+  // Each layout starts from the one before, so an edit re-wraps only what it reaches.
+  const lineLayout = createMemo<LineLayout | undefined>((last) => relayoutLines(last, elements(), 60, wrapCache), undefined);
+  const layout = () => lineLayout()!.lines;
   const regions = createMemo(() => columnRegions(elements()));
   const gapRows = createMemo(() => metrics().gapRows);
   const pagination = createMemo(() => paginate(layout(), editorRowsPerPage, gapRows(), regions()));
@@ -187,7 +190,24 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     if (autoFocusAllowed({ reading: reading(), titlePageOpen: bar.showTitlePage(), active: document.activeElement })) takeFocus();
   };
 
-  // A press on the sheets puts the caret at the point (a click below a column section leaves it).
+  // The sheets' coordinates of a client point are read against the sheet box's box at that moment.
+  const hitTest = (clientX: number, clientY: number): ElementPosition | undefined => {
+    if (lines().length === 0) return undefined;
+    const rect = sheetBox.getBoundingClientRect();
+    return positionAtPoint(clientX - rect.left, clientY - rect.top, lines(), grid(), baseFrames());
+  };
+  const drag = createSheetDrag({
+    hitTest,
+    extend: (at) => session.applyCaretMove((c) => c.extend(at)),
+    scrollBox: () => scrollBox,
+    pointer: window,
+    requestFrame: (run) => requestAnimationFrame(run),
+    cancelFrame: (handle) => cancelAnimationFrame(handle),
+  });
+  onCleanup(drag.stop);
+
+  // A press on the sheets puts the caret at the point (a click below a column section leaves it)
+  // and starts a drag that extends the selection from there.
   const onSheetPress = (event: MouseEvent) => {
     if (event.button !== 0) return;
     if (reading()) {
@@ -207,6 +227,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
       const exit = columnExitAtPoint(x, y, lines(), grid(), frameList);
       if (exit !== undefined && exit !== null) {
         session.applyIfTextChanged((c) => c.exitColumnSectionAt(exit));
+        drag.start(event.clientX, event.clientY, session.cursor().caret);
         return;
       }
     }
@@ -219,6 +240,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
       } else if (event.detail === 2) c.selectWord(at);
       else c.move(at);
     });
+    drag.start(event.clientX, event.clientY, at);
   };
 
   onMount(() => {
