@@ -4,7 +4,6 @@
 // (started by the WebDriver client when no display is set) with build/tessaline.
 //   npx tsx bench/fileCommands.ts [ROUNDS]
 // The native half alone: the CMake target file_commands_bench.
-import { join } from 'node:path';
 import { launchApp, makeHome, removeHome, stopDisplay, frontEndMounted } from '../tests/e2e/webdriver.mjs';
 
 const rounds = Number(process.argv[2] ?? 9);
