@@ -12,7 +12,7 @@
 import { columnRegions } from '../frontend/src/model/columns';
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
 import { ElementPosition, type ScriptElement } from '../frontend/src/model/elements';
-import { columnFrames, createWrapCache, layoutLines, type WrapCache } from '../frontend/src/editor/gridLayout';
+import { columnFrames, createWrapCache, relayoutLines, type LineLayout, type WrapCache } from '../frontend/src/editor/gridLayout';
 import { editorRowsPerPage, paginate } from '../frontend/src/editor/pagination';
 import { generateScriptElements } from './generateScript';
 
@@ -25,9 +25,10 @@ function summary(samples: number[]): string {
   return `median ${at(0.5).toFixed(2)} ms, p95 ${at(0.95).toFixed(2)} ms, max ${sorted[sorted.length - 1].toFixed(2)} ms`;
 }
 
-/** One full pass of what the editor derives from the document revision. */
-function relayout(elements: readonly ScriptElement[], cache: WrapCache) {
-  const laid = paginate(layoutLines(elements, 60, cache), editorRowsPerPage, gapRows, columnRegions(elements));
+/** One pass of what the editor derives from the document revision, from the layout before it when given. */
+function relayout(elements: readonly ScriptElement[], cache: WrapCache, state: { last?: LineLayout } = {}) {
+  state.last = relayoutLines(state.last, elements, 60, cache);
+  const laid = paginate(state.last.lines, editorRowsPerPage, gapRows, columnRegions(elements));
   columnFrames(elements, laid.lines, 60, stride);
   return laid;
 }
@@ -49,11 +50,12 @@ function afterEdits(edits: number): number[] {
   const cursor = DocumentCursor.fromDocument(base, base.length >> 1, 0);
   cursor.move(new ElementPosition(base.length >> 1, 1000));
   const cache = createWrapCache();
-  relayout(cursor.elements, cache);
+  const state = {};
+  relayout(cursor.elements, cache, state);
   return Array.from({ length: edits }, (_, i) =>
     timed(() => {
       cursor.insert(i % 6 === 5 ? ' ' : 'a');
-      relayout(cursor.elements, cache);
+      relayout(cursor.elements, cache, state);
     }),
   );
 }
@@ -63,4 +65,4 @@ afterEdits(50);
 const laid = relayout(base, createWrapCache());
 console.log(`script: ${base.length} elements, ${laid.lines.length} laid-out lines, ${laid.pageCount} pages`);
 console.log(`full layout + pagination + frames, empty wrap cache:   ${summary(cold(30))}`);
-console.log(`one typed character + full relayout, warm wrap cache: ${summary(afterEdits(300))}  (target < 15 ms)`);
+console.log(`one typed character + relayout from the last layout:   ${summary(afterEdits(300))}  (target < 15 ms)`);

@@ -1,5 +1,5 @@
 import { codePointLength, codePoints, hasNoSurrogates } from '../model/codePoints';
-import { columnRegionAt, columnRegions, columnsStartMarker, isMarkerElement, type ColumnRegion } from '../model/columns';
+import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, type ColumnRegion } from '../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
 import { blankLinesBetween, type ElementKind, type ScriptElement } from '../model/elements';
 
@@ -155,31 +155,146 @@ export function layoutLines(
   width: number = defaultGridWidth,
   cache?: WrapCache,
 ): LayoutLine[] {
+  return relayoutLines(undefined, elements, width, cache).lines;
+}
+
+/**
+ * A layout with what it takes to redo it after an edit: for every element
+ * that begins a top-level item (an element outside the sections, or a
+ * section's start marker), the row reached before it and the kind laid out
+ * last; and which elements are column markers.
+ */
+export interface LineLayout {
+  readonly elements: readonly ScriptElement[];
+  readonly width: number;
+  readonly lines: LayoutLine[];
+  /** Row reached before the item the element begins; -1 when it begins none. */
+  readonly itemRow: Int32Array;
+  /** Kind laid out last before that item; undefined before the first. */
+  readonly itemPrevious: readonly (ElementKind | undefined)[];
+  /** 1 for a start marker, 2 for an end marker, 0 otherwise. */
+  readonly stops: Uint8Array;
+}
+
+/** 1 for the markers a section search stops at that can open one, 2 for an end marker. */
+function stopOf(element: ScriptElement): number {
+  const text = element.text;
+  // Every marker text begins with '/' once trimmed; most elements are ruled out without trimming.
+  if (text.indexOf('/') < 0) return 0;
+  if (isMarkerElement(element, columnsStartMarker)) return 1;
+  if (isMarkerElement(element, columnsEndMarker)) return 2;
+  return 0;
+}
+
+/**
+ * The layout of `elements`, the same as a full layout gives, reusing the
+ * previous layout where the edit cannot reach: the elements before the first
+ * changed record (back to the last item a section search from before it
+ * cannot cross) and, once the walk past the last changed record meets an
+ * item in the same state as before, everything after it, moved by the rows
+ * and elements the edit added.
+ */
+export function relayoutLines(
+  previous: LineLayout | undefined,
+  elements: readonly ScriptElement[],
+  width: number = defaultGridWidth,
+  cache?: WrapCache,
+): LineLayout {
   const wrap: Wrap = cache
     ? (element, w) => cache.wrap(element, element.text, w)
     : (element, w) => wrapText(element.text, w);
-  const widths = lineWidthsByKind(width);
+  const count = elements.length;
+  const itemRow = new Int32Array(count).fill(-1);
+  const itemPrevious: (ElementKind | undefined)[] = new Array(count);
+  const stops = new Uint8Array(count);
+  const old = previous && previous.width === width ? previous : undefined;
+
+  // The unchanged records at both ends.
+  let head = 0;
+  let tail = 0;
+  if (old) {
+    const oldCount = old.elements.length;
+    const most = Math.min(count, oldCount);
+    while (head < most && old.elements[head] === elements[head]) head++;
+    if (head === count && count === oldCount) return { ...old, elements };
+    while (tail < most - head && old.elements[oldCount - 1 - tail] === elements[count - 1 - tail]) tail++;
+  }
+  const shift = old ? count - old.elements.length : 0;
+  const changedEnd = count - tail; // first record of the unchanged tail, new indexes
+
+  let start = 0;
   const lines: LayoutLine[] = [];
-  let row = 0;
-  let previous: ElementKind | undefined;
-  let i = 0;
-  while (i < elements.length) {
+  if (old && head > 0) {
+    // A section search from a start marker reaches the edit unless a start or end marker lies between.
+    let back = head - 1;
+    while (back >= 0 && old.stops[back] === 0) back--;
+    start = back >= 0 && old.stops[back] === 1 && old.itemRow[back] >= 0 ? back : head;
+    // Inside a section the walk restarts at the section's start.
+    // Inside a section, or past the end of the previous list, the walk restarts at the item before.
+    while (start > 0 && (start >= old.elements.length || old.itemRow[start] < 0)) start--;
+    stops.set(old.stops.subarray(0, start));
+    itemRow.set(old.itemRow.subarray(0, start));
+    for (let i = 0; i < start; i++) itemPrevious[i] = old.itemPrevious[i];
+    const kept = firstLineAtOrAfter(old.lines, start);
+    for (let l = 0; l < kept; l++) lines.push(old.lines[l]);
+  }
+  for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements[i]);
+  if (old) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
+
+  const widths = lineWidthsByKind(width);
+  let row = old && start > 0 ? old.itemRow[start] : 0;
+  let last: ElementKind | undefined = old && start > 0 ? old.itemPrevious[start] : undefined;
+  let i = start;
+  while (i < count) {
+    if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === last) {
+      appendMoved(old, i, shift, row - old.itemRow[i - shift], lines, itemRow, itemPrevious);
+      break;
+    }
+    itemRow[i] = row;
+    itemPrevious[i] = last;
     const element = elements[i];
-    const region = isMarkerElement(element, columnsStartMarker) ? columnRegionAt(elements, i) : undefined;
+    const region = stops[i] === 1 ? columnRegionAt(elements, i) : undefined;
     if (region) {
-      if (previous !== undefined) row += 1;
+      if (last !== undefined) row += 1;
       row = layoutSection(elements, region, row, width, wrap, lines);
-      previous = 'action';
+      last = 'action';
       i = region.endIndex + 1;
       continue;
     }
-    if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
+    if (last !== undefined) row += blankLinesBetween(last, element.kind);
     const kind = element.kind;
     row = pushLines(lines, i, kind, wrap(element, widths[kind]), row, (text) => lineIndentOf(kind, codePointLength(text), width));
-    previous = kind;
+    last = kind;
     i++;
   }
-  return lines;
+  return { elements, width, lines, itemRow, itemPrevious, stops };
+}
+
+/** The previous layout from new element `from` on, moved by `shift` elements and `rows` rows. */
+function appendMoved(
+  old: LineLayout,
+  from: number,
+  shift: number,
+  rows: number,
+  lines: LayoutLine[],
+  itemRow: Int32Array,
+  itemPrevious: (ElementKind | undefined)[],
+): void {
+  for (let i = from; i < itemRow.length; i++) {
+    const r = old.itemRow[i - shift];
+    itemRow[i] = r < 0 ? -1 : r + rows;
+    itemPrevious[i] = old.itemPrevious[i - shift];
+  }
+  const oldLines = old.lines;
+  const first = firstLineAtOrAfter(oldLines, from - shift);
+  if (shift === 0 && rows === 0) {
+    for (let l = first; l < oldLines.length; l++) lines.push(oldLines[l]);
+    return;
+  }
+  for (let l = first; l < oldLines.length; l++) {
+    const line = oldLines[l];
+    lines.push({ ...line, element: line.element + shift, row: line.row + rows });
+  }
 }
 
 /** Adds one line per fragment of element `element` from `row` on; answers the row after the last. */

@@ -1,0 +1,68 @@
+import fc from 'fast-check';
+import { describe, expect, it } from 'vitest';
+import { columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
+import { elementKinds, makeElement, type ScriptElement } from '../model/elements';
+import { layoutLines, relayoutLines, type LineLayout } from './gridLayout';
+
+const texts = [
+  '',
+  'Hi.',
+  'A short line of action.',
+  'A much longer line of action that goes on past the width of one grid row and wraps onto a second row.',
+  'INT. HOUSE - DAY',
+  'BOB',
+  '(quietly)',
+  columnsStartMarker,
+  ` ${columnSeparatorMarker}`,
+  columnsEndMarker,
+];
+
+const element = fc
+  .tuple(fc.constantFrom(...elementKinds), fc.constantFrom(...texts))
+  .map(([kind, text]) => makeElement(kind, text));
+
+/** One edit of a list: a record replaced, inserted or removed; the other records keep their identity. */
+const edit = fc.oneof(
+  fc.tuple(fc.constant('set' as const), fc.nat(), element),
+  fc.tuple(fc.constant('insert' as const), fc.nat(), element),
+  fc.tuple(fc.constant('remove' as const), fc.nat(), element),
+  fc.tuple(fc.constant('replaceRun' as const), fc.nat(), element),
+);
+
+function applyEdit(list: readonly ScriptElement[], [op, at, record]: [string, number, ScriptElement]): ScriptElement[] {
+  const next = list.slice();
+  const i = list.length === 0 ? 0 : at % (op === 'insert' ? list.length + 1 : list.length);
+  if (op === 'insert' || list.length === 0) next.splice(i, 0, record);
+  else if (op === 'set') next[i] = record;
+  else if (op === 'remove') next.splice(i, 1);
+  else next.splice(i, 3, record, makeElement(record.kind, record.text));
+  return next;
+}
+
+describe('relayoutLines over a series of edits', () => {
+  it('gives the same lines as a full layout after every edit', () => {
+    fc.assert(
+      fc.property(fc.array(element, { maxLength: 40 }), fc.array(edit, { minLength: 1, maxLength: 12 }), (start, edits) => {
+        let list = start;
+        let layout: LineLayout = relayoutLines(undefined, list, 60);
+        for (const step of edits) {
+          list = applyEdit(list, step);
+          layout = relayoutLines(layout, list, 60);
+          expect(layout.lines).toEqual(layoutLines(list, 60));
+        }
+      }),
+      { numRuns: 400 },
+    );
+  });
+
+  it('keeps the line records of an edit that moves nothing, and answers the same layout for the same list', () => {
+    const list = Array.from({ length: 30 }, (_, i) => makeElement(i % 3 === 0 ? 'character' : 'dialogue', `Line ${i}.`));
+    const before = relayoutLines(undefined, list, 60);
+    expect(relayoutLines(before, list.slice(), 60).lines).toBe(before.lines);
+    const edited = list.slice();
+    edited[10] = makeElement('dialogue', 'Line ten.');
+    const after = relayoutLines(before, edited, 60);
+    const changed = after.lines.filter((line, l) => line !== before.lines[l]).map((line) => line.element);
+    expect(changed).toEqual([10]);
+  });
+});
