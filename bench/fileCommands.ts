@@ -23,12 +23,16 @@ try {
      let script = '';
      while (script.length < 250 * 1024) script += 'INT. KITCHEN - NIGHT\\n\\nAnn pours two cups.\\n\\nANN\\nYou\\'re late.\\n\\n';
      (async () => {
-       const write = [], read = [], text = [], stringify = [], carry = [];
+       const write = [], typed = [], read = [], text = [], stringify = [], carry = [];
+       const pdfBytes = Uint8Array.from(pdf);
        const padding = JSON.stringify(pdf);
        for (let r = 0; r < rounds; r++) {
          let s = performance.now();
          await t.invoke('write_binary_file', { path: folder + '/Pilot.pdf', bytes: pdf });
          write.push(performance.now() - s);
+         s = performance.now();
+         await t.invoke('write_binary_file', { path: folder + '/Pilot.pdf', bytes: pdfBytes });
+         typed.push(performance.now() - s);
          s = performance.now();
          const back = await t.invoke('read_binary_file', { path: folder + '/Pilot.pdf' });
          read.push(performance.now() - s);
@@ -36,8 +40,8 @@ try {
          s = performance.now();
          await t.invoke('write_text_file', { path: folder + '/Pilot.fountain', contents: script });
          text.push(performance.now() - s);
-         // Where the time of a 2 MB write goes: the page's own JSON.stringify of the array, and
-         // the channel's transport of that much text to a command that ignores it.
+         // What a 2 MB write would cost as JSON: the page's own JSON.stringify of the array,
+         // and the channel's transport of that much text to a command that ignores it.
          s = performance.now();
          JSON.stringify({ path: folder + '/Pilot.pdf', bytes: pdf });
          stringify.push(performance.now() - s);
@@ -45,7 +49,7 @@ try {
          await t.invoke('path_exists', { path: folder + '/Pilot.pdf', unused: padding });
          carry.push(performance.now() - s);
        }
-       return { write: median(write), read: median(read), text: median(text), stringify: median(stringify), carry: median(carry) };
+       return { write: median(write), typed: median(typed), read: median(read), text: median(text), stringify: median(stringify), carry: median(carry) };
      })().then(done, (e) => done({ error: String(e) }));`,
     home,
     rounds,
@@ -53,9 +57,10 @@ try {
   if (figures.error) throw new Error(figures.error);
   console.log(`through the command channel, medians of ${rounds} rounds:`);
   console.log(`  write_binary_file 2 MB PDF   ${figures.write.toFixed(1)} ms`);
+  console.log(`  the same from a Uint8Array  ${figures.typed.toFixed(1)} ms`);
   console.log(`  read_binary_file 2 MB PDF    ${figures.read.toFixed(1)} ms`);
   console.log(`  write_text_file 250 KB       ${figures.text.toFixed(1)} ms`);
-  console.log('of the 2 MB write:');
+  console.log('the 2 MB write as JSON would cost (byte arrays travel as base64 instead):');
   console.log(`  the page's JSON.stringify    ${figures.stringify.toFixed(1)} ms`);
   console.log(`  carrying that much text to path_exists and back   ${figures.carry.toFixed(1)} ms`);
 } finally {

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -22,6 +23,55 @@ CommandReply guarded(const std::string& name, const CommandHandler& run, const n
   } catch (...) {
     return CommandReply::fail("command " + name + " failed");
   }
+}
+
+// The argument record as the page script sends it: its JSON, and the byte arrays that
+// travelled beside it as base64 (see page_scripts.js):
+//   "\x01" + JSON array of the keys + "\n" + (base64 + "\n") per key + JSON of the rest.
+struct ArgsText {
+  std::string_view record;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> bytes;
+};
+
+constexpr char kBytesAhead = '\x01';
+
+// Nothing when the byte part is malformed.
+std::optional<ArgsText> split_args_text(std::string_view text) {
+  ArgsText out;
+  if (text.empty() || text.front() != kBytesAhead) {
+    out.record = text;
+    return out;
+  }
+  text.remove_prefix(1);
+  auto next_line = [&text]() -> std::optional<std::string_view> {
+    auto end = text.find('\n');
+    if (end == std::string_view::npos) return std::nullopt;
+    auto line = text.substr(0, end);
+    text.remove_prefix(end + 1);
+    return line;
+  };
+  auto keys_line = next_line();
+  auto keys = keys_line ? parse_json_text(*keys_line) : std::nullopt;
+  if (!keys || !keys->is_array()) return std::nullopt;
+  for (const auto& key : *keys) {
+    if (!key.is_string()) return std::nullopt;
+    auto line = next_line();
+    auto bytes = line ? base64_decode(*line) : std::nullopt;
+    if (!bytes) return std::nullopt;
+    out.bytes.emplace_back(key.get<std::string>(), std::move(*bytes));
+  }
+  out.record = text;
+  return out;
+}
+
+// Bytes as the command expects them: packed, or the JSON array of integers the page's array
+// would have parsed to. An empty array stays an array, as the reader keeps it.
+nlohmann::json byte_value(std::vector<uint8_t> bytes, bool packed) {
+  if (packed && !bytes.empty()) return nlohmann::json::binary(std::move(bytes));
+  nlohmann::json::array_t items;
+  items.reserve(bytes.size());
+  for (uint8_t b : bytes) items.emplace_back(static_cast<uint64_t>(b));
+  return items;
 }
 
 bool constant_time_equal(std::string_view a, std::string_view b) {
@@ -58,10 +108,15 @@ void Bridge::handle(const BridgeCall& call, ReplySink reply) {
   const bool facility = call.name.starts_with("plugin:");
   const CommandEntry* entry = facility ? nullptr : commands_.find(call.name);
   const bool packed = entry && entry->bytes == ByteArgs::packed;
-  auto parsed = parse_json_text(call.args_json, packed ? ByteArrays::as_binary : ByteArrays::as_arrays);
+  auto text = split_args_text(call.args_json);
+  if (!text) return reply(CommandReply::fail("invalid args for command " + call.name + ": malformed byte arguments"));
+  auto parsed = parse_json_text(text->record, packed ? ByteArrays::as_binary : ByteArrays::as_arrays);
   if (!parsed) return reply(CommandReply::fail("invalid args for command " + call.name + ": not JSON"));
   nlohmann::json args = std::move(*parsed);
   if (args.is_null()) args = nlohmann::json::object();
+  if (!text->bytes.empty() && !args.is_object())
+    return reply(CommandReply::fail("invalid args for command " + call.name + ": malformed byte arguments"));
+  for (auto& [key, bytes] : text->bytes) args[key] = byte_value(std::move(bytes), packed);
 
   if (facility) {
     if (auto refusal = policy_(call.window_label, call.name)) return reply(CommandReply::fail(*refusal));
@@ -113,6 +168,43 @@ std::string base64_encode(const std::vector<uint8_t>& bytes) {
     out += kAlphabet[(n >> 12) & 63];
     out += kAlphabet[(n >> 6) & 63];
     out += '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> base64_decode(std::string_view text) {
+  // 0..63 for the alphabet, 64 for anything else.
+  static constexpr auto kValues = [] {
+    std::array<uint8_t, 256> v{};
+    v.fill(64);
+    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i) v[static_cast<uint8_t>(alphabet[i])] = static_cast<uint8_t>(i);
+    return v;
+  }();
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+  std::vector<uint8_t> out(text.size() / 4 * 3 - padding);
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const std::size_t whole = (text.size() - (padding ? 4 : 0)) / 4;
+  uint8_t* dst = out.data();
+  for (std::size_t q = 0; q < whole; ++q, in += 4) {
+    const uint32_t a = kValues[in[0]], b = kValues[in[1]], c = kValues[in[2]], d = kValues[in[3]];
+    if ((a | b | c | d) & 64) return std::nullopt;
+    const uint32_t n = (a << 18) | (b << 12) | (c << 6) | d;
+    *dst++ = static_cast<uint8_t>(n >> 16);
+    *dst++ = static_cast<uint8_t>(n >> 8);
+    *dst++ = static_cast<uint8_t>(n);
+  }
+  if (padding) {
+    const uint32_t a = kValues[in[0]], b = kValues[in[1]];
+    const uint32_t c = padding == 1 ? kValues[in[2]] : 0;
+    if ((a | b | c) & 64) return std::nullopt;
+    const uint32_t n = (a << 18) | (b << 12) | (c << 6);
+    // The bits the padding stands for must be zero, so each text has one meaning.
+    if ((padding == 2 ? n & 0xFFFF : n & 0xFF) != 0) return std::nullopt;
+    *dst++ = static_cast<uint8_t>(n >> 16);
+    if (padding == 1) *dst++ = static_cast<uint8_t>(n >> 8);
   }
   return out;
 }

@@ -23,7 +23,9 @@ namespace tessaline::host {
 struct BridgeCall {
   std::string key;
   std::string name;
-  std::string args_json;  // the argument record as JSON text
+  /// The argument record as JSON text; the page script may send byte arrays ahead of it
+  /// as base64 (page_scripts.js), which the bridge puts back under their keys.
+  std::string args_json;
   std::string origin;
   bool main_frame = true;
   std::string window_label = "main";
@@ -71,6 +73,10 @@ std::string encode_reply(const CommandReply& reply);
 
 /// Standard base64 with padding.
 std::string base64_encode(const std::vector<uint8_t>& bytes);
+
+/// The bytes of standard padded base64 `text`, or nothing when it is not exactly that (a
+/// character outside the alphabet, a wrong length or padding, set bits under the padding).
+std::optional<std::vector<uint8_t>> base64_decode(std::string_view text);
 
 /// A fresh random key for this launch (32 bytes from the system's random source, as hex).
 std::string make_launch_key();

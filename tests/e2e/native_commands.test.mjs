@@ -65,14 +65,36 @@ describe('the native commands in the real window', () => {
       `const [path] = args;
        await t.invoke('write_binary_file', { path, bytes: [37, 80, 68, 70, 0, 255] });
        const back = await t.invoke('read_binary_file', { path });
-       const refused = await t.invoke('write_binary_file', { path, bytes: [1, 256] }).then(() => 'written', String);
+       const refused = [];
+       for (const bad of [1.5, -1, 256]) {
+         refused.push(await t.invoke('write_binary_file', { path, bytes: [1, bad] }).then(() => 'written', String));
+       }
        return { kind: Object.prototype.toString.call(back), bytes: Array.from(new Uint8Array(back)), refused };`,
       path,
     );
     assert.deepEqual(result.bytes, [37, 80, 68, 70, 0, 255]);
     assert.equal(result.kind, '[object ArrayBuffer]');
-    assert.match(result.refused, /invalid args `bytes` for command `write_binary_file`: invalid value: integer `256`, expected u8/);
+    const reasons = ['invalid type: floating point `1.5`, expected u8', 'invalid value: integer `-1`, expected u8',
+      'invalid value: integer `256`, expected u8'];
+    assert.deepEqual(result.refused, reasons.map((r) => `invalid args \`bytes\` for command \`write_binary_file\`: ${r}`));
     assert.deepEqual([...readFileSync(path)], [37, 80, 68, 70, 0, 255]);
+  });
+
+  test('a megabyte of every byte value, from an array and from a Uint8Array, lands on disk exactly', async () => {
+    const result = await inPage(
+      suite.app,
+      `const [home] = args;
+       const bytes = Array.from({ length: 1 << 20 }, (_, i) => (i * 31 + (i >> 8)) & 255);
+       await t.invoke('write_binary_file', { path: home + '/array.bin', bytes });
+       await t.invoke('write_binary_file', { path: home + '/typed.bin', bytes: Uint8Array.from(bytes).subarray(1) });
+       const back = new Uint8Array(await t.invoke('read_binary_file', { path: home + '/array.bin' }));
+       return { same: back.length === bytes.length && back.every((b, i) => b === bytes[i]) };`,
+      suite.home,
+    );
+    assert.deepEqual(result, { same: true });
+    const expected = Buffer.from(Array.from({ length: 1 << 20 }, (_, i) => (i * 31 + (i >> 8)) & 255));
+    assert.ok(readFileSync(join(suite.home, 'array.bin')).equals(expected));
+    assert.ok(readFileSync(join(suite.home, 'typed.bin')).equals(expected.subarray(1)));
   });
 
   test('closing the window through the window facility is not allowed', async () => {

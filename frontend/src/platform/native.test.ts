@@ -83,6 +83,46 @@ describe('the command channel', () => {
     expect(errorText(reason)).toBe('Command Read_text_file not found');
   });
 
+  it('sends byte arrays as base64 ahead of the JSON of the rest of the record', async () => {
+    const view = new Uint8Array([9, 0, 255, 7, 9]).subarray(1, 4);
+    const record = JSON.parse('{"__proto__":[1,2],"note":"x"}');
+    const cases: [Record<string, unknown>, string][] = [
+      [{ path: 'p', bytes: [0, 255, 7] }, '\u0001["bytes"]\nAP8H\n{"path":"p"}'],
+      [{ bytes: new Uint8Array([0, 255, 7]), path: 'p' }, '\u0001["bytes"]\nAP8H\n{"path":"p"}'],
+      [{ bytes: view }, '\u0001["bytes"]\nAP8H\n{}'],
+      [{ bytes: new Uint8Array(0) }, '\u0001["bytes"]\n\n{}'],
+      [{ a: [1], jobName: 'Pilot', b: [2, 3] }, '\u0001["a","b"]\nAQ==\nAgM=\n{"jobName":"Pilot"}'],
+      [record, '\u0001["__proto__"]\nAQI=\n{"note":"x"}'],
+    ];
+    for (const [args, text] of cases) {
+      await invoke('write_binary_file', args);
+      expect(sent.at(-1)?.args).toBe(text);
+    }
+  });
+
+  it.each([
+    ['a fraction', [1, 1.5]],
+    ['a negative', [-1]],
+    ['256', [0, 256]],
+    ['NaN', [NaN]],
+    ['a numeric text', [1, '2']],
+    ['a hole', [1, , 3]],
+    ['an empty array', []],
+    ['a nested array', [[1]]],
+    ['texts', ['a.fountain']],
+  ])('an array holding %s travels as JSON, as always', async (_, bytes) => {
+    await invoke('write_binary_file', { path: 'p', bytes });
+    expect(sent.at(-1)?.args).toBe(JSON.stringify({ path: 'p', bytes }));
+  });
+
+  it('a record that is not a plain object travels as its JSON', async () => {
+    const when = new Date(0);
+    for (const args of [[1, 2], when, JSON.parse('{"__proto__":"kept"}')]) {
+      await invoke('x', args as Record<string, unknown>);
+      expect(sent.at(-1)?.args).toBe(JSON.stringify(args));
+    }
+  });
+
   it('delivers events to each listener until it stops listening', () => {
     const dispatch = (window as unknown as { __TESSALINE_DISPATCH__: (e: string, p: unknown) => void }).__TESSALINE_DISPATCH__;
     const seen: unknown[] = [];

@@ -13,6 +13,7 @@
   var listeners = new Map();
 
   function decodeBytes(text) {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(text).buffer;
     var binary = atob(text);
     var bytes = new Uint8Array(binary.length);
     for (var i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
@@ -29,11 +30,56 @@
     throw body;
   }
 
+  // The bytes of a Uint8Array, or of a non-empty array whose every element is an integer
+  // 0..255, as a Uint8Array; null for anything else, which then travels as JSON.
+  function byteArray(value) {
+    if (value instanceof Uint8Array) return value;
+    if (!Array.isArray(value) || value.length === 0) return null;
+    var bytes = new Uint8Array(value.length);
+    for (var i = 0; i < value.length; i++) {
+      var v = value[i];
+      if (typeof v !== 'number' || (v & 255) !== v) return null;
+      bytes[i] = v;
+    }
+    return bytes;
+  }
+
+  function base64(bytes) {
+    if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
+    var parts = [];
+    for (var i = 0; i < bytes.length; i += 0x8000) parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000)));
+    return btoa(parts.join(''));
+  }
+
+  // The argument record as the native side reads it: its JSON text, or, when some of its
+  // values are byte arrays, those as base64 ahead of the JSON of the rest, which is far
+  // cheaper to make and to carry than a JSON array of numbers:
+  //   "\u0001" + JSON array of the keys + "\n" + (base64 of each + "\n") + JSON of the rest.
+  // JSON text never starts with "\u0001", so a record without bytes reads exactly as before.
+  function argsText(args) {
+    if (args === null || typeof args !== 'object' || Array.isArray(args) || typeof args.toJSON === 'function')
+      return JSON.stringify(args);
+    var keys = [];
+    var packed = [];
+    var rest = Object.create(null);  // so an own "__proto__" key stays a key
+    Object.keys(args).forEach(function (key) {
+      var bytes = byteArray(args[key]);
+      if (bytes) {
+        keys.push(key);
+        packed.push(base64(bytes) + '\n');
+      } else {
+        rest[key] = args[key];
+      }
+    });
+    if (keys.length === 0) return JSON.stringify(rest);
+    return '\u0001' + JSON.stringify(keys) + '\n' + packed.join('') + JSON.stringify(rest);
+  }
+
   function invoke(name, args) {
     if (!handler) return Promise.reject('the native command channel is not available');
     var text;
     try {
-      text = JSON.stringify(args === undefined ? {} : args);
+      text = argsText(args === undefined ? {} : args);
     } catch (e) {
       return Promise.reject('invalid args for command ' + String(name) + ': ' + String(e));
     }

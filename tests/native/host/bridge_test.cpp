@@ -40,6 +40,16 @@ class BridgeTest : public ::testing::Test {
     table.add("throws", [](const nlohmann::json&) -> CommandReply { throw std::runtime_error("boom"); });
     table.add("pooled", [](const nlohmann::json& args) { return CommandReply::ok(args.value("n", 0)); },
               CommandThread::worker_pool);
+    // Tells how its `bytes` argument arrived: packed, or as a JSON array.
+    table.add(
+        "takes_bytes",
+        [](const nlohmann::json& args) {
+          const auto& b = args.at("bytes");
+          if (!b.is_binary()) return CommandReply::ok({{"array", b}, {"path", args.value("path", "")}});
+          return CommandReply::ok({{"binary", std::vector<int>(b.get_binary().begin(), b.get_binary().end())},
+                                   {"path", args.value("path", "")}});
+        },
+        CommandThread::main, ByteArgs::packed);
     bridge.add_facility_op("plugin:dialog|message",
                            [](const nlohmann::json& args, ReplySink reply) { reply(CommandReply::ok(args["message"])); });
   }
@@ -94,6 +104,33 @@ TEST_F(BridgeTest, AnswersEachKindOfCall) {
   for (const auto& c : cases) EXPECT_EQ(send(call(c.name, c.args)), c.reply) << c.name << " " << c.args;
 }
 
+TEST_F(BridgeTest, ByteArraysSentAheadOfTheRecordArriveUnderTheirKeys) {
+  struct Case {
+    std::string name, args, reply;
+  };
+  const std::string ahead = "\x01";
+  const Case cases[] = {
+      // A command that takes packed bytes gets them packed; any other sees the JSON array the
+      // page's array would have parsed to.
+      {"takes_bytes", ahead + "[\"bytes\"]\nAP8H\n{\"path\":\"p\"}", R"(j{"binary":[0,255,7],"path":"p"})"},
+      {"echo", ahead + "[\"bytes\"]\nAP8H\n{\"path\":\"p\"}", R"(j{"bytes":[0,255,7],"path":"p"})"},
+      {"echo", ahead + "[\"a\",\"b\"]\nAQ==\nAgM=\n{}", R"(j{"a":[1],"b":[2,3]})"},
+      {"takes_bytes", ahead + "[\"bytes\"]\n\n{}", R"(j{"array":[],"path":""})"},
+      // Arrays in the JSON still read as they always did.
+      {"takes_bytes", R"({"bytes":[1,2]})", R"(j{"binary":[1,2],"path":""})"},
+      {"takes_bytes", R"({"bytes":[1,256]})", R"(j{"array":[1,256],"path":""})"},
+      // A malformed byte part is refused before any command runs.
+      {"echo", ahead + "[\"b\"]\nAQ==", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "[\"b\"]\nAQ=\n{}", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "[\"b\",\"c\"]\nAQ==\n{}", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "[7]\nAQ==\n{}", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "{}\n{}", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "[\"b\"]\nAQ==\n[1]", "einvalid args for command echo: malformed byte arguments"},
+      {"echo", ahead + "[\"b\"]\nAQ==\n{x", "einvalid args for command echo: not JSON"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send(call(c.name, c.args)), c.reply) << c.name << " " << c.args;
+}
+
 TEST_F(BridgeTest, RefusesCallsWithoutTheKeyOrFromAnotherPage) {
   auto wrong_key = call("echo");
   wrong_key.key = "k3z";
@@ -141,7 +178,18 @@ TEST(Base64Test, StandardAlphabetWithPadding) {
       {{}, ""}, {{'f'}, "Zg=="}, {{'f', 'o'}, "Zm8="}, {{'f', 'o', 'o'}, "Zm9v"},
       {{'f', 'o', 'o', 'b', 'a', 'r'}, "Zm9vYmFy"}, {{0xfb, 0xff, 0xfe}, "+//+"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(base64_encode(bytes), text);
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(base64_encode(bytes), text);
+    EXPECT_EQ(base64_decode(text), bytes) << text;
+  }
+  std::vector<uint8_t> all(256 * 3 + 1);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i * 7);
+  EXPECT_EQ(base64_decode(base64_encode(all)), all);
+}
+
+TEST(Base64Test, DecodingRefusesAnythingButStandardPaddedText) {
+  for (const char* text : {"Zg", "Zg=", "Z===", "====", "Zh==", "Zm9=", "Zm9v!A==", "Zm=v", "Zm9v\n", "Zm9v-_8="})
+    EXPECT_EQ(base64_decode(text), std::nullopt) << text;
 }
 
 TEST(LaunchKeyTest, IsLongAndFreshEachTime) {
