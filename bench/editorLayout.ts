@@ -3,7 +3,7 @@
  * pages), as the writing surface recomputes them after every edit: the
  * element list read from the document cursor, `layoutLines` on the 60-column
  * grid through the editor's wrap cache, `paginate` with 54 rows a page and
- * the column frames. Figures: a cold layout (empty cache), and the full
+ * the column frames, each from the result before it. Figures: a cold layout (empty cache), and the full
  * relayout after one typed character in the middle of the script (warm
  * cache, the edited element wrapped anew). Target: under 15 ms after an edit.
  *
@@ -13,7 +13,7 @@ import { columnRegions } from '../frontend/src/model/columns';
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
 import { ElementPosition, type ScriptElement } from '../frontend/src/model/elements';
 import { columnFrames, createWrapCache, relayoutLines, type LineLayout, type WrapCache } from '../frontend/src/editor/gridLayout';
-import { editorRowsPerPage, paginate } from '../frontend/src/editor/pagination';
+import { editorRowsPerPage, repaginate, type PaginationState } from '../frontend/src/editor/pagination';
 import { generateScriptElements } from './generateScript';
 
 const gapRows = 4;
@@ -26,9 +26,10 @@ function summary(samples: number[]): string {
 }
 
 /** One pass of what the editor derives from the document revision, from the layout before it when given. */
-function relayout(elements: readonly ScriptElement[], cache: WrapCache, state: { last?: LineLayout } = {}) {
+function relayout(elements: readonly ScriptElement[], cache: WrapCache, state: { last?: LineLayout; pages?: PaginationState } = {}) {
   state.last = relayoutLines(state.last, elements, 60, cache);
-  const laid = paginate(state.last.lines, editorRowsPerPage, gapRows, columnRegions(elements));
+  state.pages = repaginate(state.pages, state.last.lines, editorRowsPerPage, gapRows, columnRegions(elements));
+  const laid = state.pages.pagination;
   columnFrames(elements, laid.lines, 60, stride);
   return laid;
 }

@@ -17,7 +17,7 @@ import { useFormatBarState } from './formatBarState';
 import { autoFocusAllowed } from './focusOwner';
 import { makePageLookState } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
-import { editorRowsPerPage, paginate } from './pagination';
+import { editorRowsPerPage, repaginate, type PaginationState } from './pagination';
 import { Sheet, type ActiveFrame } from './Sheet';
 import { createSheetDrag } from './sheetDrag';
 import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
@@ -120,7 +120,11 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   const layout = () => lineLayout()!.lines;
   const regions = createMemo(() => columnRegions(elements()));
   const gapRows = createMemo(() => metrics().gapRows);
-  const pagination = createMemo(() => paginate(layout(), editorRowsPerPage, gapRows(), regions()));
+  const paged = createMemo<PaginationState | undefined>(
+    (last) => repaginate(last, layout(), editorRowsPerPage, gapRows(), regions()),
+    undefined,
+  );
+  const pagination = () => paged()!.pagination;
   const lines = () => pagination().lines;
   const baseFrames = createMemo(() => columnFrames(elements(), lines(), 60, editorRowsPerPage + gapRows()));
   const frames = createMemo<ActiveFrame[]>(() => {

@@ -1,8 +1,9 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
+import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
 import { elementKinds, makeElement, type ScriptElement } from '../model/elements';
 import { layoutLines, relayoutLines, type LineLayout } from './gridLayout';
+import { paginate, repaginate, type PaginationState } from './pagination';
 
 const texts = [
   '',
@@ -64,5 +65,40 @@ describe('relayoutLines over a series of edits', () => {
     const after = relayoutLines(before, edited, 60);
     const changed = after.lines.filter((line, l) => line !== before.lines[l]).map((line) => line.element);
     expect(changed).toEqual([10]);
+  });
+});
+
+describe('repaginate over a series of edits', () => {
+  it('gives the same pages as a full pagination after every edit', () => {
+    fc.assert(
+      fc.property(
+        fc.array(element, { maxLength: 60 }),
+        fc.array(edit, { minLength: 1, maxLength: 12 }),
+        fc.integer({ min: 3, max: 14 }),
+        (start, edits, rowsPerPage) => {
+          let list = start;
+          let layout = relayoutLines(undefined, list, 60);
+          let pages: PaginationState = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list));
+          for (const step of edits) {
+            list = applyEdit(list, step);
+            layout = relayoutLines(layout, list, 60);
+            pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list));
+            expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
+          }
+        },
+      ),
+      { numRuns: 400 },
+    );
+  });
+
+  it('keeps the paged line records that did not move', () => {
+    const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
+    const layout = relayoutLines(undefined, list, 60);
+    const before = repaginate(undefined, layout.lines, 10, 4);
+    const edited = list.slice();
+    edited[40] = makeElement('action', 'Line forty.');
+    const after = repaginate(before, relayoutLines(layout, edited, 60).lines, 10, 4);
+    const changed = after.pagination.lines.filter((line, l) => line !== before.pagination.lines[l]).map((line) => line.element);
+    expect(changed).toEqual([40]);
   });
 });

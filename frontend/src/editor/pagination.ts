@@ -41,13 +41,25 @@ export function isPageBreakAllowed(lines: readonly LayoutLine[], index: number):
   return blankLinesBetween(previous.kind, line.kind) !== 0;
 }
 
-/** A run of lines that pagination places together: one line, or a whole column section. */
-interface Block {
-  readonly first: number;
-  readonly end: number;
-  readonly top: number;
-  readonly bottom: number;
-  readonly section: boolean;
+/**
+ * A pagination with what it takes to redo it after an edit: the lines it
+ * was made from, its section spans, where every line went, and how every
+ * page began.
+ */
+export interface PaginationState {
+  readonly pagination: Pagination;
+  readonly source: readonly LayoutLine[];
+  readonly gap: number;
+  /** For the first line of each section span, one past its last line; 0 for every other line. */
+  readonly spanEnd: Int32Array;
+  readonly pageOf: Float64Array;
+  readonly originOf: Float64Array;
+  /** Per page: the first line of the block it begins with, the row of that block it begins at (-Infinity: all of it), its row 0. */
+  readonly pageLine: number[];
+  readonly pageCut: number[];
+  readonly pageOrigin: number[];
+  /** Per page: one past the last line read before the page's beginning was settled. */
+  readonly pageSettled: number[];
 }
 
 /**
@@ -64,14 +76,61 @@ export function paginate(
   gapRows = 3,
   sections?: readonly ColumnRegion[],
 ): Pagination {
+  return repaginate(undefined, lines, rowsPerPage, gapRows, sections).pagination;
+}
+
+/**
+ * `paginate`, reusing the previous pagination where the lines did not
+ * change: the walk resumes at the last page whose beginning was settled by
+ * unchanged lines alone, and stops once, past the changed lines, a page
+ * begins as one did before; the pages after it are the old ones moved.
+ */
+export function repaginate(
+  previous: PaginationState | undefined,
+  lines: readonly LayoutLine[],
+  rowsPerPage: number,
+  gapRows = 3,
+  sections?: readonly ColumnRegion[],
+): PaginationState {
   const perPage = Math.max(1, rowsPerPage);
   const gap = Math.max(0, gapRows);
-  if (lines.length === 0) return { lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap };
-  const blocks = blocksOf(lines, sections ? sectionSpans(lines, sections) : inferredSectionSpans(lines));
-  const pageOf = new Float64Array(lines.length);
-  const originOf = new Float64Array(lines.length);
-  const place = (block: Block, from: number, to: number, page: number, origin: number) => {
-    for (let l = block.first; l < block.end; l++) {
+  const count = lines.length;
+  const spanEnd = new Int32Array(count);
+  for (const [first, end] of sections ? sectionSpans(lines, sections) : inferredSectionSpans(lines)) spanEnd[first] = end;
+  const pageOf = new Float64Array(count);
+  const originOf = new Float64Array(count);
+  const pageLine: number[] = [];
+  const pageCut: number[] = [];
+  const pageOrigin: number[] = [];
+  const pageSettled: number[] = [];
+  const state = (pagination: Pagination): PaginationState => ({
+    pagination,
+    source: lines,
+    gap,
+    spanEnd,
+    pageOf,
+    originOf,
+    pageLine,
+    pageCut,
+    pageOrigin,
+    pageSettled,
+  });
+  if (count === 0) return state({ lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap });
+
+  const blockEnd = (l: number) => (spanEnd[l] > 0 ? spanEnd[l] : l + 1);
+  const blockTop = (l: number) => {
+    let top = lines[l].row;
+    for (let k = l + 1; k < spanEnd[l]; k++) top = Math.min(top, lines[k].row);
+    return top;
+  };
+  const blockBottom = (l: number) => {
+    let bottom = lines[l].row;
+    for (let k = l + 1; k < spanEnd[l]; k++) bottom = Math.max(bottom, lines[k].row);
+    return bottom;
+  };
+  const place = (first: number, from: number, to: number, page: number, origin: number) => {
+    const end = blockEnd(first);
+    for (let l = first; l < end; l++) {
       const row = lines[l].row;
       if (row >= from && row < to) {
         pageOf[l] = page;
@@ -80,23 +139,76 @@ export function paginate(
     }
   };
 
+  const old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
+  // The changed lines: [head, count - tail) here, [head, oldCount - tail) before.
+  let head = 0;
+  let tail = 0;
+  if (old) {
+    const before = old.source;
+    const most = Math.min(count, before.length);
+    while (head < most && before[head] === lines[head]) head++;
+    while (tail < most - head && before[before.length - 1 - tail] === lines[count - 1 - tail]) tail++;
+    // A section reaching into the change changes as a whole.
+    head = Math.min(head, spanStartBefore(old.spanEnd, head), spanStartBefore(spanEnd, head));
+    tail = Math.max(
+      0,
+      Math.min(tail, count - spanEndAfter(spanEnd, count - tail), before.length - spanEndAfter(old.spanEnd, before.length - tail)),
+    );
+    if (head > Math.min(count - tail, before.length - tail)) head = Math.min(count - tail, before.length - tail);
+  }
+  const changedEnd = count - tail;
+  const lineShift = old ? count - old.source.length : 0;
+  const rowShift = old && tail > 0 ? lines[changedEnd].row - old.source[changedEnd - lineShift].row : 0;
+
   let page = 0;
-  let pageFirst = 0; // the block the current page begins with
+  let pageFirst = 0; // the first line of the block the current page begins with
   let cut = -Infinity; // rows of that block above this went to earlier pages
-  let origin = blocks[0].top; // the row that is row 0 of the current page
+  let origin = blockTop(0); // the row that is row 0 of the current page
+  let settled = 0;
+  if (old && old.source.length > 0) {
+    let resume = 0;
+    while (resume + 1 < old.pageLine.length && old.pageSettled[resume + 1] <= head) resume++;
+    page = resume;
+    if (resume > 0) {
+      pageFirst = old.pageLine[resume];
+      cut = old.pageCut[resume];
+      origin = old.pageOrigin[resume];
+      settled = old.pageSettled[resume];
+    }
+    pageOf.set(old.pageOf.subarray(0, head));
+    originOf.set(old.originOf.subarray(0, head));
+    for (let q = 0; q < resume; q++) {
+      pageLine.push(old.pageLine[q]);
+      pageCut.push(old.pageCut[q]);
+      pageOrigin.push(old.pageOrigin[q]);
+      pageSettled.push(old.pageSettled[q]);
+    }
+  }
+  const beginPage = (readTo: number) => {
+    pageLine.push(pageFirst);
+    pageCut.push(cut);
+    pageOrigin.push(origin);
+    pageSettled.push(readTo);
+  };
+  beginPage(settled);
+
   let latest = -1; // latest block since pageFirst before which a page may begin
-  let b = 0;
-  while (b < blocks.length) {
-    const block = blocks[b];
-    if (b > pageFirst && isPageBreakAllowed(lines, block.first)) latest = b;
-    const overflows = block.top - origin >= perPage || (block.section && block.bottom - origin >= perPage);
+  let b = pageFirst;
+  let pageCount = 0;
+  while (b < count) {
+    const end = blockEnd(b);
+    const section = spanEnd[b] > 0;
+    const top = section ? blockTop(b) : lines[b].row;
+    const bottom = section ? blockBottom(b) : top;
+    if (b > pageFirst && isPageBreakAllowed(lines, b)) latest = b;
+    const overflows = top - origin >= perPage || (section && bottom - origin >= perPage);
     if (!overflows) {
-      place(block, b === pageFirst ? cut : -Infinity, Infinity, page, origin);
-      b++;
+      place(b, b === pageFirst ? cut : -Infinity, Infinity, page, origin);
+      b = end;
       continue;
     }
-    const startsOnPage = block.top - origin < perPage;
-    const fitsOnAPage = block.bottom - block.top < perPage;
+    const startsOnPage = top - origin < perPage;
+    const fitsOnAPage = bottom - top < perPage;
     if (latest > pageFirst) {
       // The walk goes on from the break: blocks after it are examined again for the new page.
       b = latest;
@@ -106,34 +218,109 @@ export function paginate(
     } else {
       // A section taller than the rest of the page: both sides break at the same row.
       const at = origin + perPage;
-      place(block, b === pageFirst ? cut : -Infinity, at, page, origin);
+      place(b, b === pageFirst ? cut : -Infinity, at, page, origin);
       cut = at;
     }
     page++;
     pageFirst = b;
     latest = -1;
-    origin = cut === -Infinity ? blocks[b].top : firstRowFrom(lines, blocks[b], cut);
+    origin = cut === -Infinity ? blockTop(b) : firstRowFrom(lines, b, blockEnd(b), cut);
+    beginPage(end);
+    if (old && cut === -Infinity && b >= changedEnd) {
+      const match = findPage(old, b - lineShift, origin - rowShift);
+      if (match >= 0) {
+        pageCount = appendMovedPages(old, match, page, lineShift, rowShift, { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled });
+        break;
+      }
+    }
   }
+  if (pageCount === 0) pageCount = page + 1;
 
   const stride = perPage + gap;
-  const paged = lines.map(
-    (line, l): LayoutLine => ({
-      element: line.element,
-      kind: line.kind,
-      startOffset: line.startOffset,
-      text: line.text,
-      isFirstLine: line.isFirstLine,
-      row: pageOf[l] * stride + (line.row - originOf[l]),
-      indent: line.indent,
-    }),
-  );
-  return { lines: paged, pageCount: page + 1, rowsPerPage: perPage, pageGapRows: gap };
+  const paged: LayoutLine[] = new Array(count);
+  const oldPaged = old?.pagination.lines;
+  for (let l = 0; l < count; l++) {
+    const line = lines[l];
+    const row = pageOf[l] * stride + (line.row - originOf[l]);
+    const o = l < head ? l : l >= changedEnd ? l - lineShift : -1;
+    const reuse = oldPaged && o >= 0 ? oldPaged[o] : undefined;
+    paged[l] =
+      reuse && reuse.row === row && old!.source[o] === line
+        ? reuse
+        : {
+            element: line.element,
+            kind: line.kind,
+            startOffset: line.startOffset,
+            text: line.text,
+            isFirstLine: line.isFirstLine,
+            row,
+            indent: line.indent,
+          };
+  }
+  return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap });
 }
 
-/** The smallest row at or below `from` among the block's lines. */
-function firstRowFrom(lines: readonly LayoutLine[], block: Block, from: number): number {
+/** The old page that began whole at the line, with that row as its row 0; -1 when none did. */
+function findPage(old: PaginationState, line: number, origin: number): number {
+  let lo = 0;
+  let hi = old.pageLine.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (old.pageLine[mid] < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < old.pageLine.length && old.pageLine[lo] === line && old.pageCut[lo] === -Infinity && old.pageOrigin[lo] === origin
+    ? lo
+    : -1;
+}
+
+/**
+ * Takes the old pages from `match` on as pages from `page` on (the page
+ * `match` began is the one just begun), moved by the lines and rows the edit
+ * added; answers the page count.
+ */
+function appendMovedPages(
+  old: PaginationState,
+  match: number,
+  page: number,
+  lineShift: number,
+  rowShift: number,
+  into: Pick<PaginationState, 'pageOf' | 'originOf' | 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled'>,
+): number {
+  const pageShift = page - match;
+  for (let l = old.pageLine[match]; l < old.source.length; l++) {
+    into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
+    into.originOf[l + lineShift] = old.originOf[l] + rowShift;
+  }
+  for (let q = match + 1; q < old.pageLine.length; q++) {
+    into.pageLine.push(old.pageLine[q] + lineShift);
+    into.pageCut.push(old.pageCut[q] + rowShift);
+    into.pageOrigin.push(old.pageOrigin[q] + rowShift);
+    into.pageSettled.push(old.pageSettled[q] + lineShift);
+  }
+  return old.pagination.pageCount + pageShift;
+}
+
+/** The first line of the span that holds line `l` past its first line, or `l`. */
+function spanStartBefore(spanEnd: Int32Array, l: number): number {
+  for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) {
+    if (spanEnd[k] > 0) return spanEnd[k] > l ? k : l;
+  }
+  return l;
+}
+
+/** One past the last line of the span that holds line `l - 1`, or `l`. */
+function spanEndAfter(spanEnd: Int32Array, l: number): number {
+  for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) {
+    if (spanEnd[k] > 0) return spanEnd[k] > l ? spanEnd[k] : l;
+  }
+  return l;
+}
+
+/** The smallest row at or below `from` among the lines [first, end). */
+function firstRowFrom(lines: readonly LayoutLine[], first: number, end: number, from: number): number {
   let top = Infinity;
-  for (let l = block.first; l < block.end; l++) if (lines[l].row >= from) top = Math.min(top, lines[l].row);
+  for (let l = first; l < end; l++) if (lines[l].row >= from) top = Math.min(top, lines[l].row);
   return top;
 }
 
@@ -167,27 +354,4 @@ function inferredSectionSpans(lines: readonly LayoutLine[]): [number, number][] 
     j = end - 1;
   }
   return spans;
-}
-
-function blocksOf(lines: readonly LayoutLine[], spans: readonly [number, number][]): Block[] {
-  const blocks: Block[] = [];
-  let s = 0;
-  for (let l = 0; l < lines.length; ) {
-    if (s < spans.length && spans[s][0] === l) {
-      const [first, end] = spans[s++];
-      let top = Infinity;
-      let bottom = -Infinity;
-      for (let k = first; k < end; k++) {
-        top = Math.min(top, lines[k].row);
-        bottom = Math.max(bottom, lines[k].row);
-      }
-      blocks.push({ first, end, top, bottom, section: true });
-      l = end;
-    } else {
-      const row = lines[l].row;
-      blocks.push({ first: l, end: l + 1, top: row, bottom: row, section: false });
-      l++;
-    }
-  }
-  return blocks;
 }
