@@ -165,7 +165,7 @@ describe('the settings panel', () => {
     const first = await launchApp({ home });
     try {
       await first.waitFor(inputFocused, { what: 'the editor' });
-      assert.equal(await first.execute(lineFontPx), 15);
+      await first.waitFor(`return (() => {${lineFontPx}})() === 15`, { what: 'the lines drawn at the default 15 px' });
       await first.click(await first.findElement('[data-testid="script-settings"]'));
       await first.waitFor('return document.querySelector(\'[data-testid="script-settings-panel"]\') !== null', {
         what: 'the settings panel',
@@ -186,7 +186,7 @@ describe('the settings panel', () => {
     const second = await launchApp({ home });
     try {
       await second.waitFor(inputFocused, { what: 'the editor after the restart' });
-      assert.equal(await second.execute(lineFontPx), chosen);
+      await second.waitFor(`return (() => {${lineFontPx}})() === ${chosen}`, { what: `the lines drawn at the kept ${chosen} px` });
     } finally {
       await second.close();
     }
