@@ -120,6 +120,7 @@ export const Sheet: Component<SheetProps> = (props) => {
     'white-space': 'pre',
     color: props.look().text,
     'font-weight': line.kind === 'scene-heading' ? 700 : 400,
+    contain: 'layout style',
   });
 
   // A scene number at a sheet column (not a text-area column), in its heading's row.
@@ -160,6 +161,8 @@ export const Sheet: Component<SheetProps> = (props) => {
               background: props.look().paper,
               'border-radius': '3px',
               'box-shadow': '0 2px 8px rgba(0, 0, 0, 0.35)',
+              // A sheet's size is fixed: an edit elsewhere never lays it out or paints it again.
+              contain: 'strict',
             }}
           >
             <span

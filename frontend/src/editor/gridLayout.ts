@@ -178,9 +178,6 @@ export interface LineLayout {
 
 /** 1 for the markers a section search stops at that can open one, 2 for an end marker. */
 function stopOf(element: ScriptElement): number {
-  const text = element.text;
-  // Every marker text begins with '/' once trimmed; most elements are ruled out without trimming.
-  if (text.indexOf('/') < 0) return 0;
   if (isMarkerElement(element, columnsStartMarker)) return 1;
   if (isMarkerElement(element, columnsEndMarker)) return 2;
   return 0;

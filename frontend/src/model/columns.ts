@@ -52,7 +52,8 @@ export function isColumnMarker(line: string): boolean {
 
 /** True when the element's trimmed text is that marker line. */
 export function isMarkerElement(element: ScriptElement, marker: string): boolean {
-  return trimWhitespace(element.text) === marker;
+  // Every marker holds a '/': most texts are ruled out without trimming them.
+  return element.text.includes('/') && trimWhitespace(element.text) === marker;
 }
 
 function isAnyMarker(element: ScriptElement): boolean {

@@ -33,7 +33,12 @@ export function listScenes(elements: readonly ScriptElement[], start = 0): Scene
 
 /** The scene number of every scene-heading element, by element index. */
 export function sceneNumbersByElement(elements: readonly ScriptElement[], start = 0): Map<number, string> {
-  return new Map(listScenes(elements, start).map((scene) => [scene.element, scene.sceneNumber]));
+  // The numbers alone: the headings' texts are not needed, so none is stripped.
+  const numbers = new Map<number, string>();
+  for (let index = 0; index < elements.length; index++) {
+    if (elements[index].kind === 'scene-heading') numbers.set(index, sceneNumberOf(start + numbers.size));
+  }
+  return numbers;
 }
 
 const nameOf = (element: ScriptElement) => cueName(element.text).toUpperCase();
