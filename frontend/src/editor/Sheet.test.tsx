@@ -7,14 +7,20 @@ import { layoutLines } from './gridLayout';
 import { defaultPageLook } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
 import { paginate } from './pagination';
-import { Sheet } from './Sheet';
+import { Sheet, type ActiveFrame } from './Sheet';
+import type { RowWindow } from './sheetLayers';
 
 afterEach(cleanup);
 
 // ANN speaks twice, BOB once; the cue lines of ANN are elements 1 and 5.
 const elements = doc('h:INT. HALL - DAY', 'c:ANN', 'd:Hi.', 'c:BOB', 'd:Yo.', 'c:ANN', 'd:Bye.');
 
-function drawSheet(reading: boolean, cues: ReadonlySet<number> | undefined) {
+function drawSheet(
+  reading: boolean,
+  cues: ReadonlySet<number> | undefined,
+  frames: readonly ActiveFrame[] = [],
+  window?: RowWindow,
+) {
   const [on, setOn] = createSignal(reading);
   const metrics = pageMetrics(defaultPageLook, 10);
   const result = render(() => (
@@ -23,9 +29,9 @@ function drawSheet(reading: boolean, cues: ReadonlySet<number> | undefined) {
       metrics={() => metrics}
       fontIsProportional={() => false}
       pagination={() => paginate(layoutLines(elements), 54, metrics.gapRows)}
-      frames={() => []}
+      frames={() => frames}
       sceneNumbers={() => new Map()}
-      window={() => undefined}
+      window={() => window}
       selection={() => undefined}
       caret={() => ({ x: 0, y: 0, height: 22.5 })}
       showCaret={() => false}
@@ -35,7 +41,8 @@ function drawSheet(reading: boolean, cues: ReadonlySet<number> | undefined) {
     />
   ));
   const marks = () => [...result.container.querySelectorAll<HTMLElement>('[data-part-cue]')];
-  return { marks, setOn };
+  const frameRows = () => [...result.container.querySelectorAll<HTMLElement>('[data-column-frame]')].map((f) => f.style.top);
+  return { marks, setOn, frameRows };
 }
 
 test('part cues mark the chosen part\'s cue lines, 0.4 cell wider on each side, only in reading mode', () => {
@@ -52,4 +59,14 @@ test('part cues mark the chosen part\'s cue lines, 0.4 cell wider on each side, 
 
 test('no part chosen, no marks', () => {
   expect(drawSheet(true, undefined).marks()).toEqual([]);
+});
+
+test('column frames are drawn only where they reach into the window of drawn rows', () => {
+  const frame = (row: number, rowCount: number): ActiveFrame => ({ side: 'left', from: 1, to: 2, col: 0, row, rowCount, width: 28, active: false });
+  // Rows 2-4, 10-19 and 40-41 against the window 12..30: only the second reaches into it.
+  const frames = [frame(2, 3), frame(10, 10), frame(40, 2)];
+  const top = (row: number) => `${row * 22.5 + 2 * 22.5 - 0.28 * 22.5}px`;
+  expect(drawSheet(false, undefined, frames, { first: 12, last: 30 }).frameRows()).toEqual([top(10)]);
+  cleanup();
+  expect(drawSheet(false, undefined, frames).frameRows()).toEqual([top(2), top(10), top(40)]);
 });

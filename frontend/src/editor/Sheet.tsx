@@ -77,6 +77,13 @@ export const Sheet: Component<SheetProps> = (props) => {
     const window = props.window();
     return props.pagination().lines.filter((line) => inWindow(line.row, window));
   });
+  // Frames like lines: only those with a row in the window are drawn.
+  const visibleFrames = createMemo(() => {
+    const window = props.window();
+    const frames = props.frames();
+    if (window === undefined) return frames;
+    return frames.filter((frame) => frame.row + frame.rowCount - 1 >= window.first && frame.row <= window.last);
+  });
   const numberedLines = createMemo(() => {
     if (!props.look().sceneNumbers) return [];
     const numbers = props.sceneNumbers();
@@ -182,7 +189,7 @@ export const Sheet: Component<SheetProps> = (props) => {
         )}
       </For>
       {/* By place, not by record: the frames are new records after every edit, their elements need not be. */}
-      <Index each={props.frames()}>
+      <Index each={visibleFrames()}>
         {(frame) => (
           <div
             data-column-frame={frame().side}
