@@ -94,7 +94,7 @@ suite "native (ctest)" ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(np
 suite "front end (vitest)" npx vitest run --config frontend/vitest.config.ts
 suite "typecheck (tsc)" npx tsc -p frontend/tsconfig.json
 if has_tests tests/browser; then
-  suite "browser (chromium)" node --test --test-concurrency=1 tests/browser/
+  FRONTEND_DIST="$BUILD_DIR/frontend/dist" suite "browser (chromium)" node --test --test-concurrency=1 tests/browser/
 fi
 if has_tests tests/e2e; then
   export TESSALINE_BINARY="$BUILD_DIR/tessaline"
