@@ -28,9 +28,10 @@ function summary(samples: number[]): string {
 /** One pass of what the editor derives from the document revision, from the layout before it when given. */
 function relayout(elements: readonly ScriptElement[], cache: WrapCache, state: { last?: LineLayout; pages?: PaginationState } = {}) {
   state.last = relayoutLines(state.last, elements, 60, cache);
-  state.pages = repaginate(state.pages, state.last.lines, editorRowsPerPage, gapRows, columnRegions(elements));
+  const regions = columnRegions(elements);
+  state.pages = repaginate(state.pages, state.last.lines, editorRowsPerPage, gapRows, regions);
   const laid = state.pages.pagination;
-  columnFrames(elements, laid.lines, 60, stride);
+  columnFrames(elements, laid.lines, 60, stride, regions);
   return laid;
 }
 

@@ -126,7 +126,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   );
   const pagination = () => paged()!.pagination;
   const lines = () => pagination().lines;
-  const baseFrames = createMemo(() => columnFrames(elements(), lines(), 60, editorRowsPerPage + gapRows()));
+  const baseFrames = createMemo(() => columnFrames(elements(), lines(), 60, editorRowsPerPage + gapRows(), regions()));
   const frames = createMemo<ActiveFrame[]>(() => {
     session.viewRevision();
     const at = session.cursor().elementIndex;

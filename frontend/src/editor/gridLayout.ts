@@ -371,17 +371,19 @@ export function pageOfRow(row: number, stride: number): number {
  * The frames of every column section: for each page the section's lines
  * touch (page = floor(row / stride)), a left and a right frame spanning the
  * rows of both sides on that page. With the default stride all rows are one
- * page. A section without lines has no frames.
+ * page. A section without lines has no frames. `regions` are the list's
+ * sections when the caller has them already.
  */
 export function columnFrames(
   elements: readonly ScriptElement[],
   lines: readonly LayoutLine[],
   width: number = defaultGridWidth,
   stride: number = Infinity,
+  regions: readonly ColumnRegion[] = columnRegions(elements),
 ): ColumnFrame[] {
   const geometry = columnGeometry(width);
   const frames: ColumnFrame[] = [];
-  for (const region of columnRegions(elements)) {
+  for (const region of regions) {
     const end = firstLineAtOrAfter(lines, region.endIndex);
     const pages = new Map<number, { top: number; bottom: number }>();
     for (let l = firstLineAtOrAfter(lines, region.startIndex + 1); l < end; l++) {
