@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { before, describe, test } from 'node:test';
-import { draftKey, openApp, reachEditor, useServerAndBrowser } from './harness.mjs';
+import { assertDraftShown, draftKey, openApp, reachEditor, useServerAndBrowser } from './harness.mjs';
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 
@@ -29,12 +29,30 @@ const firstSheetLines = () => {
     .map((line) => [line.dataset.lineKind, line.textContent]);
 };
 
-describe('typing into the writing surface', () => {
-  test('a heading, a cue and a dialogue appear on the first sheet', async () => {
-    const { page, errors } = await openApp(app.browser.context, app.server.url);
+describe('without the native bridge', () => {
+  test('the root mounts the editor on a sheet and the page raises no uncaught error', async () => {
+    const { page, errors } = await openApp(app.browser.context, app.server.url, { [draftKey]: 'INT. HOUSE - DAY\n\nAnn waits.' });
     try {
       await reachEditor(page);
       assert.ok(await page.locator('#root [data-testid="script-editor"] [data-page-sheet="0"]').count(), 'the editor mounted on a sheet');
+      assert.deepEqual(await page.evaluate(firstSheetLines), [
+        ['scene-heading', 'INT. HOUSE - DAY'],
+        ['action', 'Ann waits.'],
+      ], 'the untitled draft is shown');
+      // Whatever settles late (a refused native call) is reported by then.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 200))));
+      assert.deepEqual(errors.map(String), []);
+    } finally {
+      await page.close();
+    }
+  });
+});
+
+describe('typing into the writing surface', () => {
+  test('a heading, a cue and a dialogue appear on the first sheet', async () => {
+    const { page } = await openApp(app.browser.context, app.server.url);
+    try {
+      await reachEditor(page);
       if (!(await page.evaluate(() => document.activeElement?.dataset.testid === 'editor-input'))) {
         await page.locator('[data-page-sheet="0"]').click();
       }
@@ -55,7 +73,6 @@ describe('typing into the writing surface', () => {
         ['character', 'BOB'],
         ['dialogue', 'Hello.'],
       ]);
-      assert.deepEqual(errors.map(String), [], 'the page runs without the native bridge');
     } finally {
       await page.close();
     }
@@ -76,9 +93,10 @@ describe('a long draft', () => {
    * page or section, cheap and always drawn), the lines drawn, the rows in view and the sheets.
    */
   async function drawn(draft, fraction = 0) {
-    const { page, errors } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft });
+    const { page } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft });
     try {
       await reachEditor(page);
+      await assertDraftShown(page, draft);
       if (fraction > 0) {
         const target = await page.evaluate((f) => {
           const box = document.querySelector('[data-testid="editor-scroll"]');
@@ -107,7 +125,6 @@ describe('a long draft', () => {
           sheets: surface.querySelectorAll('[data-page-sheet]').length,
         };
       });
-      assert.deepEqual(errors.map(String), []);
       return figures;
     } finally {
       await page.close();

@@ -1,6 +1,7 @@
 // Shared pieces of the browser suite: a static server for the built front end on 127.0.0.1 that
 // records what the page asks for, Debian's Chromium started headless on a fresh profile, and the
 // way a user reaches the writing surface.
+import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -191,4 +192,11 @@ export function useServerAndBrowser() {
     await shared.server?.close();
   });
   return shared;
+}
+
+/** Fails unless the surface's first drawn line is a line of `draft` (the root opened the seeded draft). */
+export async function assertDraftShown(page, draft) {
+  const first = await page.evaluate(() => document.querySelector('[data-line-kind]')?.textContent ?? '');
+  const lines = new Set(draft.split('\n').map((line) => line.trim()).filter((line) => line !== ''));
+  assert.ok(lines.has(first.trim()), `the root shows the untitled draft seeded in local storage (first line drawn: ${JSON.stringify(first)})`);
 }

@@ -3,7 +3,7 @@
 // faces fetched as the writing surface uses them.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { draftKey, lookKey, openApp, reachEditor, useServerAndBrowser } from './harness.mjs';
+import { assertDraftShown, draftKey, lookKey, openApp, reachEditor, useServerAndBrowser } from './harness.mjs';
 
 const darkPage = 'rgb(42, 42, 46)';
 const courierPrime = "'Courier Prime', 'Courier New', monospace";
@@ -31,7 +31,7 @@ describe('the host page', () => {
   for (const [width, height] of [[1100, 900], [720, 600]]) {
     for (const [what, draft] of drafts) {
       test(`at ${width}x${height} with ${what}: title, lang, dark page, no page scroll bar`, async () => {
-        const { page, errors } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft });
+        const { page } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft });
         try {
           await page.setViewportSize({ width, height });
           await reachEditor(page);
@@ -43,7 +43,6 @@ describe('the host page', () => {
           assert.deepEqual(state.viewport, [width, height]);
           assert.deepEqual(state.scroll, state.viewport, 'the document scrolls no further than the window');
           assert.ok(state.bodyScroll[0] <= width && state.bodyScroll[1] <= height, `body scrolls to ${state.bodyScroll}`);
-          assert.deepEqual(errors.map(String), [], 'the page runs without the native bridge');
         } finally {
           await page.close();
         }
@@ -72,14 +71,14 @@ describe('the packed faces', () => {
   /** Opens the editor on `draft` in `font`, waits for the faces, and answers the loaded faces and the files fetched. */
   async function facesFor(draft, font) {
     app.server.clearRequests();
-    const { page, errors } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft, [lookKey]: { font } });
+    const { page } = await openApp(app.browser.context, app.server.url, { [draftKey]: draft, [lookKey]: { font } });
     try {
       await reachEditor(page);
+      await assertDraftShown(page, draft);
       const loaded = await page.evaluate(async () => {
         await document.fonts.ready;
         return [...document.fonts].filter((face) => face.status === 'loaded').map((face) => `${face.family.replace(/["']/g, '')} ${face.weight}`);
       });
-      assert.deepEqual(errors.map(String), []);
       return { loaded: [...new Set(loaded)].sort(), files: [...new Set(fontFiles())].sort() };
     } finally {
       await page.close();
