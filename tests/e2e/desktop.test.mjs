@@ -1,0 +1,251 @@
+// The desktop document workflow in the real window: a script named on the command line is
+// autosaved through the shell's atomic write, Save As writes FDX that opens again, a PDF export
+// and a print reach the disk and the opener, an opened FDX file stays as it is until an explicit
+// save, and a dirty untitled script asks before it closes. Keys go in as real key presses (XTest
+// for the menu's accelerators, WebDriver for the page); files are checked on disk afterwards.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { appendFileSync, chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, afterEach, describe, test } from 'node:test';
+import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { canPressKeys, displayOf, pressKeys, xKeys } from './xinput.mjs';
+
+after(stopDisplay);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const END = '\uE010';
+
+const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
+const fdxScript = `<?xml version="1.0" encoding="UTF-8" standalone="no" ?>
+<FinalDraft DocumentType="Script" Template="No" Version="5">
+  <Content>
+    <Paragraph Type="Scene Heading"><Text>INT. KITCHEN - NIGHT</Text></Paragraph>
+    <Paragraph Type="Action"><Text>Ann waits by the door.</Text></Paragraph>
+  </Content>
+</FinalDraft>
+`;
+
+function typing(text) {
+  const keys = [];
+  for (const key of Array.from(text)) keys.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
+  return { type: 'key', id: 'keyboard', actions: keys };
+}
+
+/** The window's title as the shell holds it. */
+function windowTitle(app) {
+  return app.executeAsync('const done = arguments[0]; window.__TESSALINE__.invoke("plugin:window|title").then(done, (e) => done(String(e)));');
+}
+
+/** Waits until the window's title reads `expected`. */
+async function titleBecomes(app, expected) {
+  const end = Date.now() + 15000;
+  for (;;) {
+    const title = await windowTitle(app);
+    if (title === expected) return;
+    if (Date.now() > end) throw new Error(`the window title stayed ${JSON.stringify(title)}, not ${JSON.stringify(expected)}`);
+    await sleep(100);
+  }
+}
+
+/** Waits until `check` answers true, reading the disk; fails after `ms` with `what`. */
+async function until(check, what, ms = 15000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    if (check()) return;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const editorReady = 'return document.activeElement?.dataset.testid === "editor-input"';
+
+describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} is not built` }, () => {
+  let home;
+  let app;
+  let seam;
+  let folder;
+  let display;
+
+  async function start() {
+    home = makeHome();
+    seam = join(home, 'dialogs');
+    folder = join(home, 'scripts');
+    mkdirSync(seam);
+    mkdirSync(folder);
+    return {
+      home,
+      seam,
+      folder,
+      launch: async (files, binary = appBinary) => {
+        app = await launchApp({ home, args: files, binary, env: { TESSALINE_TEST_DIALOGS: seam } });
+        display = displayOf(home);
+        return app;
+      },
+    };
+  }
+
+  const press = (...combos) => pressKeys(display, ...combos);
+  // The editor has the focus and the window shows the script's title; the menu built after the
+  // open gets a moment to be installed before its accelerators are pressed.
+  const opened = async (title) => {
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    await titleBecomes(app, title);
+    await sleep(500);
+  };
+  const answer = (...lines) => appendFileSync(join(seam, 'answers.txt'), lines.map((l) => `${l}\n`).join(''));
+  const shown = () =>
+    existsSync(join(seam, 'shown.jsonl'))
+      ? readFileSync(join(seam, 'shown.jsonl'), 'utf8').trim().split('\n').filter(Boolean).map((l) => JSON.parse(l))
+      : [];
+
+  afterEach(async () => {
+    await app?.close();
+    app = undefined;
+    if (home) removeHome(home);
+    home = undefined;
+  });
+
+  test('a script from the command line is autosaved after typing, with no temporary file left', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Pilot.fountain');
+    writeFileSync(file, scene);
+    await launch([file]);
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    assert.equal(await windowTitle(app), 'Pilot.fountain — Tessaline');
+    await app.actions([typing('Night falls. ')]);
+    await until(() => /night falls\./i.test(readFileSync(file, 'utf8')), 'the autosave');
+    assert.deepEqual(readdirSync(folder), ['Pilot.fountain']);
+    await titleBecomes(app, 'Pilot.fountain — Tessaline');
+  });
+
+  test('Save As to .fdx writes Final Draft XML that opens again', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Pilot.fountain');
+    writeFileSync(file, scene);
+    await launch([file]);
+    await opened('Pilot.fountain — Tessaline');
+    const target = join(folder, 'Pilot.fdx');
+    answer(`path:${target}`);
+    press('Control_L+Shift_L+s');
+    await until(() => existsSync(target), 'the FDX file');
+    const xml = readFileSync(target, 'utf8');
+    assert.match(xml, /^<\?xml/);
+    assert.match(xml, /Ann waits by the door\./);
+    assert.deepEqual(shown().at(-1), {
+      dialog: 'save',
+      title: 'Save Screenplay',
+      filters: ['Fountain Screenplay', 'Final Draft', 'Plain Text'],
+      modalFor: 'Pilot.fountain — Tessaline',
+    });
+    await titleBecomes(app, 'Pilot.fdx — Tessaline');
+
+    await app.close();
+    app = await launchApp({ home, args: [target], env: { TESSALINE_TEST_DIALOGS: seam } });
+    await app.waitFor(editorReady, { what: 'the editor focused again' });
+    const text = await app.waitFor(
+      'const t = [...document.querySelectorAll("[data-line-kind]")].map((l) => l.textContent).join("\\n"); return t.includes("Ann waits") ? t : null;',
+      { what: 'the reopened script' },
+    );
+    assert.match(text, /INT\. KITCHEN - NIGHT/);
+  });
+
+  test('File > Export > PDF… writes a PDF, and Print hands one to the opener', async () => {
+    const { home, folder, launch } = await start();
+    // A stand-in opener first on PATH records what it is asked to open. The driver starts the
+    // program with its own PATH, so a wrapper sets it and becomes the program.
+    const bin = join(home, 'bin');
+    mkdirSync(bin);
+    const record = join(bin, 'opened.txt');
+    const script = (path, body) => {
+      writeFileSync(path, `#!/bin/sh\n${body}\n`);
+      chmodSync(path, 0o755);
+    };
+    script(join(bin, 'xdg-open'), `printf '%s\\n' "$1" >> '${record}'`);
+    script(join(bin, 'tessaline'), `PATH='${bin}':"$PATH" exec '${appBinary}' "$@"`);
+    const file = join(folder, 'Pilot.fountain');
+    writeFileSync(file, scene);
+    await launch([file], join(bin, 'tessaline'));
+    await opened('Pilot.fountain — Tessaline');
+
+    const pdf = join(folder, 'Pilot.pdf');
+    answer(`path:${pdf}`);
+    // File opens on F10; from its end, Up passes Quit, Close Script and Print… to Export.
+    press('F10', 'Up', 'Up', 'Up', 'Up', 'Right', 'Return');
+    await until(() => existsSync(pdf) && readFileSync(pdf).length > 0, 'the exported PDF');
+    const bytes = readFileSync(pdf);
+    assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
+    assert.match(bytes.toString('latin1'), /%%EOF\s*$/);
+    assert.deepEqual([shown().at(-1)?.title, shown().at(-1)?.filters], ['Export Screenplay', ['PDF']]);
+
+    press('Control_L+p');
+    await until(() => existsSync(record), 'the opener');
+    const printed = readFileSync(record, 'utf8').trim();
+    assert.match(printed, /Pilot_fountain\.pdf$/);
+    assert.equal(readFileSync(printed).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  test('an opened FDX file stays unchanged while typing until Ctrl+S', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Pilot.fdx');
+    writeFileSync(file, fdxScript);
+    await launch([file]);
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    await app.actions([typing('Rain. ')]);
+    await titleBecomes(app, '• Pilot.fdx — Tessaline');
+    // Well past the change report and the autosave's quiet time.
+    await sleep(3000);
+    assert.equal(readFileSync(file, 'utf8'), fdxScript);
+    press('Control_L+s');
+    await until(() => /rain\./i.test(readFileSync(file, 'utf8')), 'the explicit save');
+    assert.match(readFileSync(file, 'utf8'), /^<\?xml/);
+    assert.deepEqual(readdirSync(folder), ['Pilot.fdx']);
+  });
+
+  test('closing a dirty untitled script asks first, and Save writes where the dialog says', async () => {
+    const { folder, launch } = await start();
+    await launch([]);
+    await app.waitFor('return document.querySelector("[data-testid=welcome-new]") !== null', { what: 'the welcome screen' });
+    await app.click(await app.findElement('[data-testid="welcome-new"]'));
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    await app.actions([typing('EXT. PIER - DAWN'), typing(END)]);
+    await titleBecomes(app, '• Untitled — Tessaline');
+    press('Control_L+w');
+    await app.waitFor('return document.querySelector("[data-testid=unsaved-dialog]")?.textContent.includes("You have unsaved changes in this draft.")', {
+      what: 'the unsaved-changes dialog',
+    });
+    await app.click(await app.findElement('[data-testid="unsaved-cancel"]'));
+    await app.waitFor('return document.querySelector("[data-testid=unsaved-dialog]") === null', { what: 'the dialog gone' });
+
+    press('Control_L+w');
+    await app.waitFor('return document.querySelector("[data-testid=unsaved-dialog]") !== null', { what: 'the dialog again' });
+    const target = join(folder, 'Pier.fountain');
+    answer(`path:${target}`);
+    await app.click(await app.findElement('[data-testid="unsaved-save"]'));
+    await app.waitFor('return document.querySelector("[data-testid=welcome]") !== null', { what: 'the welcome screen again' });
+    assert.match(readFileSync(target, 'utf8'), /EXT\. PIER - DAWN/);
+    assert.equal(shown().at(-1)?.dialog, 'save');
+  });
+
+  test('a second launch with a file hands it to the running window, which opens it', async () => {
+    const { home, folder, launch } = await start();
+    const first = join(folder, 'Pilot.fountain');
+    const second = join(folder, 'Sequel.fountain');
+    writeFileSync(first, scene);
+    writeFileSync(second, 'EXT. HARBOUR - DAY\n\nBoats.\n');
+    await launch([first]);
+    await opened('Pilot.fountain — Tessaline');
+    const env = {
+      ...process.env,
+      DISPLAY: display,
+      HOME: home,
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_RUNTIME_DIR: join(home, 'runtime'),
+    };
+    // The later start hands its command line over and ends at once with code 0.
+    execFileSync(appBinary, [second], { env, timeout: 15000 });
+    await titleBecomes(app, 'Sequel.fountain — Tessaline');
+  });
+});
