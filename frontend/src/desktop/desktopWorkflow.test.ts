@@ -345,6 +345,19 @@ describe('start', () => {
     expect(workflow.state().document?.text).toBe('FADE IN:');
   });
 
+  it('goes on to the draft when the shell cannot set up its listeners', async () => {
+    const { workflow, reports } = await started((fakes) => {
+      fakes.storage.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:');
+      fakes.platform.listen = () => Promise.reject(new Error('no command channel'));
+      fakes.platform.onCloseRequested = () => Promise.reject(new Error('no command channel'));
+    });
+    expect(reports).toMatchObject([
+      { operation: 'tessa.open_with.listen', severity: 'warning' },
+      { operation: 'tessa.close.listen', severity: 'warning' },
+    ]);
+    expect(workflow.state().document?.text).toBe('FADE IN:');
+  });
+
   it('loses no file that a later launch hands over while the pending opens are taken', async () => {
     const take = deferred<string[]>();
     const fakes = fakeDeps();

@@ -523,8 +523,10 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     const handedOver: string[][] = [];
     let live = false;
     const openHandedOver = (paths: readonly string[]) => (paths.length > 0 ? handlers.openRecent(paths[0]) : undefined);
-    keep(
-      await platform.listen<unknown>(openFilesEvent, (payload) => {
+    // A listener that cannot be set up is reported; the start goes on, so the pending files
+    // and the draft are still opened.
+    await listenOrReport('tessa.open_with.listen', () =>
+      platform.listen<unknown>(openFilesEvent, (payload) => {
         const paths = pathsOf(payload);
         if (live) void openHandedOver(paths);
         else handedOver.push(paths);
@@ -547,7 +549,15 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     live = true;
     for (const paths of handedOver.splice(0)) await openHandedOver(paths);
     if (disposed) return;
-    keep(await platform.onCloseRequested((request) => closeRequested(request)));
+    await listenOrReport('tessa.close.listen', () => platform.onCloseRequested((request) => closeRequested(request)));
+  }
+
+  async function listenOrReport(operation: string, listen: () => Promise<() => void>): Promise<void> {
+    try {
+      keep(await listen());
+    } catch (failure) {
+      deps.report(failure, operation, {}, 'warning');
+    }
   }
 
   // The menu and the title are set at mount, before the start.
