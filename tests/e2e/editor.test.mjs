@@ -19,6 +19,18 @@ function typing(text) {
   return { type: 'key', id: 'keyboard', actions: keys };
 }
 
+/** Opens an untitled script the way a user does: a fresh home starts on the welcome screen. */
+async function openUntitled(app) {
+  await app.waitFor(
+    'return document.querySelector(\'[data-testid="welcome-new"]\') !== null || document.querySelector(\'[data-testid="editor-input"]\') !== null',
+    { what: 'the welcome screen or the editor' },
+  );
+  if (await app.execute('return document.querySelector(\'[data-testid="editor-input"]\') === null')) {
+    await app.click(await app.findElement('[data-testid="welcome-new"]'));
+  }
+  await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
+}
+
 function chord(modifier, key) {
   return {
     type: 'key',
@@ -45,7 +57,7 @@ describe('typing into the writing surface', () => {
   before(async () => {
     home = makeHome();
     app = await launchApp({ home });
-    await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
+    await openUntitled(app);
   });
   after(async () => {
     await app?.close();

@@ -20,6 +20,18 @@ function typing(text) {
   return { type: 'key', id: 'keyboard', actions: keys };
 }
 
+/** Opens an untitled script the way a user does: a fresh home starts on the welcome screen. */
+async function openUntitled(app) {
+  await app.waitFor(
+    'return document.querySelector(\'[data-testid="welcome-new"]\') !== null || document.querySelector(\'[data-testid="editor-input"]\') !== null',
+    { what: 'the welcome screen or the editor' },
+  );
+  if (await app.execute('return document.querySelector(\'[data-testid="editor-input"]\') === null')) {
+    await app.click(await app.findElement('[data-testid="welcome-new"]'));
+  }
+  await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
+}
+
 function chord(modifier, key) {
   return {
     type: 'key',
@@ -85,7 +97,7 @@ describe('mouse, clipboard and reading mode', () => {
   before(async () => {
     home = makeHome();
     app = await launchApp({ home });
-    await app.waitFor(inputFocused, { what: 'the hidden input focused' });
+    await openUntitled(app);
     await app.actions([typing(`int. hall - day${ENTER}Bob waits.${ENTER}Ann leaves.`)]);
     await app.waitFor(`const l = (() => {${drawnLines}})(); return l.some((x) => x[1] === 'Ann leaves.');`, {
       what: 'the typed lines',
@@ -127,11 +139,9 @@ describe('mouse, clipboard and reading mode', () => {
     );
   });
 
-  test('in reading mode no caret or selection is drawn, even after a press or a drag on the sheets', async (t) => {
-    if (!(await app.execute('return document.querySelector(\'[data-testid="script-reading"]\') !== null'))) {
-      t.skip('the root mounts the editor without a reading mode');
-      return;
-    }
+  test('in reading mode no caret or selection is drawn, even after a press or a drag on the sheets', async () => {
+    // An open document carries its own controls, reading mode among them.
+    await app.waitFor('return document.querySelector(\'[data-testid="script-reading"]\') !== null', { what: 'the reading-mode button' });
     await app.click(await app.findElement('[data-testid="script-reading"]'));
     await app.waitFor('return document.querySelector(\'[data-testid="editor-scroll"]\').dataset.reading === "true"', {
       what: 'reading mode',
@@ -164,7 +174,7 @@ describe('the settings panel', () => {
     let chosen;
     const first = await launchApp({ home });
     try {
-      await first.waitFor(inputFocused, { what: 'the editor' });
+      await openUntitled(first);
       await first.waitFor(`return (() => {${lineFontPx}})() === 15`, { what: 'the lines drawn at the default 15 px' });
       await first.click(await first.findElement('[data-testid="script-settings"]'));
       await first.waitFor('return document.querySelector(\'[data-testid="script-settings-panel"]\') !== null', {
@@ -185,7 +195,7 @@ describe('the settings panel', () => {
 
     const second = await launchApp({ home });
     try {
-      await second.waitFor(inputFocused, { what: 'the editor after the restart' });
+      await openUntitled(second);
       await second.waitFor(`return (() => {${lineFontPx}})() === ${chosen}`, { what: `the lines drawn at the kept ${chosen} px` });
     } finally {
       await second.close();
