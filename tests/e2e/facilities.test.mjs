@@ -6,7 +6,7 @@ import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { askToClose, canPressKeys, displayOf, pressKeys, topWindows, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
@@ -26,6 +26,25 @@ function inPage(app, body, ...args) {
 }
 
 const TITLE = '• <b>Pilot</b> %s.fountain — Tessaline';
+const END = '\uE010';
+
+function typing(text) {
+  const keys = [];
+  for (const key of Array.from(text)) keys.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
+  return { type: 'key', id: 'keyboard', actions: keys };
+}
+
+// The app's root installs its own menu at start; the menu bar then sits above the web view.
+async function appStarted(app) {
+  await app.waitFor(frontEndMounted, { what: 'the front end' });
+  const until = Date.now() + 15000;
+  for (;;) {
+    const position = await inPage(app, `return t.invoke('plugin:webview|webview_position');`);
+    if (position?.y > 0) return;
+    if (Date.now() > until) throw new Error(`the app's own menu bar never appeared (${JSON.stringify(position)})`);
+    await sleep(100);
+  }
+}
 
 const FILE_MENU = {
   kind: 'Menu',
@@ -55,6 +74,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     mkdirSync(seam);
     app = await launchApp({ home, env: { TESSALINE_TEST_DIALOGS: seam } });
     await app.waitFor('return document.readyState === "complete"', { what: 'the page' });
+    await appStarted(app);
     display = displayOf(home);
     assert.ok(display, 'the display of the started program');
     await inPage(
@@ -76,13 +96,18 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
   });
 
   test('a page-built menu bar appears and its accelerator reaches the page as the menu event', async () => {
-    const before = await app.execute('return window.innerHeight');
     await app.execute(`const input = document.createElement('input'); input.id = 'typing'; document.body.append(input); input.focus();`);
+    // Built after the app's own menu, so this build is the one shown.
     const made = await inPage(app, `const m = await t.invoke('plugin:menu|new', args[0]); return [m.kind, await t.invoke('plugin:menu|set_as_window_menu', { rid: m.rid })];`, FILE_MENU);
     assert.deepEqual(made, ['Menu', true]);
-    await app.waitFor(`return window.innerHeight < ${before}`, { what: 'the menu bar taking room above the page' });
-    const position = await inPage(app, `return t.invoke('plugin:webview|webview_position');`);
+    // The menu bar takes room above the page: the page's viewport is the content area below it.
+    const [position, inner, viewport] = await inPage(
+      app,
+      `return [await t.invoke('plugin:webview|webview_position'), await t.invoke('plugin:window|inner_size'),
+         { width: window.innerWidth, height: window.innerHeight }];`,
+    );
     assert.ok(position.y > 0, JSON.stringify(position));
+    assert.deepEqual(inner, viewport);
 
     // The page keeps the keyboard while the menu bar moves in above it.
     press(display, 'i', 'n', 't');
@@ -181,20 +206,39 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     await app.execute(`for (const id of ['copy-from', 'paste-into']) document.getElementById(id).remove();`);
   });
 
+  // With unsaved changes the app's own close listener keeps the window and asks first.
+  const DIRTY = '• Untitled — Tessaline';
+  const unsavedDialog = 'return document.querySelector("[data-testid=unsaved-dialog]")?.textContent.includes("Quit Tessaline?")';
+  const dialogGone = 'return document.querySelector("[data-testid=unsaved-dialog]") === null';
+
   test("the window's close button raises the close request while the page listens", async () => {
+    await app.waitFor('return document.querySelector("[data-testid=welcome-new]") !== null', { what: 'the welcome screen' });
+    await app.click(await app.findElement('[data-testid="welcome-new"]'));
+    await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
+    await app.actions([typing('EXT. PIER - DAWN'), typing(END)]);
+    const until = Date.now() + 15000;
+    while ((await inPage(app, `return t.invoke('plugin:window|title');`)) !== DIRTY) {
+      if (Date.now() > until) throw new Error('the title of the dirty script never showed');
+      await sleep(100);
+    }
+
     const seen = (await app.execute('return window.__seen')).length;
-    askToClose(display, TITLE);
+    askToClose(display, DIRTY);
     await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
+    await app.waitFor(unsavedDialog, { what: 'the unsaved-changes dialog' });
     await sleep(300);
-    assert.ok(topWindows(display).names.includes(TITLE), 'the window is still there');
+    assert.ok(topWindows(display).names.includes(DIRTY), 'the window is still there');
+    await app.click(await app.findElement('[data-testid="unsaved-cancel"]'));
+    await app.waitFor(dialogGone, { what: 'the dialog gone' });
   });
 
   test('Quit in the menu raises the close request and the window stays until the page destroys it', async () => {
     const seen = (await app.execute('return window.__seen')).length;
     press(display, 'F10', 'Up', 'Return');
     await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
+    await app.waitFor(unsavedDialog, { what: 'the unsaved-changes dialog' });
     await sleep(500);
-    assert.ok(topWindows(display).names.includes(TITLE), 'the window is still there');
+    assert.ok(topWindows(display).names.includes(DIRTY), 'the window is still there');
     assert.equal(await app.execute('return 1 + 1'), 2, 'and its page still answers');
 
     await inPage(app, `return t.invoke('plugin:window|destroy');`).catch(() => {});
@@ -211,6 +255,7 @@ describe('a window whose page does not listen for the close request', { skip: !c
     home = makeHome();
     app = await launchApp({ home });
     await app.waitFor('return document.readyState === "complete"', { what: 'the page' });
+    await appStarted(app);
   });
   after(async () => {
     await app?.close();
@@ -230,7 +275,8 @@ describe('a window whose page does not listen for the close request', { skip: !c
       ['plugin:app|identifier', {}, 'com.brackenfold.tessaline.desktop'],
       ['plugin:window|get_all_windows', {}, ['main']],
       ['plugin:window|is_maximized', {}, false],
-      ['plugin:window|inner_size', {}, { width: 1100, height: 900 }],
+      // The content area: the page's own viewport, below the app's menu bar.
+      ['plugin:window|inner_size', {}, await app.execute('return { width: window.innerWidth, height: window.innerHeight }')],
       ['plugin:deep-link|get_current', {}, null],
       ['plugin:path|join', { paths: ['a', 'b/../c'] }, 'a/c'],
       ['plugin:path|resolve_directory', { directory: 'AppData', path: 'logs/x.txt' }, join(data, 'logs', 'x.txt')],
