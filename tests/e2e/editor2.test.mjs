@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { chord, openUntitled, typing } from './editorInput.mjs';
 
 after(stopDisplay);
 
@@ -12,38 +13,6 @@ const CONTROL = '\uE009';
 const ARROW_DOWN = '\uE015';
 const lookKey = 'bkfme-tessa-settings';
 const inputFocused = 'return document.activeElement?.dataset.testid === "editor-input"';
-
-/** One key-input source pressing and releasing each key of the text in turn. */
-function typing(text) {
-  const keys = [];
-  for (const key of Array.from(text)) keys.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
-  return { type: 'key', id: 'keyboard', actions: keys };
-}
-
-/** Opens an untitled script the way a user does: a fresh home starts on the welcome screen. */
-async function openUntitled(app) {
-  await app.waitFor(
-    'return document.querySelector(\'[data-testid="welcome-new"]\') !== null || document.querySelector(\'[data-testid="editor-input"]\') !== null',
-    { what: 'the welcome screen or the editor' },
-  );
-  if (await app.execute('return document.querySelector(\'[data-testid="editor-input"]\') === null')) {
-    await app.click(await app.findElement('[data-testid="welcome-new"]'));
-  }
-  await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
-}
-
-function chord(modifier, key) {
-  return {
-    type: 'key',
-    id: 'keyboard',
-    actions: [
-      { type: 'keyDown', value: modifier },
-      { type: 'keyDown', value: key },
-      { type: 'keyUp', value: key },
-      { type: 'keyUp', value: modifier },
-    ],
-  };
-}
 
 /** The mouse pressed at one viewport point, moved in steps to another and released there. */
 function mouseDrag(from, to) {
