@@ -10,17 +10,7 @@ import { layoutPdfPages } from '../frontend/src/files/pdfLayout';
 import { pdfDateText } from '../frontend/src/files/pdfLayoutGeometry';
 import { writePdfBytes } from '../frontend/src/files/pdfWrite';
 import { generateScript } from './generateScript';
-
-async function median(run: () => unknown, times: number): Promise<number> {
-  const samples: number[] = [];
-  for (let i = 0; i < times; i++) {
-    const start = performance.now();
-    await run();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
-}
+import { medianTime } from './timing';
 
 const text = generateScript();
 const dateText = pdfDateText(new Date());
@@ -30,10 +20,10 @@ const firstStart = performance.now();
 const bytes = await writePdfBytes(layout);
 const first = performance.now() - firstStart;
 
-const layoutMs = await median(() => layoutPdfPages(text, undefined, 1, dateText, true), 9);
-const bytesMs = await median(() => writePdfBytes(layout), 5);
-const pdfMs = await median(() => writePdfBytes(layoutPdfPages(text, undefined, 1, dateText, true)), 5);
-const fdxMs = await median(() => writeFdx(text), 15);
+const layoutMs = await medianTime(() => layoutPdfPages(text, undefined, 1, dateText, true), 9);
+const bytesMs = await medianTime(() => writePdfBytes(layout), 5);
+const pdfMs = await medianTime(() => writePdfBytes(layoutPdfPages(text, undefined, 1, dateText, true)), 5);
+const fdxMs = await medianTime(() => writeFdx(text), 15);
 
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
 console.log(`script: ${kb(new TextEncoder().encode(text).length)}, ${text.split('\n').length} lines`);

@@ -23,19 +23,9 @@ import { importScriptText } from '../frontend/src/files/importScript';
 import { readPdfText, type PdfLibrary } from '../frontend/src/files/pdfReader';
 import { renderScriptPdf } from '../frontend/src/files/pdfWriteScript';
 import { generateScript } from './generateScript';
+import { medianTime } from './timing';
 
 const browserPath = '/usr/bin/chromium';
-
-async function median(run: () => unknown, times: number): Promise<number> {
-  const samples: number[] = [];
-  for (let i = 0; i < times; i++) {
-    const start = performance.now();
-    await run();
-    samples.push(performance.now() - start);
-  }
-  samples.sort((a, b) => a - b);
-  return samples[Math.floor(samples.length / 2)];
-}
 
 interface Figures {
   fdxMs: number;
@@ -59,9 +49,9 @@ async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
   const library = pdfjs as unknown as PdfLibrary;
   const extract = await readPdfText(library, pdf);
   return {
-    fdxMs: await median(() => importScriptText(fdx, undefined, { convertFdx }), 9),
-    extractMs: await median(() => readPdfText(library, pdf), 3),
-    classifyMs: await median(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
+    fdxMs: await medianTime(() => importScriptText(fdx, undefined, { convertFdx }), 9),
+    extractMs: await medianTime(() => readPdfText(library, pdf), 3),
+    classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
   };
 }
 
@@ -83,9 +73,9 @@ const pageMeasure = `async ({ fdx, worker, pdf }) => {
   const bytes = new Uint8Array(pdf);
   const extract = await readPdfText(pdfjs, bytes);
   return {
-    fdxMs: await median(() => importScriptText(fdx), 9),
-    extractMs: await median(() => readPdfText(pdfjs, bytes), 3),
-    classifyMs: await median(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
+    fdxMs: await medianTime(() => importScriptText(fdx), 9),
+    extractMs: await medianTime(() => readPdfText(pdfjs, bytes), 3),
+    classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
   };
 }`;
 
