@@ -2,6 +2,7 @@ import { formatTitlePage, parseTitlePage, scriptBody, TitlePage } from '../model
 import { normalizeLineBreaks } from '../model/transitions';
 import { trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from '../model/whitespace';
 import { FdxImportError, fdxToScriptText } from './fdxImport';
+import { importMeasureNames, measure, measureAsync } from './importMeasures';
 import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
 import { detectTitlePage } from './titlePageDetect';
@@ -136,15 +137,21 @@ function extensionOf(name: string): string {
  * `UnsupportedScriptFileError` before reading anything; fails with the
  * reading or extraction failure, with `FdxImportError` for a damaged FDX, and
  * for a PDF that holds no text, so that no file opens as an empty script.
+ * Leaves the reading, extraction and conversion times as the page's
+ * measures named in `importMeasureNames`.
  */
 export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportDeps = scriptImportDeps): Promise<OpenedScript> {
   const extension = extensionOf(file.name);
   if (extension === 'fdr') throw new UnsupportedScriptFileError(legacyFinalDraftMessage);
   if (extension === 'pdf') {
-    const extract = await deps.extractPdf(await file.arrayBuffer());
+    const bytes = await measureAsync(importMeasureNames.fileRead, () => file.arrayBuffer());
+    const extract = await measureAsync(importMeasureNames.pdfExtraction, () => deps.extractPdf(bytes));
     if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);
-    const text = importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info });
+    const text = measure(importMeasureNames.pdfClassification, () =>
+      importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }),
+    );
     return { text, pageCount: extract.numPages };
   }
-  return { text: importScriptText(await file.text()) };
+  const contents = await measureAsync(importMeasureNames.fileRead, () => file.text());
+  return { text: measure(importMeasureNames.text, () => importScriptText(contents)) };
 }
