@@ -8,7 +8,8 @@
  * build with its worker in-process), and, when Debian's Chromium is
  * installed, in a headless browser page with the browser's own XML parser
  * and the PDF library's packed worker running as a real module worker, which
- * comes closer to the web view.
+ * comes closer to the web view. A third round, when the program is built,
+ * opens the script in the program's own web view (bench/importScriptWebView.ts).
  *
  *   npx tsx bench/importScript.ts
  */
@@ -22,7 +23,9 @@ import { fdxToScriptText, type XmlParser } from '../frontend/src/files/fdxImport
 import { importScriptText } from '../frontend/src/files/importScript';
 import { readPdfText, type PdfLibrary } from '../frontend/src/files/pdfReader';
 import { renderScriptPdf } from '../frontend/src/files/pdfWriteScript';
+import { appBinary } from '../tests/e2e/webdriver.mjs';
 import { generateScript } from './generateScript';
+import { printWebViewRound } from './importScriptWebView';
 import { medianTime } from './timing';
 
 const browserPath = '/usr/bin/chromium';
@@ -60,7 +63,7 @@ async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
 const pageMeasure = `async ({ fdx, worker, pdf }) => {
   const { importScriptText, readPdfText, pdfjs } = window.importBench;
   pdfjs.GlobalWorkerOptions.workerSrc = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
-  const median = async (run, times) => {
+  const medianTime = async (run, times) => {
     const samples = [];
     for (let i = 0; i < times; i++) {
       const start = performance.now();
@@ -121,3 +124,7 @@ console.log(`fdx: ${kb(new TextEncoder().encode(fdx).length)}; pdf: ${pdfPages} 
 print('node', await inNode(fdx, pdf));
 if (existsSync(browserPath)) print('chromium', await inBrowser(fdx, pdf));
 else console.log(`chromium: not installed at ${browserPath}; browser figures skipped`);
+// The first scene heading stands on the surface's first page once the script is in.
+const phrase = text.split('\n').find((line) => /^(INT|EXT)\. /.test(line)) ?? '';
+if (existsSync(appBinary)) await printWebViewRound({ pdf, fdx, pdfPages, phrase });
+else console.log(`web view: ${appBinary} is missing (build it with cmake --build build); web view figures skipped`);

@@ -1,0 +1,138 @@
+/**
+ * The import in the program's own web view: the real program is started with
+ * the feature-length script named on its command line, once as a PDF and once
+ * as an FDX, a fresh profile each launch, and driven through WebDriver until
+ * the writing surface shows the script. The import's own measures (left in the
+ * page by `openScriptFile`) are then read out of the page, with the time from
+ * the launch to the text shown. Runs under Xvfb (started by the WebDriver
+ * client when no display is set). Used by bench/importScript.ts.
+ */
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { importMeasureNames, type ImportMeasureName } from '../frontend/src/files/importMeasures';
+import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
+
+/** One launch: the page's measures, and where the time between launch and text went. */
+interface OpenFigures {
+  /** Each import measure's duration, by name. */
+  readonly measures: Partial<Record<ImportMeasureName, number>>;
+  /** From the page's start to the start of the import's first measure. */
+  readonly pageToImportMs: number;
+  /** From the page's start to the moment the surface was seen showing the script. */
+  readonly pageToShownMs: number;
+  /** From the launch (before the driver starts the program) to the text shown. */
+  readonly launchToShownMs: number;
+}
+
+// Answers what the page holds once every sheet is laid out and the first scene
+// is on the surface; null before.
+const shownScript = (minSheets: number, phrase: string) => `
+  if (document.querySelectorAll('[data-page-sheet]').length < ${minSheets}) return null;
+  const lines = [...document.querySelectorAll('[data-line-kind]')].map((l) => l.textContent);
+  if (!lines.some((l) => l.includes(${JSON.stringify(phrase)}))) return null;
+  const shown = performance.now();
+  const measures = performance.getEntriesByType('measure')
+    .filter((m) => m.name.startsWith('import: '))
+    .map((m) => ({ name: m.name, startTime: m.startTime, duration: m.duration }));
+  return { shown, measures };`;
+
+// What the page shows instead, for the report when the script never comes.
+const pageState = `
+  const boxes = [...document.querySelectorAll('[role=alert], [role=dialog], [role=alertdialog]')].map((e) => e.textContent.trim());
+  return JSON.stringify({ url: location.href, sheets: document.querySelectorAll('[data-page-sheet]').length, boxes,
+    body: document.body.innerText.slice(0, 1000) });`;
+
+// The client keeps the driver's output; its type declarations do not name it.
+const driverLog = (app: App) => (app as unknown as { log(): string }).log();
+
+async function waitShown(app: App, minSheets: number, phrase: string) {
+  try {
+    return await app.waitFor<{ shown: number; measures: { name: string; startTime: number; duration: number }[] }>(
+      shownScript(minSheets, phrase),
+      { timeoutMs: 60000, intervalMs: 20, what: 'the script on the writing surface' },
+    );
+  } catch (e) {
+    const state = await app.execute<string>(pageState).catch((inner) => `(the page did not answer: ${inner})`);
+    throw new Error(`${(e as Error).message}\npage: ${state}\ndriver log: ${driverLog(app).slice(-3000)}`);
+  }
+}
+
+async function openOnce(path: string, minSheets: number, phrase: string): Promise<OpenFigures> {
+  const home = makeHome();
+  const launched = Date.now();
+  const app = await launchApp({ home, args: [path] });
+  try {
+    const { shown, measures } = await waitShown(app, minSheets, phrase);
+    const launchToShownMs = Date.now() - launched;
+    const byName: Partial<Record<ImportMeasureName, number>> = {};
+    for (const m of measures) byName[m.name as ImportMeasureName] = m.duration;
+    const importStart = Math.min(...measures.map((m) => m.startTime));
+    return { measures: byName, pageToImportMs: importStart, pageToShownMs: shown, launchToShownMs };
+  } finally {
+    await app.close();
+    removeHome(home);
+  }
+}
+
+function median(values: readonly number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+/** Median and the single runs of one figure, or a note that the page never recorded it. */
+function figure(runs: readonly OpenFigures[], pick: (run: OpenFigures) => number | undefined): string {
+  const values = runs.map(pick);
+  if (values.some((v) => v === undefined || Number.isNaN(v))) return 'not recorded';
+  const numbers = values as number[];
+  return `${median(numbers).toFixed(0)} ms (runs: ${numbers.map((v) => v.toFixed(0)).join(', ')})`;
+}
+
+const sumOf = (run: OpenFigures, names: readonly ImportMeasureName[]) =>
+  names.every((n) => run.measures[n] !== undefined) ? names.reduce((s, n) => s + run.measures[n]!, 0) : undefined;
+
+function printRound(label: string, runs: readonly OpenFigures[], importSteps: readonly ImportMeasureName[], target: string): void {
+  console.log(`  ${label}:`);
+  for (const name of [importMeasureNames.fileRead, ...importSteps]) {
+    console.log(`    ${name}: ${figure(runs, (r) => r.measures[name])}`);
+  }
+  console.log(`    import without the file read: ${figure(runs, (r) => sumOf(r, importSteps))} (${target})`);
+  console.log(`    page start -> import start: ${figure(runs, (r) => r.pageToImportMs)}`);
+  console.log(`    page start -> text shown: ${figure(runs, (r) => r.pageToShownMs)}`);
+  console.log(`    launch -> text shown: ${figure(runs, (r) => r.launchToShownMs)}`);
+}
+
+/**
+ * Opens `pdf` and `fdx` (the same script, `pdfPages` pages, whose first scene
+ * heading is `phrase`) `runs` times each in the real program and prints the
+ * medians. The caller checks that the program is built.
+ */
+export async function printWebViewRound(
+  files: { pdf: Uint8Array; fdx: string; pdfPages: number; phrase: string },
+  runs = 3,
+): Promise<void> {
+  const folder = mkdtempSync(join(tmpdir(), 'tessaline-import-bench-'));
+  try {
+    const pdfPath = join(folder, 'feature.pdf');
+    const fdxPath = join(folder, 'feature.fdx');
+    writeFileSync(pdfPath, files.pdf);
+    writeFileSync(fdxPath, files.fdx);
+    // The program's pagination need not match the export's to the page; most sheets will do.
+    const minSheets = Math.floor(files.pdfPages * 0.8);
+    const series = async (path: string) => {
+      const done: OpenFigures[] = [];
+      for (let i = 0; i < runs; i++) done.push(await openOnce(path, minSheets, files.phrase));
+      return done;
+    };
+    await openOnce(pdfPath, minSheets, files.phrase); // warms the system's file cache; not counted
+    console.log(`web view (the program, ${runs} launches each, fresh profile):`);
+    const pdfRuns = await series(pdfPath);
+    printRound('pdf', pdfRuns, [importMeasureNames.pdfExtraction, importMeasureNames.pdfClassification], 'target < 1500 ms');
+    const fdxRuns = await series(fdxPath);
+    printRound('fdx', fdxRuns, [importMeasureNames.text], 'target < 100 ms');
+  } finally {
+    await stopDisplay();
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
