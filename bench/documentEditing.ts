@@ -6,9 +6,15 @@
  * the heap that a full history of 200 steps holds beyond the document.
  * Targets: median under 0.1 ms a keystroke, under 10 MB for the history.
  *
+ * Also what the writing surface reads from the model after every typed
+ * character, timed apart from the edit: the document's elements once, its
+ * column sections (`columnRegions` over those elements) and the caret's place
+ * in them (`columnLocation`, asked by the format bar).
+ *
  *   npx tsx --expose-gc bench/documentEditing.ts
  */
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
+import { columnRegions } from '../frontend/src/model/columns';
 import { ElementPosition } from '../frontend/src/model/elements';
 import { UndoHistory } from '../frontend/src/model/undoHistory';
 import { generateScriptElements } from './generateScript';
@@ -66,6 +72,32 @@ function typing(characters: number): number[] {
   return samples;
 }
 
+/** The reads after each typed character, with the caret moved (not recorded) every few words. */
+function readsAfterKeys(characters: number): number[] {
+  const { cursor, history } = newEditor();
+  const next = places(17);
+  const samples: number[] = [];
+  let typed = 0;
+  let sections = 0;
+  while (typed < characters) {
+    cursor.move(new ElementPosition(next(elements.length), 1000));
+    for (let w = 0; w < 6 && typed < characters; w++) {
+      for (const ch of words[next(words.length)]) {
+        if (typed++ >= characters) break;
+        cursor.insert(ch);
+        history.record(cursor, true);
+        const start = performance.now();
+        const all = cursor.elements;
+        sections += columnRegions(all).length;
+        if (cursor.columnLocation) sections++;
+        samples.push(performance.now() - start);
+      }
+    }
+  }
+  if (sections === 0) throw new Error('no column section was read');
+  return samples;
+}
+
 /** Enter presses at places all over the script. */
 function enterPresses(presses: number): number[] {
   const { cursor, history } = newEditor();
@@ -106,9 +138,11 @@ function historyHeap(): { steps: number; bytes: number; elementCount: number } {
 if (!gc) console.warn('note: run with `npx tsx --expose-gc` for exact heap figures');
 typing(2000);
 enterPresses(200);
+readsAfterKeys(1000);
 console.log(`script: ${elements.length} elements`);
 console.log(`typing, 10,000 characters (insert + coalescing record): ${summary(typing(10_000))}  (target median < 100 µs)`);
 console.log(`Enter, 1,000 presses (split + record):                 ${summary(enterPresses(1_000))}  (target median < 100 µs)`);
+console.log(`reads after a key, 10,000 characters (elements, columnRegions, columnLocation): ${summary(readsAfterKeys(10_000))}`);
 const heap = historyHeap();
 console.log(
   `history of ${heap.steps} steps holds ${(heap.bytes / 1048576).toFixed(2)} MB above the document ` +
