@@ -51,10 +51,15 @@ function summary(samples: number[]): string {
   return `median ${(at(0.5) * 1000).toFixed(1)} µs, p99 ${(at(0.99) * 1000).toFixed(1)} µs, mean ${(mean * 1000).toFixed(1)} µs`;
 }
 
-/** Typing: words into places all over the script; the caret moves (not recorded) every few words. */
-function typing(characters: number): number[] {
+/**
+ * Words typed into places all over the script, one character at a time (each
+ * an insert and a coalescing record); the caret moves (not recorded) every
+ * few words. `timed` runs one character's work and answers how long its timed
+ * part took.
+ */
+function typeAllOver(seed: number, characters: number, timed: (cursor: DocumentCursor, type: () => void) => number): number[] {
   const { cursor, history } = newEditor();
-  const next = places(7);
+  const next = places(seed);
   const samples: number[] = [];
   let typed = 0;
   while (typed < characters) {
@@ -62,38 +67,38 @@ function typing(characters: number): number[] {
     for (let w = 0; w < 6 && typed < characters; w++) {
       for (const ch of words[next(words.length)]) {
         if (typed++ >= characters) break;
-        const start = performance.now();
-        cursor.insert(ch);
-        history.record(cursor, true);
-        samples.push(performance.now() - start);
+        samples.push(
+          timed(cursor, () => {
+            cursor.insert(ch);
+            history.record(cursor, true);
+          }),
+        );
       }
     }
   }
   return samples;
 }
 
-/** The reads after each typed character, with the caret moved (not recorded) every few words. */
+/** Typing: each character's insert and record. */
+function typing(characters: number): number[] {
+  return typeAllOver(7, characters, (_, type) => {
+    const start = performance.now();
+    type();
+    return performance.now() - start;
+  });
+}
+
+/** What the writing surface reads after each typed character, the edit itself untimed. */
 function readsAfterKeys(characters: number): number[] {
-  const { cursor, history } = newEditor();
-  const next = places(17);
-  const samples: number[] = [];
-  let typed = 0;
   let sections = 0;
-  while (typed < characters) {
-    cursor.move(new ElementPosition(next(elements.length), 1000));
-    for (let w = 0; w < 6 && typed < characters; w++) {
-      for (const ch of words[next(words.length)]) {
-        if (typed++ >= characters) break;
-        cursor.insert(ch);
-        history.record(cursor, true);
-        const start = performance.now();
-        const all = cursor.elements;
-        sections += columnRegions(all).length;
-        if (cursor.columnLocation) sections++;
-        samples.push(performance.now() - start);
-      }
-    }
-  }
+  const samples = typeAllOver(17, characters, (cursor, type) => {
+    type();
+    const start = performance.now();
+    const all = cursor.elements;
+    sections += columnRegions(all).length;
+    if (cursor.columnLocation) sections++;
+    return performance.now() - start;
+  });
   if (sections === 0) throw new Error('no column section was read');
   return samples;
 }
