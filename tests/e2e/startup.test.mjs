@@ -1,8 +1,10 @@
 // The program starts: the packed front end in the real window, its look before any script,
 // the command channel's safe forms, and a profile that survives a restart.
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
 import { after, beforeEach, describe, test } from 'node:test';
-import { appForSuite, frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { appBinary, appForSuite, frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { askToClose, canPressKeys, displayOf, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
@@ -121,28 +123,59 @@ describe('a started window', () => {
   });
 });
 
-test('local storage survives a restart', async () => {
-  const home = makeHome();
-  try {
-    const first = await launchApp({ home });
+// The ways a window closes; each ends the program straight after the page's last write, and
+// the program must have that write on disk before it is gone (the driver then stops whatever
+// of the session is left, as a log-out would).
+const closeWays = [
+  ['the driver closing the window', async () => {}],
+  ['the page destroying its window', (app) => app.execute('window.__TESSALINE__.invoke("plugin:window|destroy"); return null')],
+  [
+    "the window's close button, the page agreeing",
+    async (app, home) => {
+      const title = await app.executeAsync('window.__TESSALINE__.invoke("plugin:window|title").then(arguments[0])');
+      askToClose(displayOf(home), title);
+    },
+    !canPressKeys() && `${xKeys} is not built`,
+  ],
+  ['a termination request', async (app, home) => process.kill(programOf(home), 'SIGTERM')],
+];
+
+// The id of the program started with `home`.
+function programOf(home) {
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
-      await first.waitFor(frontEndMounted);
-      await first.execute('localStorage.setItem("e2e-kept", "across launches"); return null');
-      // WebKit writes local storage out in batches; a value set in the very last moment before the
-      // window closes can still miss the disk, which the shell does not yet prevent. Give the batch
-      // its time so this test checks that the profile persists at all.
-      await new Promise((done) => setTimeout(done, 1500));
-    } finally {
-      await first.close();
+      if (readlinkSync(`/proc/${pid}/exe`) !== realpathSync(appBinary)) continue;
+      if (readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)) return Number(pid);
+    } catch {
+      /* gone or not ours */
     }
-    const second = await launchApp({ home });
-    try {
-      await second.waitFor(frontEndMounted);
-      assert.equal(await second.execute('return localStorage.getItem("e2e-kept")'), 'across launches');
-    } finally {
-      await second.close();
-    }
-  } finally {
-    removeHome(home);
+  }
+  throw new Error(`no program runs with HOME=${home}`);
+}
+
+describe('local storage survives a restart', () => {
+  for (const [way, close, skip = false] of closeWays) {
+    test(`after ${way}`, { skip }, async () => {
+      const home = makeHome();
+      try {
+        const first = await launchApp({ home });
+        try {
+          await first.waitFor(frontEndMounted);
+          await first.execute('localStorage.setItem("e2e-kept", "across launches"); return null');
+          await close(first, home);
+        } finally {
+          await first.close();
+        }
+        const second = await launchApp({ home });
+        try {
+          await second.waitFor(frontEndMounted);
+          assert.equal(await second.execute('return localStorage.getItem("e2e-kept")'), 'across launches');
+        } finally {
+          await second.close();
+        }
+      } finally {
+        removeHome(home);
+      }
+    });
   }
 });

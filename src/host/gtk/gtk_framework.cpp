@@ -9,6 +9,7 @@
 #include "access_policy.h"
 #include "app_origin.h"
 #include "asset_scheme.h"
+#include "child_processes.h"
 #include "desktop_facilities.h"
 #include "window_icon.h"
 
@@ -82,6 +83,7 @@ int GtkFramework::run_event_loop() {
   // closing the window, so the web view's storage is written out before the process ends.
   auto on_terminate = +[](gpointer data) -> gboolean {
     auto* self = static_cast<GtkFramework*>(data);
+    if (self->ending_) return G_SOURCE_CONTINUE;  // already on the way out, within its bound
     if (self->window_ && self->window_->window())
       gtk_widget_destroy(GTK_WIDGET(self->window_->window()));
     else
@@ -91,7 +93,29 @@ int GtkFramework::run_event_loop() {
   g_unix_signal_add(SIGTERM, on_terminate, this);
   g_unix_signal_add(SIGINT, on_terminate, this);
   gtk_main();
+  end_web_view();
   return exit_code_;
+}
+
+void GtkFramework::end_web_view() {
+  ending_ = true;
+  // The network process keeps what the page wrote to local storage and writes it out in
+  // batches. It finishes that and ends once the web view and its context let it go, but
+  // only if it is not cut short: ending this process first leaves it to be killed with the
+  // rest of the session (a test driver, a log-out), the last batch unwritten. So it is
+  // noted while it is still ours to find, let go of, and waited for, within a bound.
+  ChildProcesses storage = ChildProcesses::named(kStorageProcess);
+  window_.reset();
+  if (context_) {
+    g_object_unref(context_);
+    context_ = nullptr;
+  }
+  // WebKit finishes letting go from the main loop, so it keeps turning while we wait.
+  bool ended = storage.wait_ended(kStorageEndLimit, [] {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  });
+  if (!ended) std::cerr << "tessaline: the web view's storage was still being written when the program ended\n";
 }
 
 gboolean GtkFramework::on_ready(gpointer data) {
@@ -120,7 +144,10 @@ void GtkFramework::ensure_window() {
 
 void GtkFramework::quit_when_closed() {
   // The process ends when the last window is gone.
-  g_signal_connect(window_->window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
+  g_signal_connect(window_->window(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) {
+                     if (gtk_main_level() > 0) gtk_main_quit();
+                   }),
+                   nullptr);
 }
 
 void GtkFramework::watch_readable(int fd, std::function<void()> on_ready) {

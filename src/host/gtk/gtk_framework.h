@@ -2,6 +2,7 @@
 // builder and the configuration, and runs the GTK main loop with the window `main`.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,12 +34,19 @@ class GtkFramework final : public Framework {
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer self);
   void quit_when_closed();
+  /// After the loop: lets the web view go and waits, within a bound, for the network process to
+  /// write out the page's storage and end.
+  void end_web_view();
   /// Calls `on_ready` from the main loop whenever `fd` is readable, until this is destroyed.
   void watch_readable(int fd, std::function<void()> on_ready);
   /// Creates the window `main`, loads the page and runs the set-up step, once.
   void ensure_window();
 
+  static constexpr const char* kStorageProcess = "WebKitNetworkProcess";
+  static constexpr std::chrono::milliseconds kStorageEndLimit{3000};
+
   bool automation_ = false;
+  bool ending_ = false;
   int exit_code_ = 0;
   AppBuilder* builder_ = nullptr;
   AppConfig config_;
