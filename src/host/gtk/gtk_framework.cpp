@@ -124,7 +124,7 @@ gboolean GtkFramework::on_ready(gpointer data) {
 }
 
 void GtkFramework::ensure_window() {
-  if (window_) return;
+  if (window_ || ending_) return;
   try {
     window_ = std::make_unique<AppWindow>(config_.window, context_, *bridge_, automation_);
     quit_when_closed();

@@ -39,7 +39,8 @@ class GtkFramework final : public Framework {
   void end_web_view();
   /// Calls `on_ready` from the main loop whenever `fd` is readable, until this is destroyed.
   void watch_readable(int fd, std::function<void()> on_ready);
-  /// Creates the window `main`, loads the page and runs the set-up step, once.
+  /// Creates the window `main`, loads the page and runs the set-up step, once; never once the
+  /// program is on its way out.
   void ensure_window();
 
   static constexpr const char* kStorageProcess = "WebKitNetworkProcess";
