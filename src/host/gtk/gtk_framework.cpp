@@ -110,9 +110,10 @@ void GtkFramework::end_web_view() {
     g_object_unref(context_);
     context_ = nullptr;
   }
-  // WebKit finishes letting go from the main loop, so it keeps turning while we wait.
+  // WebKit finishes letting go from the main loop, so it keeps turning while we wait; a
+  // turn is capped, so a source that is always ready cannot keep the bound from being checked.
   bool ended = storage.wait_ended(kStorageEndLimit, [] {
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
   });
   if (!ended) std::cerr << "tessaline: the web view's storage was still being written when the program ended\n";
