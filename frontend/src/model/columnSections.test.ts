@@ -1,5 +1,11 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { columnRegions, columnSeparatorMarker, columnsEndMarker, columnsStartMarker, type ColumnRegion } from './columns';
+import { columnLocationIn, type ColumnLocation } from './columnSections';
 import { caretOf, cursorAt, tokens } from './cursorFixtures';
+import { DocumentCursor } from './documentCursor';
+import { ElementPosition, makeElement, type ScriptElement } from './elements';
+import { trimWhitespace } from './whitespace';
 
 const fresh = ['S', 'c:', 'C', 'c:', 'E'];
 
@@ -131,5 +137,95 @@ describe('repairing markers', () => {
     expect(tokens(cursor.elements)).toEqual(after);
     expect(caretOf(cursor)).toEqual(caretAfter);
     if (changed) expect(cursor.anchor).toBeUndefined();
+  });
+});
+
+// The plain forward scan over every trimmed text that the section queries stand in for.
+function scannedRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
+  const texts = elements.map((e) => trimWhitespace(e.text));
+  const regions: ColumnRegion[] = [];
+  for (let i = 0; i < texts.length; i++) {
+    if (texts[i] !== columnsStartMarker) continue;
+    let sep = -1;
+    let j = i + 1;
+    for (; j < texts.length; j++) {
+      if (texts[j] === columnsStartMarker || texts[j] === columnsEndMarker) break;
+      if (texts[j] === columnSeparatorMarker && sep < 0) sep = j;
+    }
+    if (sep < 0) continue;
+    regions.push({ startIndex: i, sepIndex: sep, endIndex: j });
+    i = j;
+  }
+  return regions;
+}
+
+function scannedLocation(elements: readonly ScriptElement[], index: number): ColumnLocation | undefined {
+  for (const region of scannedRegions(elements)) {
+    if (region.startIndex < index && index < region.sepIndex) return { side: 'left', region };
+    if (region.sepIndex < index && index < region.endIndex) return { side: 'right', region };
+    if (index === region.startIndex || index === region.sepIndex || index === region.endIndex) return { side: undefined, region };
+  }
+  return undefined;
+}
+
+describe('section queries against the plain forward scan', () => {
+  // Marker soups: markers that do not pair up, missing end markers, start markers inside a
+  // section, separators before any start, padded markers and texts that only look like one.
+  const texts = [
+    columnsStartMarker, columnSeparatorMarker, columnsEndMarker, ` ${columnsStartMarker}\t`, `\u3000${columnSeparatorMarker}`,
+    `${columnsEndMarker} `, '/* COLUMNS', '/ x', '/', '', ' ', 'MARA', 'She waits.',
+  ];
+  const element = fc.tuple(fc.constantFrom('action', 'character', 'dialogue'), fc.constantFrom(...texts)).map(
+    ([kind, text]) => makeElement(kind as 'action', text),
+  );
+  const soup = fc.array(element, { minLength: 1, maxLength: 24 });
+  // Edits that move the caret, type into the focused element (a marker's text included) and change the list.
+  const edit = fc.oneof(
+    fc.tuple(fc.constant('move'), fc.nat(30), fc.nat(20)),
+    fc.tuple(fc.constant('type'), fc.constantFrom('x', ' ', '/', '*/', 'S')),
+    fc.tuple(fc.constant('replace'), fc.constantFrom(...texts)),
+    fc.tuple(fc.constant('split')),
+    fc.tuple(fc.constant('backspace')),
+    fc.tuple(fc.constant('delete')),
+    fc.tuple(fc.constant('section')),
+    fc.tuple(fc.constant('clone')),
+  );
+
+  function apply(cursor: DocumentCursor, [name, a, b]: readonly unknown[]): DocumentCursor {
+    if (name === 'move') cursor.focus(new ElementPosition(a as number, b as number));
+    else if (name === 'type') cursor.insert(a as string);
+    else if (name === 'replace') cursor.replaceFocusedText(a as string);
+    else if (name === 'split') cursor.splitLine();
+    else if (name === 'backspace') cursor.deleteBackward();
+    else if (name === 'delete') cursor.deleteForward();
+    else if (name === 'section') cursor.insertColumnSection();
+    else return cursor.clone();
+    return cursor;
+  }
+
+  function expectSameAnswers(cursor: DocumentCursor) {
+    const elements = cursor.elements;
+    const plain = [...elements];
+    expect(columnRegions(elements)).toEqual(scannedRegions(plain));
+    expect(columnRegions(plain)).toEqual(scannedRegions(plain));
+    for (let i = -1; i <= plain.length; i++) {
+      const expected = scannedLocation(plain, i);
+      expect(cursor.columnLocationOf(i), `element ${i}`).toEqual(expected);
+      expect(columnLocationIn(plain, i), `element ${i}`).toEqual(expected);
+    }
+  }
+
+  it('find the same sections and locations on random marker soups, edit after edit', () => {
+    fc.assert(
+      fc.property(soup, fc.nat(30), fc.array(edit, { maxLength: 12 }), (elements, at, edits) => {
+        let cursor = DocumentCursor.fromDocument(elements, at, 0);
+        expectSameAnswers(cursor);
+        for (const step of edits) {
+          cursor = apply(cursor, step);
+          expectSameAnswers(cursor);
+        }
+      }),
+      { numRuns: 400 },
+    );
   });
 });

@@ -1,13 +1,18 @@
 import {
   collapseOneSidedSection,
+  columnMarkersOf,
   columnRegions,
   columnSeparatorMarker,
   columnsEndMarker,
   columnsStartMarker,
   isColumnMarker,
+  markerOf,
+  regionsOfMarkers,
+  type ColumnMarker,
+  type ColumnMarkers,
   type ColumnRegion,
 } from './columns';
-import { frozenElement } from './elementList';
+import { frozenElement, type ElementList } from './elementList';
 import type { ScriptElement } from './elements';
 
 /**
@@ -36,9 +41,9 @@ export function newColumnSection(): ScriptElement[] {
   ];
 }
 
-/** The location of the element at `index` in the first section that holds it; none outside every section. */
-export function columnLocationIn(elements: readonly ScriptElement[], index: number): ColumnLocation | undefined {
-  for (const region of columnRegions(elements)) {
+/** The location of the element at `index` in the first of the sections that holds it; none outside every one. */
+export function locationAmong(regions: readonly ColumnRegion[], index: number): ColumnLocation | undefined {
+  for (const region of regions) {
     if (region.startIndex < index && index < region.sepIndex) return { side: 'left', region };
     if (region.sepIndex < index && index < region.endIndex) return { side: 'right', region };
     if (index === region.startIndex || index === region.sepIndex || index === region.endIndex) {
@@ -46,6 +51,67 @@ export function columnLocationIn(elements: readonly ScriptElement[], index: numb
     }
   }
   return undefined;
+}
+
+/** The location of the element at `index` in the first section that holds it; none outside every section. */
+export function columnLocationIn(elements: readonly ScriptElement[], index: number): ColumnLocation | undefined {
+  return locationAmong(columnRegions(elements), index);
+}
+
+interface ListSections {
+  readonly markers: ColumnMarkers;
+  readonly regions: readonly ColumnRegion[];
+}
+
+// A list never changes, so its markers and sections are found once; the
+// undo history's snapshots share them with the cursor they were taken from.
+const sectionsOfList = new WeakMap<ElementList, ListSections>();
+
+function listSections(list: ElementList): ListSections {
+  let found = sectionsOfList.get(list);
+  if (!found) {
+    const markers = columnMarkersOf(list);
+    found = { markers, regions: regionsOfMarkers(markers, list.length) };
+    sectionsOfList.set(list, found);
+  }
+  return found;
+}
+
+/**
+ * Lets `to`, the list `from` with its element at `index` replaced by
+ * `element`, take over the markers and sections of `from` when that element
+ * is the same marker, or no marker, as the one it replaced.
+ */
+export function carryListSections(from: ElementList, to: ElementList, index: number, element: ScriptElement): void {
+  const found = sectionsOfList.get(from);
+  if (found && !sectionsOfList.has(to) && markerOf(from.get(index).text) === markerOf(element.text)) sectionsOfList.set(to, found);
+}
+
+/**
+ * The sections of the list with its element at `index` read as `element`
+ * (the focused element, which the list's slot may not hold yet): what
+ * `columnRegions` answers for that array of elements.
+ */
+export function columnRegionsOfList(list: ElementList, index: number, element: ScriptElement): readonly ColumnRegion[] {
+  const { markers, regions } = listSections(list);
+  let pending = markerOf(element.text);
+  if (pending === markerOf(list.get(index).text)) return regions;
+  // The element became, or stopped being, a marker: its slot is read anew.
+  const indexes: number[] = [];
+  const kinds: ColumnMarker[] = [];
+  const add = (at: number, kind: ColumnMarker) => {
+    indexes.push(at);
+    kinds.push(kind);
+  };
+  markers.indexes.forEach((at, k) => {
+    if (pending !== undefined && at > index) {
+      add(index, pending);
+      pending = undefined;
+    }
+    if (at !== index) add(at, markers.markers[k]);
+  });
+  if (pending !== undefined) add(index, pending);
+  return regionsOfMarkers({ indexes, markers: kinds }, list.length);
 }
 
 /**

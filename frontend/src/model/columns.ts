@@ -1,6 +1,6 @@
 import { codePointLength } from './codePoints';
 import { ElementPosition, type ScriptElement } from './elements';
-import { trimWhitespace } from './whitespace';
+import { isWhitespaceUnit, trimWhitespace, trimWhitespaceEnd } from './whitespace';
 
 /**
  * Dual-dialogue column sections. In an element list a section is delimited by
@@ -11,6 +11,15 @@ import { trimWhitespace } from './whitespace';
 export const columnsStartMarker = '/* COLUMNS */';
 export const columnSeparatorMarker = '/* COLUMN */';
 export const columnsEndMarker = '/* END COLUMNS */';
+
+/** One of the three marker lines. */
+export type ColumnMarker = typeof columnsStartMarker | typeof columnSeparatorMarker | typeof columnsEndMarker;
+
+/** The marker elements of a list, in order: the index of each and which marker it is. */
+export interface ColumnMarkers {
+  readonly indexes: readonly number[];
+  readonly markers: readonly ColumnMarker[];
+}
 
 /** One dual-dialogue section of an element list, by element index. */
 export interface ColumnRegion {
@@ -44,20 +53,33 @@ export interface ColumnLines {
   readonly regions: ColumnLineRegion[];
 }
 
+const slash = 0x2f;
+
+/** The marker line that the text is once trimmed; none for any other text. */
+export function markerOf(text: string): ColumnMarker | undefined {
+  // Every marker starts with '/': most texts are ruled out by their first character.
+  const first = text.charCodeAt(0);
+  let trimmed: string;
+  if (first === slash) trimmed = trimWhitespaceEnd(text);
+  else if (isWhitespaceUnit(first)) trimmed = trimWhitespace(text);
+  else return undefined;
+  return trimmed === columnsStartMarker || trimmed === columnSeparatorMarker || trimmed === columnsEndMarker
+    ? trimmed
+    : undefined;
+}
+
 /** True when the line, trimmed, is one of the three marker lines. */
 export function isColumnMarker(line: string): boolean {
-  const t = trimWhitespace(line);
-  return t === columnsStartMarker || t === columnSeparatorMarker || t === columnsEndMarker;
+  return markerOf(line) !== undefined;
 }
 
 /** True when the element's trimmed text is that marker line. */
 export function isMarkerElement(element: ScriptElement, marker: string): boolean {
-  // Every marker holds a '/': most texts are ruled out without trimming them.
-  return element.text.includes('/') && trimWhitespace(element.text) === marker;
+  return markerOf(element.text) === marker;
 }
 
 function isAnyMarker(element: ScriptElement): boolean {
-  return isColumnMarker(element.text);
+  return markerOf(element.text) !== undefined;
 }
 
 /** The section opened by the start marker at `start`, or none. */
@@ -65,27 +87,76 @@ export function columnRegionAt(elements: readonly ScriptElement[], start: number
   let sep = -1;
   let i = start + 1;
   for (; i < elements.length; i++) {
-    const text = trimWhitespace(elements[i].text);
-    if (text === columnsStartMarker) break;
-    if (text === columnsEndMarker) {
+    const marker = markerOf(elements[i].text);
+    if (marker === columnsStartMarker) break;
+    if (marker === columnsEndMarker) {
       return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };
     }
-    if (text === columnSeparatorMarker && sep < 0) sep = i;
+    if (marker === columnSeparatorMarker && sep < 0) sep = i;
   }
   return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };
 }
 
-/** Every section of the list, in order. */
-export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
+/** Elements visited in order with their indexes, as an array or an element list visits them. */
+export interface ElementSequence {
+  forEach(visit: (element: ScriptElement, index: number) => void): void;
+}
+
+/** The marker elements of the list. */
+export function columnMarkersOf(elements: ElementSequence): ColumnMarkers {
+  const indexes: number[] = [];
+  const markers: ColumnMarker[] = [];
+  elements.forEach((element, i) => {
+    const marker = markerOf(element.text);
+    if (marker === undefined) return;
+    indexes.push(i);
+    markers.push(marker);
+  });
+  return { indexes, markers };
+}
+
+/**
+ * The sections that the marker elements make in a list of `length`
+ * elements, in order. A start marker opens a section that reaches to the
+ * next start or end marker (or the end of the list) and counts when a
+ * separator comes before that; the marker that closes a section never opens
+ * one, and the search goes on after it.
+ */
+export function regionsOfMarkers({ indexes, markers }: ColumnMarkers, length: number): ColumnRegion[] {
   const regions: ColumnRegion[] = [];
-  for (let i = 0; i < elements.length; i++) {
-    if (!isMarkerElement(elements[i], columnsStartMarker)) continue;
-    const region = columnRegionAt(elements, i);
-    if (!region) continue;
-    regions.push(region);
-    i = region.endIndex;
+  for (let k = 0; k < indexes.length; k++) {
+    if (markers[k] !== columnsStartMarker) continue;
+    let sep = -1;
+    let stop = k + 1;
+    for (; stop < indexes.length; stop++) {
+      const marker = markers[stop];
+      if (marker === columnsStartMarker || marker === columnsEndMarker) break;
+      if (sep < 0) sep = indexes[stop];
+    }
+    if (sep < 0) continue;
+    regions.push({ startIndex: indexes[k], sepIndex: sep, endIndex: stop < indexes.length ? indexes[stop] : length });
+    k = stop;
   }
   return regions;
+}
+
+// Arrays that nobody changes (the document cursor's answers), with a way to
+// their sections that reads no element.
+const knownSections = new WeakMap<readonly ScriptElement[], () => readonly ColumnRegion[]>();
+
+/**
+ * Lets `columnRegions` answer for `elements` from `sections`, which must
+ * answer what it would find there; only for an array that nobody changes.
+ */
+export function knowColumnRegions(elements: readonly ScriptElement[], sections: () => readonly ColumnRegion[]): void {
+  knownSections.set(elements, sections);
+}
+
+/** Every section of the list, in order. */
+export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
+  const known = knownSections.get(elements);
+  if (known) return known().slice();
+  return regionsOfMarkers(columnMarkersOf(elements), elements.length);
 }
 
 /** The indexes of marker elements that belong to no section, ascending. */

@@ -55,13 +55,33 @@ describe('elements are shared values', () => {
     [0, 2, 3].forEach((i) => expect(second[i]).toBe(input[i]));
   });
 
-  it('hands out lists whose changes do not reach the cursor, and elements nobody can change', () => {
-    const cursor = cursorAt(['a:one', 'a:two']);
+  it('answers one array until the document changes, and leaves an answered array as it was', () => {
+    const cursor = cursorAt(['a:one', 'a:two', 'a:three']);
+    const first = cursor.elements;
+    expect(cursor.elements).toBe(first);
+    cursor.move(new ElementPosition(2, 1));
+    cursor.moveWordLeft();
+    expect(cursor.elements).toBe(first);
+    cursor.insert('x');
+    const typed = cursor.elements;
+    expect(typed).not.toBe(first);
+    expect(cursor.elements).toBe(typed);
     cursor.splitLine();
-    const elements = cursor.elements;
-    elements.pop();
-    expect(cursor.elements).toHaveLength(3);
-    expect(Object.isFrozen(cursor.elements[1])).toBe(true);
+    cursor.move(new ElementPosition(0, 0));
+    expect(tokens(cursor.elements)).toEqual(['a:one', 'a:two', 'a:x', 'a:three']);
+    expect(tokens(typed)).toEqual(['a:one', 'a:two', 'a:xthree']);
+    expect(tokens(first)).toEqual(['a:one', 'a:two', 'a:three']);
+    expect(Object.isFrozen(cursor.elements[2])).toBe(true);
+  });
+
+  it('answers a clone and an undo copy their own arrays of the same elements', () => {
+    const cursor = cursorAt(['a:one', 'a:two'], 1, 3);
+    const before = cursor.elements;
+    const copy = cursor.clone();
+    cursor.insert('!');
+    expect(tokens(copy.elements)).toEqual(['a:one', 'a:two']);
+    expect(copy.elements[1]).toBe(before[1]);
+    expect(tokens(cursor.elements)).toEqual(['a:one', 'a:two!']);
   });
 
   it('keeps a clone independent of the cursor it came from, both ways', () => {

@@ -1,6 +1,21 @@
 import { codePointLength, codePointSlice, hasNoSurrogates } from './codePoints';
-import { dropStrayMarkerLines, isColumnMarker, positionOffMarker, strayMarkerIndexes, type ColumnRegion } from './columns';
-import { columnLocationIn, isEmptyColumnSection, newColumnSection, sectionExit, type ColumnLocation } from './columnSections';
+import {
+  dropStrayMarkerLines,
+  isColumnMarker,
+  knowColumnRegions,
+  positionOffMarker,
+  strayMarkerIndexes,
+  type ColumnRegion,
+} from './columns';
+import {
+  carryListSections,
+  columnRegionsOfList,
+  isEmptyColumnSection,
+  locationAmong,
+  newColumnSection,
+  sectionExit,
+  type ColumnLocation,
+} from './columnSections';
 import { pastedLines, selectionDeletion, upperCased } from './cursorEditing';
 import { clampIndex, ElementList, frozenElement } from './elementList';
 import {
@@ -27,7 +42,8 @@ import { nextWordEnd, previousWordStart, wordRangeAt } from './words';
  * values shared between this cursor, its clones and whatever a caller read
  * from it. A clone costs a few fields, an edit copies only the chunk it
  * touches, and an element that did not change keeps its identity from one
- * read of `elements` to the next.
+ * read of `elements` to the next. Reading `elements` again before the
+ * document changes answers the same array.
  *
  * Caret movement steps over the column markers of dual-dialogue sections;
  * editing never joins text into or out of a marker.
@@ -44,6 +60,10 @@ export class DocumentCursor {
   /** The focused element as last built: the same object while kind and text are unchanged. */
   #focus: ScriptElement = emptyHeading.get(0);
   #anchor: ElementPosition | undefined = undefined;
+  /** The array of #list's elements, built once per list. */
+  #listArray: ListArray | undefined = undefined;
+  /** The last answer of `elements` and the document it was built from. */
+  #answer: ElementsAnswer | undefined = undefined;
 
   private constructor() {}
 
@@ -65,7 +85,11 @@ export class DocumentCursor {
     return cursor;
   }
 
-  /** An independent copy: changing either never shows in the other. */
+  /**
+   * An independent copy: changing either never shows in the other. The
+   * arrays this cursor answered are not carried over, so that the undo
+   * history's copies hold no arrays of the document.
+   */
   clone(): DocumentCursor {
     const copy = new DocumentCursor();
     copy.#list = this.#list;
@@ -137,11 +161,28 @@ export class DocumentCursor {
     return this.#index;
   }
 
-  /** A new list of the document's elements (the elements themselves are shared, frozen values). */
-  get elements(): ScriptElement[] {
-    const all = this.#list.toArray();
-    all[this.#index] = this.#focused();
-    return all;
+  /**
+   * The document's elements (shared, frozen values). The same array until the
+   * document changes; every change answers a new one and leaves the arrays
+   * answered before as they were. Nobody changes an answered array: a caller
+   * that needs to change one copies it.
+   */
+  get elements(): readonly ScriptElement[] {
+    const focus = this.#focused();
+    const last = this.#answer;
+    if (last && last.list === this.#list && last.index === this.#index && last.focus === focus) return last.elements;
+    const stored = this.#arrayOf(this.#list);
+    let elements = stored;
+    if (stored[this.#index] !== focus) {
+      const copy = stored.slice();
+      copy[this.#index] = focus;
+      elements = copy;
+    }
+    const list = this.#list;
+    const index = this.#index;
+    this.#answer = { list, index, focus, elements };
+    knowColumnRegions(elements, () => columnRegionsOfList(list, index, focus));
+    return elements;
   }
 
   /** The caret position. */
@@ -187,7 +228,7 @@ export class DocumentCursor {
   focus(position: ElementPosition): void {
     const list = this.#commit();
     let target = new ElementPosition(clampIndex(position.element, 0, list.length - 1), position.offset);
-    if (isColumnMarker(list.get(target.element).text)) target = positionOffMarker(list.toArray(), target);
+    if (isColumnMarker(list.get(target.element).text)) target = positionOffMarker(this.#arrayOf(list), target);
     this.#place(list, target.element, target.offset, this.#anchor);
   }
 
@@ -520,7 +561,7 @@ export class DocumentCursor {
     const range = this.selectionRange;
     if (!range) return false;
     const list = this.#commit();
-    const { lo, hi, joined, caretOffset } = selectionDeletion(list.toArray(), range);
+    const { lo, hi, joined, caretOffset } = selectionDeletion(this.#arrayOf(list), range);
     this.#place(list.splice(lo, hi - lo + 1, [joined]), lo, caretOffset, undefined);
     return true;
   }
@@ -550,7 +591,7 @@ export class DocumentCursor {
 
   /** Where the element at the index stands in a column section; none outside every section. */
   columnLocationOf(index: number): ColumnLocation | undefined {
-    return columnLocationIn(this.elements, index);
+    return locationAmong(columnRegionsOfList(this.#list, this.#index, this.#focused()), index);
   }
 
   /** Where the caret's element stands in a column section. */
@@ -570,7 +611,7 @@ export class DocumentCursor {
    */
   insertColumnSection(): void {
     const list = this.#commit();
-    const location = columnLocationIn(list.toArray(), this.#index);
+    const location = this.columnLocation;
     const point = location ? Math.min(location.region.endIndex, list.length - 1) : this.#index;
     this.#place(list.splice(point + 1, 0, newColumnSection()), point + 2, 0, undefined);
   }
@@ -609,7 +650,7 @@ export class DocumentCursor {
    */
   exitColumnBelow(region: ColumnRegion): void {
     const current = this.#commit();
-    const exit = sectionExit(current.toArray(), region);
+    const exit = sectionExit(this.#arrayOf(current), region);
     let list = current.splice(exit.from, exit.count, exit.kept);
     const target = Math.min(Math.max(0, exit.target), list.length);
     const there = target < list.length ? list.get(target) : undefined;
@@ -627,10 +668,9 @@ export class DocumentCursor {
 
   /** The section the caret's column lies in when all its elements are markers or exactly empty. */
   enclosingEmptyColumnSection(): ColumnRegion | undefined {
-    const elements = this.elements;
-    const location = columnLocationIn(elements, this.#index);
+    const location = this.columnLocation;
     if (!location || location.side === undefined) return undefined;
-    return isEmptyColumnSection(elements, location.region) ? location.region : undefined;
+    return isEmptyColumnSection(this.elements, location.region) ? location.region : undefined;
   }
 
   /** Removes the section, markers included, with the caret at the start of what follows it. */
@@ -649,7 +689,7 @@ export class DocumentCursor {
    */
   repairColumns(): boolean {
     let list = this.#commit();
-    const stray = strayMarkerIndexes(list.toArray());
+    const stray = strayMarkerIndexes(this.#arrayOf(list));
     if (stray.length === 0) return false;
     const ownRemoved = stray.includes(this.#index);
     const index = this.#index - stray.filter((i) => i < this.#index).length;
@@ -689,9 +729,23 @@ export class DocumentCursor {
     return index === this.#index ? this.#focused() : this.#list.get(clampIndex(index, 0, this.#list.length - 1));
   }
 
+  /** The list's elements as an array, built once per list. */
+  #arrayOf(list: ElementList): readonly ScriptElement[] {
+    if (this.#listArray?.list !== list) this.#listArray = { list, elements: list.toArray() };
+    return this.#listArray.elements;
+  }
+
   /** The document with the focused element stored in its slot. */
   #commit(): ElementList {
-    return (this.#list = this.#list.set(this.#index, this.#focused()));
+    const stored = this.#list.set(this.#index, this.#focused());
+    carryListSections(this.#list, stored, this.#index, this.#focus);
+    const last = this.#answer;
+    // The answered array already holds the focused element in its slot: it is the new list's array.
+    if (stored !== this.#list && last && last.list === this.#list && last.index === this.#index && last.focus === this.#focus) {
+      this.#listArray = { list: stored, elements: last.elements };
+      this.#answer = { ...last, list: stored };
+    }
+    return (this.#list = stored);
   }
 
   /** Focuses the element at the index (clamped) with the caret at the offset (clamped); the anchor is clamped too. */
@@ -709,6 +763,16 @@ export class DocumentCursor {
     this.#leftLength = split;
     this.#anchor = anchor && clampPosition(list, anchor);
   }
+}
+
+interface ListArray {
+  readonly list: ElementList;
+  readonly elements: readonly ScriptElement[];
+}
+
+interface ElementsAnswer extends ListArray {
+  readonly index: number;
+  readonly focus: ScriptElement;
 }
 
 const emptyHeading = ElementList.from([frozenElement('scene-heading', '')]);
