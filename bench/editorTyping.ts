@@ -1,10 +1,11 @@
 // Writing-surface benchmark on the generated 150-page script, in Debian's Chromium and in the
 // program's own web view (under Xvfb through the end-to-end driver):
-// - open to first painted sheet;
+// - open to first painted sheet, as the editor itself measures it (from being given the script);
 // - the edit itself (layout, pagination and drawing, all synchronous in the input handler);
 // - typing latency from key-down to the next painted frame with the caret mid-script;
 // - DOM nodes drawn, against the window of visible rows plus 12 either side.
 //   npx tsx bench/editorTyping.ts [KEYS]   (skip a target with NO_CHROMIUM=1 or NO_WEBVIEW=1)
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -14,6 +15,7 @@ import { build } from 'vite';
 import solid from 'vite-plugin-solid';
 import tailwindcss from 'tailwindcss';
 import { tailwindConfig } from '../frontend/src/editor/styles/tailwind.config';
+import { firstSheetMeasure } from '../frontend/src/editor/openTiming';
 import { generateScript } from './generateScript';
 
 const keys = Number(process.argv[2] ?? 60);
@@ -24,22 +26,34 @@ interface Figures {
   openMs: number;
   editMs: number[];
   latencyMs: number[];
+  frameWaitMs: number[];
   nodes: number;
   linesDrawn: number;
   visibleRows: number;
 }
 
-// Runs in the page before typing: notes each key's edit time and its key-down to next paint.
+// Runs in the page before typing. For each key it notes the edit's time in the input handler,
+// and, from the key-down's time stamp to the end of the next painted frame, the whole latency and
+// the part of it spent idle between the end of the key's handling (its microtasks included) and
+// the start of that frame: the wait for the display's next frame, which no page can shorten.
 const installProbes = `
-  window.__bench = { edit: [], latency: [] };
+  window.__bench = { edit: [], latency: [], frameWait: [] };
   let editStart = 0;
+  let handled = 0;
+  const noteHandled = () => queueMicrotask(() => { handled = performance.now(); });
   addEventListener('beforeinput', () => { editStart = performance.now(); }, true);
   addEventListener('beforeinput', () => { window.__bench.edit.push(performance.now() - editStart); }, false);
+  addEventListener('beforeinput', noteHandled, false);
+  addEventListener('keydown', noteHandled, false);
   addEventListener('keydown', (event) => {
     const start = event.timeStamp;
     requestAnimationFrame(() => {
+      const frameStart = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => window.__bench.latency.push(performance.now() - start);
+      channel.port1.onmessage = () => {
+        window.__bench.latency.push(performance.now() - start);
+        window.__bench.frameWait.push(Math.max(0, frameStart - handled));
+      };
       channel.port2.postMessage(0);
     });
   }, true);`;
@@ -78,7 +92,10 @@ function print(target: string, f: Figures): void {
   const ms = (v: number) => `${v.toFixed(2)} ms`;
   console.log(`${target}: open to first painted sheet ${ms(f.openMs)}`);
   console.log(`${target}: edit (layout + pagination + drawing) median ${ms(quantile(f.editMs, 0.5))}, p95 ${ms(quantile(f.editMs, 0.95))} over ${f.editMs.length} keys`);
+  const work = f.latencyMs.map((latency, i) => latency - (f.frameWaitMs[i] ?? 0));
   console.log(`${target}: key-down to next paint, caret mid-script: median ${ms(quantile(f.latencyMs, 0.5))}, p95 ${ms(quantile(f.latencyMs, 0.95))} over ${f.latencyMs.length} keys`);
+  console.log(`${target}:   of which idle until the display's next frame: median ${ms(quantile(f.frameWaitMs, 0.5))}, p95 ${ms(quantile(f.frameWaitMs, 0.95))}`);
+  console.log(`${target}:   key-down to paint less that wait (targets: median 8 ms, p95 16 ms): median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}`);
   console.log(`${target}: ${f.nodes} DOM nodes, ${f.linesDrawn} lines drawn for ${f.visibleRows} visible rows (window: visible + 24)`);
 }
 
@@ -141,10 +158,10 @@ async function inChromium(): Promise<Figures> {
       await page.keyboard.press(i % 7 === 6 ? 'Space' : 'KeyA');
       await page.evaluate('new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))');
     }
-    const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Omit<Figures, 'openMs' | 'editMs' | 'latencyMs'> & {
-      bench: { edit: number[]; latency: number[] };
+    const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Omit<Figures, 'openMs' | 'editMs' | 'latencyMs' | 'frameWaitMs'> & {
+      bench: { edit: number[]; latency: number[]; frameWait: number[] };
     };
-    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, ...counted };
+    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, frameWaitMs: counted.bench.frameWait, ...counted };
   } finally {
     await browser.close();
     server.close();
@@ -153,16 +170,21 @@ async function inChromium(): Promise<Figures> {
 }
 
 async function inWebView(): Promise<Figures> {
-  const { launchApp, makeHome, removeHome, stopDisplay } = await import('../tests/e2e/webdriver.mjs');
+  const { appBinary, homeEnv, launchApp, makeHome, removeHome, stopDisplay } = await import('../tests/e2e/webdriver.mjs');
   const home = makeHome();
   const app = await launchApp({ home });
   try {
-    await app.waitFor('return document.querySelector("[data-page-sheet]") !== null', { what: 'the editor' });
-    await app.execute(`localStorage.setItem('tessaline-desktop-draft', JSON.stringify(arguments[0])); location.reload();`, script);
+    // The script is opened in the running program as the desktop opens a file: a later start
+    // names it and hands it over (before it would open a display of its own).
+    await app.waitFor('return document.querySelector("[data-testid=welcome-new]") !== null', { what: 'the welcome screen' });
+    const file = join(home, 'Long Script.fountain');
+    writeFileSync(file, script);
+    const later = spawnSync(appBinary, [file], { env: { ...process.env, ...homeEnv(home) }, timeout: 20000 });
+    if (later.status !== 0) throw new Error(`the later start ended with ${later.status}: ${later.stderr}`);
     await app.waitFor('return document.querySelectorAll("[data-page-sheet]").length > 100', { what: 'the long script', timeoutMs: 30000 });
     const openMs = await app.waitFor<number>(
-      `const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint'); return p ? p.startTime : 0;`,
-      { what: 'first paint' },
+      `const m = performance.getEntriesByName(${JSON.stringify(firstSheetMeasure)}, 'measure').at(-1); return m ? m.duration : 0;`,
+      { what: "the editor's open measure" },
     );
     const at = await app.executeAsync<{ x: number; y: number }>(
       `const done = arguments[arguments.length - 1]; (async () => {${scrollToMiddle}})().then(done);`,
@@ -186,10 +208,10 @@ async function inWebView(): Promise<Figures> {
       // Each key waits for the frame after it, as in Chromium, so one key's paint is not queued behind the next.
       await app.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => setTimeout(done, 0));');
     }
-    const counted = await app.execute<Omit<Figures, 'openMs' | 'editMs' | 'latencyMs'> & { bench: { edit: number[]; latency: number[] } }>(
+    const counted = await app.execute<Omit<Figures, 'openMs' | 'editMs' | 'latencyMs' | 'frameWaitMs'> & { bench: { edit: number[]; latency: number[]; frameWait: number[] } }>(
       countNodes,
     );
-    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, ...counted };
+    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, frameWaitMs: counted.bench.frameWait, ...counted };
   } finally {
     await app.close();
     removeHome(home);
@@ -203,4 +225,4 @@ else if (!existsSync(browserPath)) console.log(`chromium: not installed at ${bro
 else print('chromium', await inChromium());
 if (process.env.NO_WEBVIEW) console.log('web view: skipped');
 else if (!existsSync(new URL('../build/tessaline', import.meta.url).pathname)) console.log('web view: build/tessaline not built; skipped');
-else print('web view (open = first contentful paint of the page)', await inWebView());
+else print('web view', await inWebView());

@@ -1,8 +1,9 @@
 // The page of the editor typing benchmark in Chromium: mounts the writing surface on the script
-// the bench hands it and answers when the first sheet has been painted.
+// the bench hands it and answers the editor's own measure from that to its first painted sheet.
 import { render } from 'solid-js/web';
 import '../frontend/src/editor/styles/index.css';
 import { ScriptEditor } from '../frontend/src/editor/ScriptEditor';
+import { firstSheetMeasure } from '../frontend/src/editor/openTiming';
 
 declare global {
   interface Window {
@@ -10,20 +11,21 @@ declare global {
   }
 }
 
-/** Resolves after the frame that follows now has been painted. */
-function afterNextPaint(): Promise<number> {
-  return new Promise((resolve) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
-      channel.port2.postMessage(0);
-    }),
-  );
+/** Resolves with the editor's own measure of its open, once it has been noted. */
+function openMeasure(): Promise<number> {
+  return new Promise((resolve) => {
+    const look = () => {
+      const entry = performance.getEntriesByName(firstSheetMeasure, 'measure').at(-1);
+      if (entry) resolve(entry.duration);
+      else setTimeout(look, 5);
+    };
+    look();
+  });
 }
 
 window.mountEditor = async (script) => {
   const root = document.getElementById('root')!;
-  const start = performance.now();
+  performance.clearMeasures(firstSheetMeasure);
   render(() => <ScriptEditor content={script} autoFocus />, root);
-  return (await afterNextPaint()) - start;
+  return openMeasure();
 };

@@ -2,6 +2,7 @@ import { render } from 'solid-js/web';
 import './editor/styles/index.css';
 import { loadRules } from './model/rules/sceneHeadingRules';
 import { App } from './App';
+import { preloadEditorFonts } from './editor/fontPreload';
 
 // A rule record that does not match its schema stops the front end here, before anything mounts.
 loadRules();
@@ -9,3 +10,5 @@ loadRules();
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');
 render(() => <App />, root);
+// Once the first screen is up, the script font is made ready for the first script.
+setTimeout(() => void preloadEditorFonts(), 0);

@@ -99,8 +99,11 @@ describe('the packed faces', () => {
       what: 'a Latin Extended letter without a heading in Courier Prime',
       draft: 'ő',
       font: courierPrime,
-      loaded: ['Courier Prime 400'],
-      files: ['courier-prime-latin-400-normal', 'courier-prime-latin-ext-400-normal'],
+      // The stored font's bold face is made ready at start for the first heading.
+      loaded: ['Courier Prime 400', 'Courier Prime 700'],
+      files: ['courier-prime-latin-400-normal', 'courier-prime-latin-700-normal', 'courier-prime-latin-ext-400-normal'],
+      // Whether the bold face's Latin Extended file is read for that is the browser's choice.
+      mayFetch: ['courier-prime-latin-ext-700-normal'],
     },
     {
       what: 'a plain A in Special Elite',
@@ -121,7 +124,11 @@ describe('the packed faces', () => {
     test(`${c.what}: the faces in use are loaded and only their files fetched`, async () => {
       const { loaded, files } = await facesFor(c.draft, c.font);
       assert.deepEqual(loaded, c.loaded);
-      assert.deepEqual(files, c.files, 'WOFF2 files of the faces in use, nothing else');
+      assert.deepEqual(
+        files.filter((file) => !c.mayFetch?.includes(file)),
+        c.files,
+        'WOFF2 files of the faces in use, nothing else',
+      );
     });
   }
 });

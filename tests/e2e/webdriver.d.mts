@@ -2,6 +2,7 @@
 // Results default to `any`, as the page answers whatever the script returns.
 export declare const appBinary: string;
 export declare function makeHome(): string;
+export declare function homeEnv(home: string): Record<string, string>;
 export declare function removeHome(home: string): void;
 export declare function stopDisplay(): Promise<void>;
 export declare class App {

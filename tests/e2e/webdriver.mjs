@@ -129,7 +129,8 @@ export function removeHome(home) {
   rmSync(home, { recursive: true, force: true });
 }
 
-function homeEnv(home) {
+/** The variables that put a program's home, data, configuration, cache and runtime folders inside `home`. */
+export function homeEnv(home) {
   return {
     HOME: home,
     XDG_DATA_HOME: join(home, 'data'),

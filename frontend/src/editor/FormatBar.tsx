@@ -183,6 +183,12 @@ function watchLabels(row: () => HTMLElement | undefined, strip: () => HTMLElemen
  * and the tools with their menus (find, scenes, settings, export). Every
  * button of the bar keeps the focus where it was when pressed.
  */
+/** True when two flat records hold the same values under the same keys. */
+function sameFields<T extends object>(a: T, b: T): boolean {
+  const keys = Object.keys(a) as (keyof T)[];
+  return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
+}
+
 export const FormatBar: Component<FormatBarProps> = (props) => {
   const s = () => props.session;
   const docActions = () => props.docActions;
@@ -191,18 +197,23 @@ export const FormatBar: Component<FormatBarProps> = (props) => {
   let tools: HTMLDivElement | undefined;
   const shortLabels = watchLabels(() => row, () => strip, () => tools);
 
-  const marks = createMemo(() => {
-    s().viewRevision();
-    const cursor = s().cursor();
-    const location = cursor.columnLocation;
-    return {
-      focused: cursor.kind,
-      enterKind: enterKindShown(cursor),
-      tabKind: props.suggestions.length > 0 ? undefined : tabKindShown(cursor),
-      inColumns: location !== undefined,
-      side: location?.side,
-    };
-  });
+  // The same record while nothing it holds changes, so typing within an element redraws no chip.
+  const marks = createMemo(
+    () => {
+      s().viewRevision();
+      const cursor = s().cursor();
+      const location = cursor.columnLocation;
+      return {
+        focused: cursor.kind,
+        enterKind: enterKindShown(cursor),
+        tabKind: props.suggestions.length > 0 ? undefined : tabKindShown(cursor),
+        inColumns: location !== undefined,
+        side: location?.side,
+      };
+    },
+    undefined,
+    { equals: sameFields },
+  );
 
   const flush = () => s().flushChangeReport();
   /** Sends the pending change report, then hands over to the host. */

@@ -114,7 +114,7 @@ export const HiddenInput: Component<HiddenInputProps> = (props) => {
       autocapitalize="off"
       autocomplete="off"
       spellcheck={false}
-      {...{ autocorrect: 'off' }}
+      autocorrect="off"
       rows={1}
       style={{
         ...fieldStyle,

@@ -27,6 +27,11 @@ function mount(content: string, docActions?: DocActions, onChange?: (text: strin
     importPaste: importPastedText,
     setTimeout: (run, ms) => setTimeout(run, ms),
     clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    // A long script's first sheets give way to the editor at once.
+    afterPaint: (run) => {
+      run();
+      return () => {};
+    },
   };
   const result = render(() => (
     <ScriptEditorWith
@@ -358,5 +363,55 @@ describe('reading mode through the bar', () => {
     typeText(editing, 'x');
     (editing.root.querySelector('[data-testid="script-reading"]') as HTMLElement).click();
     expect(order).toEqual(['report xBob', 'toggle']);
+  });
+});
+
+describe('opening a long script', () => {
+  const longScript = `INT. HOUSE - DAY\n\n${Array.from({ length: 200 }, (_, i) => `BOB\nLine ${i}.`).join('\n\n')}`;
+  const lineTexts = (root: ParentNode) => [...root.querySelectorAll('[data-line-kind]')].map((l) => l.textContent);
+
+  test('shows the first sheet at once, then the whole editor after that sheet has been painted', () => {
+    let painted: (() => void) | undefined;
+    const services: EditorServices = {
+      player: { keyDown() {}, keyUp() {}, typed() {}, releaseAll() {} },
+      importPaste: importPastedText,
+      setTimeout: (run, ms) => setTimeout(run, ms),
+      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      afterPaint: (run) => {
+        painted = run;
+        return () => (painted = undefined);
+      },
+    };
+    const reports: string[] = [];
+    const result = render(() => <ScriptEditorWith content={longScript} services={services} onChange={(t) => reports.push(t)} />);
+    const root = result.container;
+    expect(root.querySelector('[data-testid="script-opening"]')).not.toBeNull();
+    expect(root.querySelector('[data-testid="editor-input"]')).toBeNull();
+    expect(root.querySelectorAll('[data-page-sheet]').length).toBe(1);
+    const first = lineTexts(root);
+    expect(first.slice(0, 3)).toEqual(['INT. HOUSE - DAY', 'BOB', 'Line 0.']);
+
+    painted!();
+    expect(root.querySelector('[data-testid="script-opening"]')).toBeNull();
+    const input = root.querySelector('[data-testid="editor-input"]') as HTMLTextAreaElement;
+    expect(input).not.toBeNull();
+    expect(root.querySelectorAll('[data-page-sheet]').length).toBeGreaterThan(5);
+    // The whole editor draws the first sheet's lines as the first sheet showed them.
+    expect(lineTexts(root).slice(0, first.length)).toEqual(first);
+    expect(reports).toEqual([]);
+  });
+
+  test('an editor closed before its first sheet was painted never becomes the whole editor', () => {
+    let cancelled = false;
+    const services: EditorServices = {
+      player: { keyDown() {}, keyUp() {}, typed() {}, releaseAll() {} },
+      importPaste: importPastedText,
+      setTimeout: (run, ms) => setTimeout(run, ms),
+      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      afterPaint: () => () => (cancelled = true),
+    };
+    const result = render(() => <ScriptEditorWith content={longScript} services={services} />);
+    result.unmount();
+    expect(cancelled).toBe(true);
   });
 });

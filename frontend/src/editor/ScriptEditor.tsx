@@ -10,17 +10,19 @@ import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
 import { columnFrames, createWrapCache, relayoutLines, type LineLayout } from './gridLayout';
 import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
-import type { CellFactory } from './cells';
 import { openFindPanel } from './FindPanel';
 import { FormatBar } from './FormatBar';
 import { useFormatBarState } from './formatBarState';
 import { autoFocusAllowed } from './focusOwner';
-import { makePageLookState } from './lookSettings';
+import { createMeasuredLook, editorRootStyle, scrollBoxStyle, signalCell, type MeasuredLook } from './editorFrame';
+import { OpeningSheets } from './OpeningSheets';
+import { openingPreview } from './openingPreview';
+import { afterNextPaint, noteFirstSheet } from './openTiming';
 import { pageMetrics } from './pageMetrics';
 import { editorRowsPerPage, repaginate, type PaginationState } from './pagination';
 import { Sheet, type ActiveFrame } from './Sheet';
 import { createSheetDrag } from './sheetDrag';
-import { nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
+import { caretScrollTop, nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
 import { TitlePageEditor } from './TitlePageEditor';
 import { ReadingControls } from './ReadingControls';
 import { useReadingMode } from './useReadingMode';
@@ -35,9 +37,6 @@ export const defaultEditorServices: EditorServices = {
 
 const noRows = { first: 0, last: -1 };
 
-/** Cells of the look and bar state as Solid signals. */
-const signalCell: CellFactory = (initial) => createSignal(initial);
-
 /** Space kept between the caret and the scroll box's top and bottom edges. */
 const caretMarginPx = 40;
 
@@ -51,10 +50,52 @@ export const ScriptEditor: Component<ScriptEditorProps> = (props) => (
   <ScriptEditorWith {...props} services={defaultEditorServices} />
 );
 
-/** `ScriptEditor` with its services given: a key-sound player, a paste import and the report timer. */
+/** The place in the host's scene list that scene numbering starts from. */
+function sceneStartOf(docActions: ScriptEditorProps['docActions']): number {
+  const scenes = docActions?.scenes;
+  if (!scenes) return 0;
+  const place = scenes.list.findIndex((scene) => scene.index === scenes.current);
+  return place > 0 ? place : 0;
+}
+
+/**
+ * `ScriptEditor` with its services given: a key-sound player, a paste import and the report timer.
+ * A long script first shows its first sheets, laid out from its first lines alone, and becomes
+ * the whole editor right after they have been painted.
+ */
 export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorServices }> = (props) => {
+  const openedAt = performance.now();
+  const look = createMeasuredLook();
+  look.mount();
+  const preview = openingPreview(
+    props.content,
+    pageMetrics(look.settings(), look.charW()).gapRows,
+    sceneStartOf(props.docActions),
+  );
+  const [opening, setOpening] = createSignal(preview !== undefined);
+  if (preview) {
+    onCleanup(
+      (props.services.afterPaint ?? afterNextPaint)(() => {
+        noteFirstSheet(openedAt);
+        setOpening(false);
+      }),
+    );
+  }
+  return (
+    <Show
+      when={!opening()}
+      fallback={<OpeningSheets preview={preview!} look={look} reading={props.docActions?.reading?.on === true} />}
+    >
+      <LiveEditor {...props} look={look} openedAt={preview ? undefined : openedAt} />
+    </Show>
+  );
+};
+
+/** The whole editor, on a look already loaded; notes its first painted sheet when given when it was opened. */
+const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look: MeasuredLook; openedAt?: number }> = (props) => {
   const services = props.services;
   const docActions = () => props.docActions;
+  const look = props.look;
   const reading = () => docActions()?.reading?.on === true;
 
   let scrollBox!: HTMLDivElement;
@@ -62,8 +103,6 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   let input: HTMLTextAreaElement | undefined;
   let barBox: HTMLDivElement | undefined;
   let findField: HTMLInputElement | undefined;
-  let wideRuler!: HTMLSpanElement;
-  let thinRuler!: HTMLSpanElement;
 
   let caretCheckQueued = false;
   const ensureCaretVisible = () => {
@@ -83,15 +122,6 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     ensureCaretVisible,
   });
 
-  const look = makePageLookState({
-    cell: signalCell,
-    measureRulers: () => {
-      if (!wideRuler || !thinRuler) return undefined;
-      const wide = wideRuler.getBoundingClientRect().width / 100;
-      const thin = thinRuler.getBoundingClientRect().width / 100;
-      return wide > 0 ? { wide, thin } : undefined;
-    },
-  });
   const bar = useFormatBarState({
     barHeight: () => barBox?.offsetHeight ?? 0,
     cell: signalCell,
@@ -106,7 +136,6 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   const [measured, setMeasured] = createSignal(false);
   const drawnRows = () => (measured() ? rowWindow(view(), metrics().lineHeight) : noRows);
 
-  look.mount();
   const metrics = createMemo(() => pageMetrics(look.settings(), look.charW()));
   const grid = () => metrics().grid;
 
@@ -132,12 +161,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     const at = session.cursor().elementIndex;
     return baseFrames().map((frame) => ({ ...frame, active: at >= frame.from && at < frame.to }));
   });
-  const sceneStart = () => {
-    const scenes = docActions()?.scenes;
-    if (!scenes) return 0;
-    const place = scenes.list.findIndex((scene) => scene.index === scenes.current);
-    return place > 0 ? place : 0;
-  };
+  const sceneStart = () => sceneStartOf(docActions());
   const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
   // Read only while the scenes menu is open, so typing does not list the scenes.
   const ownScenes = () => listScenes(elements(), sceneStart());
@@ -178,13 +202,16 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   });
   const clipboard = makeClipboardHandlers({ session, reading, importPaste: services.importPaste });
 
+  // Reads the scroll box as last measured (its scroll and resize events keep that current), so a
+  // keystroke never forces the browser to lay out the page just to find the caret in view.
   function scrollCaretIntoView() {
     if (!scrollBox) return;
-    const box = caret();
-    const top = scrollBox.scrollTop;
-    const height = scrollBox.clientHeight;
-    if (box.y < top + caretMarginPx) scrollBox.scrollTop = Math.max(0, box.y - caretMarginPx);
-    else if (box.y + box.height > top + height - caretMarginPx) scrollBox.scrollTop = box.y + box.height - height + caretMarginPx;
+    const measure = view();
+    const target = caretScrollTop(caret(), measure.scrollTop, measure.height ?? scrollBox.clientHeight, caretMarginPx);
+    if (target === undefined) return;
+    scrollBox.scrollTop = target;
+    // The rows at the new place are drawn in this frame, not after the scroll event.
+    setView((last) => nextViewMeasure(last, target, measure.height ?? scrollBox.clientHeight));
   }
 
   const measureView = () => setView((last) => nextViewMeasure(last, scrollBox.scrollTop, scrollBox.clientHeight));
@@ -248,6 +275,8 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   };
 
   onMount(() => {
+    const openedAt = props.openedAt;
+    if (openedAt !== undefined) onCleanup(afterNextPaint(() => noteFirstSheet(openedAt)));
     setLabel(modifierLabel(globalThis.navigator));
     // Both readings share one layout of the page; drawing the lines comes after them.
     measureView();
@@ -292,29 +321,8 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     });
   });
 
-  const rulerStyle = () => ({
-    position: 'absolute' as const,
-    visibility: 'hidden' as const,
-    'white-space': 'pre' as const,
-    'pointer-events': 'none' as const,
-    height: '0',
-    overflow: 'hidden' as const,
-    'font-family': look.settings().font,
-    'font-size': `${look.settings().size}px`,
-  });
-
   return (
-    <div
-      data-testid="script-editor"
-      style={{
-        position: 'relative',
-        height: '100%',
-        display: 'flex',
-        'flex-direction': 'column',
-        overflow: 'hidden',
-        'font-family': look.settings().font,
-      }}
-    >
+    <div data-testid="script-editor" style={editorRootStyle(look.settings())}>
       <div
         ref={scrollBox}
         data-testid="editor-scroll"
@@ -324,21 +332,9 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
         onKeyDown={(event) => {
           if (reading() && event.target === scrollBox) readingMode.keyDown(event);
         }}
-        style={{
-          position: 'relative',
-          flex: '1 1 auto',
-          'min-height': '0',
-          overflow: 'auto',
-          outline: 'none',
-          background: look.settings().bg,
-        }}
+        style={scrollBoxStyle(look.settings())}
       >
-        <span ref={wideRuler} aria-hidden="true" style={rulerStyle()}>
-          {'M'.repeat(100)}
-        </span>
-        <span ref={thinRuler} aria-hidden="true" style={rulerStyle()}>
-          {'i'.repeat(100)}
-        </span>
+        <look.Rulers />
         <Sheet
           ref={(el) => (sheetBox = el)}
           look={look.settings}

@@ -104,4 +104,6 @@ export interface EditorServices {
   readonly importPaste: PasteImport;
   readonly setTimeout: (run: () => void, ms: number) => unknown;
   readonly clearTimeout: (handle: unknown) => void;
+  /** Runs after the next painted frame and answers a cancel; a long script's first sheets are swapped for the editor then. */
+  readonly afterPaint?: (run: () => void) => () => void;
 }

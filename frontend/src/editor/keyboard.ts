@@ -1,7 +1,6 @@
-import { applyCompletion, buildCompletionPool, completionSuggestions, type CompletionPool } from '../model/completion';
+import { applyCompletion, completionPoolOfElements, completionSuggestions, type CompletionPool } from '../model/completion';
 import type { DocumentCursor } from '../model/documentCursor';
 import type { ElementPosition } from '../model/elements';
-import { bodyFromCursor } from '../model/scriptText';
 import { lineColumnOf, positionAbove, positionBelow } from './caretGeometry';
 import type { EditorSession } from './editorSession';
 import type { KeySoundPlayer, TypedSoundKind } from './editorTypes';
@@ -207,7 +206,7 @@ export function handleEditingKey(press: KeyPress, ctx: KeyContext): boolean {
 export function makeCompletionPoolCache(session: Pick<EditorSession, 'cursor'>): (revision: number) => CompletionPool {
   let cached: { revision: number; pool: CompletionPool } | undefined;
   return (revision) => {
-    if (cached?.revision !== revision) cached = { revision, pool: buildCompletionPool(bodyFromCursor(session.cursor())) };
+    if (cached?.revision !== revision) cached = { revision, pool: completionPoolOfElements(session.cursor().elements) };
     return cached.pool;
   };
 }

@@ -40,6 +40,21 @@ export function rowWindow(view: ViewMeasure, lineHeight: number): RowWindow | un
   return { first: first - windowMarginRows, last: first + view.height / lineHeight + windowMarginRows };
 }
 
+/**
+ * The scroll position that brings a caret box into a view of that height with
+ * the margin kept above and below it, or none when it is in view already.
+ */
+export function caretScrollTop(
+  box: { readonly y: number; readonly height: number },
+  scrollTop: number,
+  height: number,
+  margin: number,
+): number | undefined {
+  if (box.y < scrollTop + margin) return Math.max(0, box.y - margin);
+  if (box.y + box.height > scrollTop + height - margin) return box.y + box.height - height + margin;
+  return undefined;
+}
+
 /** Whether a line's row lies in the window (every line does without one). */
 export function inWindow(row: number, window: RowWindow | undefined): boolean {
   return window === undefined || (row >= window.first && row <= window.last);

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   applyCompletion,
   buildCompletionPool,
+  completionPoolOfElements,
   completionSuggestions,
   cueName,
   headingPrefixOf,
@@ -10,6 +11,7 @@ import {
   typedTimeOfDay,
   type CompletionPool,
 } from './completion';
+import { bodyFromElements, elementsFromBody } from './scriptText';
 
 describe('text pieces', () => {
   it.each([
@@ -68,6 +70,25 @@ describe('buildCompletionPool', () => {
     expect(buildCompletionPool('x\n\nZED\nA.\n\nAMY\nB.').characters).toEqual(['AMY', 'ZED']);
     expect(buildCompletionPool('x\n\nBOB\nA.\n\nAL\nB.\n\nBOB\nC.').characters).toEqual(['BOB', 'AL']);
     expect(buildCompletionPool('x\n\nBOB\nA.\n\nAL\nB.\n\nBOB\nC.\n\nAL\nD.').characters).toEqual(['AL', 'BOB']);
+  });
+});
+
+describe('completionPoolOfElements', () => {
+  it('reads the pool of the written body from the elements, markers and forced forms included', () => {
+    const body = [
+      'INT. KITCHEN - DAY',
+      '@McCLANE\nHi.',
+      '/* COLUMNS */',
+      'JOHN\nLeft.',
+      '/* COLUMN */',
+      'MARY ^\nRight.',
+      '/* END COLUMNS */',
+      '.FLASHBACK',
+      'JOHN (CONT\'D)\nAgain.',
+    ].join('\n\n');
+    const elements = elementsFromBody(body);
+    expect(completionPoolOfElements(elements)).toEqual(buildCompletionPool(bodyFromElements(elements)));
+    expect(completionPoolOfElements(elements).characters).toEqual(['JOHN', 'MARY', 'MCCLANE']);
   });
 });
 

@@ -1,4 +1,6 @@
 import { classifyLines } from './classifyLines';
+import { isColumnMarker } from './columns';
+import type { ScriptElement } from './elements';
 import { matchSceneHeadingShape } from './recognisers';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { isWhitespace, trimWhitespace, trimWhitespaceEnd } from './whitespace';
@@ -108,6 +110,23 @@ export function buildCompletionPool(body: string): CompletionPool {
     if (line.type === 'character') count(characters, cueName(line.text).toUpperCase(), line.lineNumber);
     else if (line.type === 'scene-heading') count(locations, headingRestOf(line.text).toUpperCase(), line.lineNumber);
   }
+  return { characters: ranked(characters), locations: ranked(locations) };
+}
+
+/**
+ * `buildCompletionPool` of the body these elements are written as, read from
+ * the elements themselves: each cue's name and each heading's location, by
+ * element order. The column markers count as neither.
+ */
+export function completionPoolOfElements(elements: readonly ScriptElement[]): CompletionPool {
+  const characters = new Map<string, Tally>();
+  const locations = new Map<string, Tally>();
+  elements.forEach((element, index) => {
+    if (element.kind !== 'character' && element.kind !== 'scene-heading') return;
+    if (isColumnMarker(element.text)) return;
+    if (element.kind === 'character') count(characters, cueName(element.text).toUpperCase(), index);
+    else count(locations, headingRestOf(element.text).toUpperCase(), index);
+  });
   return { characters: ranked(characters), locations: ranked(locations) };
 }
 

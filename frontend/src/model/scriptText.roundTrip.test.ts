@@ -11,6 +11,7 @@ import {
   isColumnMarker,
 } from './columns';
 import { classifyLines } from './classifyLines';
+import { buildCompletionPool, completionPoolOfElements } from './completion';
 import { elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { withoutSceneNumberMark } from './sceneNumbers';
 import { bodyFromElements, elementsFromBody } from './scriptText';
@@ -225,6 +226,12 @@ describe.skipIf(!existsSync(root))('screenplays written by other programs', () =
     const reopened = saveAndReopen(elements, parsed.page);
     expect(reopened.elements).toEqual(elements);
     expect(reopened.page.fields).toEqual(parsed.page.fields);
+  });
+
+  it.each(files.map((path) => [path.slice(root.length + 1), path]))('%s gives the same completion pool from its elements as from its body', (_name, path) => {
+    const text = normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, ''));
+    const elements = elementsFromBody(scriptBody(text));
+    expect(completionPoolOfElements(elements)).toEqual(buildCompletionPool(bodyFromElements(elements)));
   });
 });
 
