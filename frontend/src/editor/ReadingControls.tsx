@@ -1,4 +1,4 @@
-import { createMemo, For, Show, type Component, type JSX } from 'solid-js';
+import { For, Show, type Component, type JSX } from 'solid-js';
 import BookOpen from 'lucide-solid/icons/book-open';
 import Drama from 'lucide-solid/icons/drama';
 import Pencil from 'lucide-solid/icons/pencil';
@@ -101,7 +101,8 @@ const PartEntry: Component<{ name: string | undefined; label: string; chosen: bo
  * and, while reading, the part button with the menu of speaking parts.
  */
 export const ReadingControls: Component<ReadingControlsProps> = (props) => {
-  const parts = createMemo(() => charactersByCueCount(props.elements));
+  // Read only while the part menu is open, so typing does not count the cues.
+  const parts = () => charactersByCueCount(props.elements);
   const chosen = () => props.bar.part();
 
   return (
