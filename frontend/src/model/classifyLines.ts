@@ -2,7 +2,7 @@ import { matchCue } from './cue';
 import type { LineType } from './elements';
 import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading } from './recognisers';
 import { isTransitionLine, isUpperCaseColonLine } from './transitions';
-import { isWhitespace, trimWhitespace } from './whitespace';
+import { isWhitespaceUnit, trimWhitespace } from './whitespace';
 
 /** What one line of screenplay text is. */
 export interface ClassifiedLine {
@@ -23,14 +23,16 @@ export interface ClassifiedLine {
  * identity of the last recognised heading. Never fails.
  */
 export function classifyLines(text: string): ClassifiedLine[] {
-  const lines = text.split('\n');
-  const contents = lines.map(trimWhitespace);
+  return classifyLineList(text.split('\n'));
+}
+
+/** `classifyLines` of a text already split at "\n", one string a line. */
+export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
+  const contents = new Array<string>(lines.length);
   let lastNonBlank = -1;
-  for (let i = contents.length - 1; i >= 0; i--) {
-    if (contents[i] !== '') {
-      lastNonBlank = i;
-      break;
-    }
+  for (let i = 0; i < lines.length; i++) {
+    contents[i] = trimWhitespace(lines[i]);
+    if (contents[i] !== '') lastNonBlank = i;
   }
   const isBlankAt = (i: number) => i < 0 || i >= contents.length || contents[i] === '';
 
@@ -55,14 +57,17 @@ export function classifyLines(text: string): ClassifiedLine[] {
       speechOpen = false;
       continue;
     }
+    // The marks that force a kind are read from the first and last characters.
+    const first = content.charCodeAt(0);
+    const last = content.charCodeAt(content.length - 1);
     // 2. Forced action: the mark goes, spaces after it stay.
-    if (content.startsWith('!')) {
+    if (first === 0x21 /* ! */) {
       push('action', content.slice(1));
       speechOpen = false;
       continue;
     }
     // 3. Forced transition, or centred text (which becomes action without its marks).
-    if (content.startsWith('>')) {
+    if (first === 0x3e /* > */) {
       const inner = trimWhitespace(content.slice(1));
       if (inner.endsWith('<')) push('action', trimWhitespace(inner.slice(0, -1)));
       else push('transition', inner);
@@ -70,7 +75,7 @@ export function classifyLines(text: string): ClassifiedLine[] {
       continue;
     }
     // 4. Forced heading: ".X" but not an ellipsis and not ". X".
-    if (content.startsWith('.') && !content.startsWith('..') && content.length >= 2 && !isWhitespace(content[1])) {
+    if (first === 0x2e /* . */ && content.length >= 2 && content.charCodeAt(1) !== 0x2e && !isWhitespaceUnit(content.charCodeAt(1))) {
       push('scene-heading', content.slice(1));
       lastIdentity = undefined;
       speechOpen = false;
@@ -92,7 +97,7 @@ export function classifyLines(text: string): ClassifiedLine[] {
       continue;
     }
     // 7. Forced cue.
-    if (content.startsWith('@')) {
+    if (first === 0x40 /* @ */) {
       const name = trimWhitespace(content.slice(1));
       push('character', name, name.endsWith('^'));
       speechOpen = true;
@@ -101,7 +106,7 @@ export function classifyLines(text: string): ClassifiedLine[] {
     }
     // 8. Inside a speech block.
     if (speechOpen) {
-      if (content.startsWith('(') && content.endsWith(')')) {
+      if (first === 0x28 /* ( */ && last === 0x29 /* ) */) {
         push('parenthetical');
       } else {
         push('dialogue');
@@ -110,7 +115,7 @@ export function classifyLines(text: string): ClassifiedLine[] {
       continue;
     }
     // 9. Cue: after a blank line, not a lone line with more text after it.
-    const dual = content.endsWith('^');
+    const dual = last === 0x5e; /* ^ */
     const name = dual ? trimWhitespace(content.slice(0, -1)) : content;
     const loneTrailing = isBlankAt(i + 1) && lastNonBlank > i;
     if (i > 0 && isBlankAt(i - 1) && !loneTrailing && matchCue(name)) {

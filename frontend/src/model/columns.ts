@@ -161,15 +161,12 @@ export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[
 
 /** The indexes of marker elements that belong to no section, ascending. */
 export function strayMarkerIndexes(elements: readonly ScriptElement[]): number[] {
+  const markers = columnMarkersOf(elements);
   const owned = new Set<number>();
-  for (const r of columnRegions(elements)) {
+  for (const r of regionsOfMarkers(markers, elements.length)) {
     owned.add(r.startIndex).add(r.sepIndex).add(r.endIndex);
   }
-  const stray: number[] = [];
-  elements.forEach((element, i) => {
-    if (isAnyMarker(element) && !owned.has(i)) stray.push(i);
-  });
-  return stray;
+  return markers.indexes.filter((i) => !owned.has(i));
 }
 
 /** The list without its stray markers; the same list when there are none. */

@@ -4,6 +4,7 @@ import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText } from './c
 import { matchCue } from './cue';
 import {
   compiled,
+  couldOpenHeading,
   cuePattern,
   forbiddenAfterBareSetting,
   headingHeadPattern,
@@ -144,14 +145,17 @@ describe('fast paths agree with the plain definitions', () => {
     );
     const head = new RegExp(headingHeadPattern, 'iu');
     const headPieces = ['INT', 'EXT', 'EST', 'INTERIOR', 'I', 'E', '.', '/', ' / ', '-', '\u2014', 'SC.', '12', '4A'];
+    // Lower case, letters that fold to ASCII ones (U+017F, U+212A) and other openers for the quick test.
+    const openers = ['int', 'sc', 'scene', 'b', 'k', '\u017f', '\u212a', '\u00e9', '(', '"', '9'];
     const line = fc
-      .array(fc.constantFrom(...headPieces, ')', ':', ' ', "'", 'x', 'X', '2'), { maxLength: 8 })
+      .array(fc.constantFrom(...headPieces, ...openers, ')', ':', ' ', "'", 'x', 'X', '2'), { maxLength: 8 })
       .map((p) => p.join(''));
     fc.assert(
       fc.property(line, (t) => {
         const a = head.exec(t);
         const b = plain.exec(t);
         expect(a && [a[0], a[1], a[2]]).toEqual(b && [b[0], b[1], b[2]]);
+        if (a) expect(couldOpenHeading(t), 'the quick test lets the line through').toBe(true);
       }),
       runs,
     );

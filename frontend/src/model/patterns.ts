@@ -84,21 +84,62 @@ export const forbiddenAfterBareSetting =
 /**
  * The start of a heading, anchored: an optional leading printed number, the
  * setting (group 2), and then either the setting ended with the period or no
- * letter, number or apostrophe follows it. That last test is written into
- * each setting alternative (period first, as the optional period is greedy),
- * which gives the same matches without a look-behind: JavaScriptCore runs
- * look-behind patterns far more slowly, and this one meets every line.
+ * letter, number or apostrophe follows it. That last test follows the
+ * alternatives inside group 2, period first (the optional period is greedy):
+ * the alternatives are tried in order and backtracked into just as with the
+ * test written into each of them, and the letter-and-number class, costly to
+ * compile case-insensitively, is compiled once. The form needs no
+ * look-behind: JavaScriptCore runs look-behind patterns far more slowly, and
+ * this one meets every line that `couldOpenHeading` lets through.
  */
 export const headingHeadPattern = (() => {
   const settled = `(?:${period}|(?!${forbiddenAfterBareSetting}))`;
   const alternatives = rules.setting.spellings.map((spelling) => {
-    if (spelling.kind === 'word') return `${escapeRegex(spelling.word)}${settled}`;
+    if (spelling.kind === 'word') return escapeRegex(spelling.word);
     const words = alternation(spelling.words);
     const space = spelling.spacesAroundJoiner ? `${ws}*` : '';
-    return `${words}${period}?${space}${alternation(spelling.joiners)}${space}${words}${settled}`;
+    return `${words}${period}?${space}${alternation(spelling.joiners)}${space}${words}`;
   });
-  return `^(?:${leadingNumberPattern})?(${alternatives.join('|')})`;
+  return `^(?:${leadingNumberPattern})?((?:${alternatives.join('|')})${settled})`;
 })();
+
+// The ASCII characters that can open a match of the heading head: a digit of
+// a printed number, or the first character (in either case) of a prefix word
+// or setting word. A letter in front of a printed number opens one only with
+// a digit after it. A head opening with any other ASCII character cannot
+// match; one opening outside ASCII is left to the pattern, whose
+// case-insensitive matching lets some of those characters stand for ASCII
+// letters (U+017F for S, U+212A for K).
+const headOpeners = new Uint8Array(0x80);
+for (let digit = 0x30; digit <= 0x39; digit++) headOpeners[digit] = 1;
+let asciiOpenersOnly = true;
+for (const word of [
+  ...rules.printedNumber.prefixWords,
+  ...rules.setting.spellings.flatMap((s) => (s.kind === 'word' ? [s.word] : s.words)),
+]) {
+  for (const ch of [word[0].toUpperCase(), word[0].toLowerCase()]) {
+    const unit = ch.charCodeAt(0);
+    if (ch.length !== 1 || unit >= 0x80) asciiOpenersOnly = false;
+    else headOpeners[unit] = 1;
+  }
+}
+
+function isAsciiLetter(unit: number): boolean {
+  return (unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a);
+}
+
+/**
+ * False only when the heading head cannot match the text: a quick test on
+ * its first one or two characters, so that most lines of a script never run
+ * the pattern.
+ */
+export function couldOpenHeading(text: string): boolean {
+  const first = text.charCodeAt(0);
+  if (!asciiOpenersOnly || first >= 0x80 || headOpeners[first] === 1) return true;
+  if (!rules.printedNumber.letterBefore || !isAsciiLetter(first)) return false;
+  const second = text.charCodeAt(1);
+  return second >= 0x30 && second <= 0x39;
+}
 
 /** A leading run of whitespace and after-setting punctuation. */
 export const afterSettingRun = `^[${whitespaceChars}${classBody(chars(rules.separators.afterSetting))}]+`;

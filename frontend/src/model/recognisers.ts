@@ -1,5 +1,5 @@
 import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
-import { compiled, timeOfDayTailFinder } from './patterns';
+import { compiled, couldOpenHeading, timeOfDayTailFinder } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
 
@@ -91,6 +91,7 @@ export function timeOfDayTailStart(text: string): number {
 /** The shape of a scene heading, without the acceptance tests, or none. */
 export function readHeadingShape(line: string): HeadingShape | undefined {
   const trimmed = trimWhitespace(line);
+  if (!couldOpenHeading(trimmed)) return undefined;
   const head = compiled.headingHead.exec(trimmed);
   if (!head) return undefined;
   const settingText = head[2];

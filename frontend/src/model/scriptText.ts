@@ -1,4 +1,4 @@
-import { classifyLines, type ClassifiedLine } from './classifyLines';
+import { classifyLineList, type ClassifiedLine } from './classifyLines';
 import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
 import { DocumentCursor } from './documentCursor';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
@@ -111,8 +111,8 @@ function joinLines(elements: readonly ScriptElement[], lines: readonly string[])
 
 /** The indexes of the elements that the written body does not read back as written, in order. */
 function misreadElements(elements: readonly ScriptElement[], body: string, lineIndexes: readonly number[]): number[] {
-  const classified = classifyLines(body);
   const raw = body.split('\n');
+  const classified = classifyLineList(raw);
   const misread: number[] = [];
   for (let i = 0; i < elements.length; i++) {
     const text = trimWhitespace(elements[i].text);
@@ -195,7 +195,7 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
 export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   const elements: ScriptElement[] = [];
-  classifyLines(body).forEach((line, i) => {
+  classifyLineList(raw).forEach((line, i) => {
     const element = elementOfLine(line, raw[i]);
     if (element) elements.push(element);
   });

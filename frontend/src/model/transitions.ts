@@ -14,8 +14,9 @@ export const transitionWords: readonly string[] = Object.freeze([
 ]);
 
 const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
-// Every phrase starts with one of these; most lines are turned away by their first character.
-const phraseStarts: ReadonlySet<string> = new Set(transitionWords.map((w) => w[0]));
+// Every phrase starts with one of these units; most lines are turned away by their first character.
+const phraseStarts = new Uint8Array(0x10000);
+for (const phrase of transitionWords) phraseStarts[phrase.charCodeAt(0)] = 1;
 
 /** True when the text holds a capital A to Z and equals its own upper-case form. */
 export function isUpperCaseText(text: string): boolean {
@@ -26,7 +27,7 @@ export function isUpperCaseText(text: string): boolean {
 /** True when the trimmed line, less one final "." or ":", is a known transition phrase. */
 export function isKnownTransition(line: string): boolean {
   let text = trimWhitespace(line);
-  if (!phraseStarts.has(text[0])) return false;
+  if (phraseStarts[text.charCodeAt(0)] !== 1) return false;
   if (isUpperCaseText(text)) {
     const last = text[text.length - 1];
     if (last === '.' || last === ':') {
@@ -40,7 +41,9 @@ export function isKnownTransition(line: string): boolean {
 
 /** True for CUT TO:, SMASH CUT TO: and the like, or a known transition phrase. */
 export function isTransitionLine(line: string): boolean {
-  return compiled.transitionShape.test(trimWhitespace(line)) || isKnownTransition(line);
+  const text = trimWhitespace(line);
+  // The shape ends with a colon: most lines are turned away by their last character.
+  return (text.endsWith(':') && compiled.transitionShape.test(text)) || isKnownTransition(text);
 }
 
 /** True for an upper-case line of more than one character ending in ":" (LATER:, JOHN:). */
