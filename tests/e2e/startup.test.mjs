@@ -128,7 +128,11 @@ describe('a started window', () => {
 // of the session is left, as a log-out would).
 const closeWays = [
   ['the driver closing the window', async () => {}],
-  ['the page destroying its window', (app) => app.execute('window.__TESSALINE__.invoke("plugin:window|destroy"); return null')],
+  [
+    'the page destroying its window',
+    // The window may be gone before the driver hears back from the script.
+    (app) => app.execute('window.__TESSALINE__.invoke("plugin:window|destroy"); return null').catch(() => {}),
+  ],
   [
     "the window's close button, the page agreeing",
     async (app, home) => {
