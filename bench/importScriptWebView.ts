@@ -8,7 +8,7 @@
  * client when no display is set). Used by bench/importScript.ts.
  */
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { importMeasureNames, type ImportMeasureName } from '../frontend/src/files/importMeasures';
 import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
@@ -126,7 +126,8 @@ export async function printWebViewRound(
       return done;
     };
     await openOnce(pdfPath, minSheets, files.phrase); // warms the system's file cache; not counted
-    console.log(`web view (the program, ${runs} launches each, fresh profile):`);
+    // The launches share the machine with whatever else runs; its load says how far to trust them.
+    console.log(`web view (the program, ${runs} launches each, fresh profile; machine load ${loadavg()[0].toFixed(1)}):`);
     const pdfRuns = await series(pdfPath);
     printRound('pdf', pdfRuns, [importMeasureNames.pdfExtraction, importMeasureNames.pdfClassification], 'target < 1500 ms');
     const fdxRuns = await series(fdxPath);
