@@ -9,12 +9,16 @@
  * page, before the engine has optimised anything. Each such run takes a
  * fresh process (this file started again with `--first-run`, reading the
  * script text from its standard input); the median of several is printed.
+ * When Debian's Chromium is installed, the same first run is taken in fresh
+ * headless Chromium pages too, the engine the editor was profiled in.
  *
  *   npx tsx bench/scriptModel.ts
  */
 import { spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
+import { build } from 'esbuild';
+import { chromium } from 'playwright-core';
 import { buildCompletionPool } from '../frontend/src/model/completion';
 import { listScenes } from '../frontend/src/model/sceneList';
 import { bodyFromElements, elementsFromBody } from '../frontend/src/model/scriptText';
@@ -23,6 +27,7 @@ import { generateScript } from './generateScript';
 
 const firstRunFlag = '--first-run';
 const firstRunProcesses = 11;
+const browserPath = '/usr/bin/chromium';
 
 /** The read the figures time: the title page and the body's elements of a stored text. */
 function read(text: string): void {
@@ -59,6 +64,52 @@ function firstRuns(text: string): number[] {
   return runs;
 }
 
+/** The read's first run in each of several fresh Chromium pages, in milliseconds. */
+async function firstRunsInChromium(text: string): Promise<number[]> {
+  const bundle = await build({
+    stdin: {
+      contents: `import { elementsFromBody } from './frontend/src/model/scriptText';
+        import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
+        window.firstRead = (text) => {
+          const start = performance.now();
+          elementsFromBody(scriptBody(text));
+          parseTitlePage(text);
+          return performance.now() - start;
+        };`,
+      resolveDir: fileURLToPath(new URL('..', import.meta.url)),
+      loader: 'ts',
+    },
+    bundle: true,
+    write: false,
+    format: 'esm',
+    platform: 'browser',
+    logLevel: 'error',
+  });
+  const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
+  try {
+    const runs: number[] = [];
+    for (let i = 0; i < firstRunProcesses; i++) {
+      // A context of its own for each run, so that no page inherits another's compiled code.
+      const context = await browser.newContext();
+      const page = await context.newPage();
+      await page.setContent('<!doctype html><html><body></body></html>');
+      await page.addScriptTag({ content: bundle.outputFiles[0].text, type: 'module' });
+      await page.waitForFunction('window.firstRead !== undefined');
+      runs.push((await page.evaluate(`window.firstRead(${JSON.stringify(text)})`)) as number);
+      await context.close();
+    }
+    return runs;
+  } finally {
+    await browser.close();
+  }
+}
+
+function firstRunLine(where: string, runs: number[]): string {
+  const low = Math.min(...runs).toFixed(1);
+  const high = Math.max(...runs).toFixed(1);
+  return `${`read, first run in ${where}`.padEnd(58)} ${median(runs).toFixed(2).padStart(7)} ms  (median of ${runs.length}, ${low}–${high} ms)`;
+}
+
 if (process.argv.includes(firstRunFlag)) {
   // Nothing of the model has run in this process yet: the script comes in as text.
   const text = readFileSync(0, 'utf8');
@@ -74,6 +125,7 @@ if (process.argv.includes(firstRunFlag)) {
   if (written !== text) console.warn('note: the written text differs from the generated one');
 
   const firsts = firstRuns(text);
+  const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
   const runs = 41;
   const figures: [string, number][] = [
     ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
@@ -83,11 +135,8 @@ if (process.argv.includes(firstRunFlag)) {
   ];
 
   console.log(`script: ${text.length} characters, ${text.split('\n').length} lines, ${elements.length} elements, ${listScenes(elements).length} scenes`);
-  const low = Math.min(...firsts);
-  const high = Math.max(...firsts);
-  console.log(
-    `${'read, first run in a fresh process'.padEnd(58)} ${median(firsts).toFixed(2).padStart(7)} ms  ` +
-      `(median of ${firstRunProcesses} processes, ${low.toFixed(1)}–${high.toFixed(1)} ms)`,
-  );
+  console.log(firstRunLine('a fresh process', firsts));
+  if (browserFirsts) console.log(firstRunLine('a fresh Chromium page', browserFirsts));
+  else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
   for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
 }
