@@ -177,6 +177,9 @@ async function inWebView(): Promise<Figures> {
     // The script is opened in the running program as the desktop opens a file: a later start
     // names it and hands it over (before it would open a display of its own).
     await app.waitFor('return document.querySelector("[data-testid=welcome-new]") !== null', { what: 'the welcome screen' });
+    // As a user would, open it a moment after the start: the web view paints its first frames
+    // after a start in its own time, and that belongs to the start-up figure (bench/startup.ts).
+    await new Promise((resolve) => setTimeout(resolve, 3000));
     const file = join(home, 'Long Script.fountain');
     writeFileSync(file, script);
     const later = spawnSync(appBinary, [file], { env: { ...process.env, ...homeEnv(home) }, timeout: 20000 });

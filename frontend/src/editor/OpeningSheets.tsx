@@ -4,7 +4,7 @@ import { modifierLabel } from './keyboard';
 import type { OpeningPreview } from './openingPreview';
 import { pageMetrics } from './pageMetrics';
 import { editorRowsPerPage } from './pagination';
-import { Sheet, type ActiveFrame } from './Sheet';
+import { Sheet } from './Sheet';
 
 /**
  * The first sheets of a long script, drawn as the editor draws them while
@@ -19,8 +19,6 @@ export const OpeningSheets: Component<{ preview: OpeningPreview; look: MeasuredL
     rowsPerPage: editorRowsPerPage,
     pageGapRows: metrics().gapRows,
   });
-  // The caret starts in the first element, which no section's side holds.
-  const frames = (): ActiveFrame[] => props.preview.frames.map((frame) => ({ ...frame, active: false }));
   const label = modifierLabel(globalThis.navigator);
   onMount(() => look.measure());
   return (
@@ -32,7 +30,8 @@ export const OpeningSheets: Component<{ preview: OpeningPreview; look: MeasuredL
           metrics={metrics}
           fontIsProportional={look.fontIsProportional}
           pagination={pagination}
-          frames={frames}
+          frames={() => props.preview.frames}
+          caretElement={() => 0}
           sceneNumbers={() => props.preview.sceneNumbers}
           window={() => undefined}
           selection={() => undefined}

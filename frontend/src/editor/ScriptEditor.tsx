@@ -8,7 +8,7 @@ import { createEditorSession } from './editorSession';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
 import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
-import { columnFrames, createWrapCache, relayoutLines, type LineLayout } from './gridLayout';
+import { columnFramesAfter, createWrapCache, relayoutLines, type FrameLayout, type LineLayout } from './gridLayout';
 import { focusedSuggestions, makeCompletionPoolCache, modifierLabel, type KeyContext } from './keyboard';
 import { openFindPanel } from './FindPanel';
 import { FormatBar } from './FormatBar';
@@ -20,7 +20,7 @@ import { openingPreview } from './openingPreview';
 import { afterNextPaint, noteFirstSheet } from './openTiming';
 import { pageMetrics } from './pageMetrics';
 import { editorRowsPerPage, repaginate, type PaginationState } from './pagination';
-import { Sheet, type ActiveFrame } from './Sheet';
+import { Sheet } from './Sheet';
 import { createSheetDrag } from './sheetDrag';
 import { caretScrollTop, nextViewMeasure, rowWindow, type ViewMeasure } from './sheetLayers';
 import { TitlePageEditor } from './TitlePageEditor';
@@ -155,11 +155,15 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   );
   const pagination = () => paged()!.pagination;
   const lines = () => pagination().lines;
-  const baseFrames = createMemo(() => columnFrames(elements(), lines(), 60, editorRowsPerPage + gapRows(), regions()));
-  const frames = createMemo<ActiveFrame[]>(() => {
+  // The frames of the sections an edit did not reach are kept, records and all.
+  const frameLayout = createMemo<FrameLayout | undefined>(
+    (last) => columnFramesAfter(last, lines(), 60, editorRowsPerPage + gapRows(), regions()),
+    undefined,
+  );
+  const baseFrames = () => frameLayout()!.frames;
+  const caretElement = createMemo(() => {
     session.viewRevision();
-    const at = session.cursor().elementIndex;
-    return baseFrames().map((frame) => ({ ...frame, active: at >= frame.from && at < frame.to }));
+    return session.cursor().elementIndex;
   });
   const sceneStart = () => sceneStartOf(docActions());
   const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
@@ -341,7 +345,8 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           metrics={metrics}
           fontIsProportional={look.fontIsProportional}
           pagination={pagination}
-          frames={frames}
+          frames={baseFrames}
+          caretElement={caretElement}
           sceneNumbers={sceneNumbers}
           window={drawnRows}
           selection={selection}

@@ -3,11 +3,11 @@ import { cleanup, render } from '@solidjs/testing-library';
 import { createSignal } from 'solid-js';
 import { afterEach, expect, test } from 'vitest';
 import { doc } from '../model/cursorFixtures';
-import { layoutLines } from './gridLayout';
+import { layoutLines, type ColumnFrame } from './gridLayout';
 import { defaultPageLook } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
 import { paginate } from './pagination';
-import { Sheet, type ActiveFrame } from './Sheet';
+import { Sheet } from './Sheet';
 import type { RowWindow } from './sheetLayers';
 
 afterEach(cleanup);
@@ -18,7 +18,7 @@ const elements = doc('h:INT. HALL - DAY', 'c:ANN', 'd:Hi.', 'c:BOB', 'd:Yo.', 'c
 function drawSheet(
   reading: boolean,
   cues: ReadonlySet<number> | undefined,
-  frames: readonly ActiveFrame[] = [],
+  frames: readonly ColumnFrame[] = [],
   window?: RowWindow,
 ) {
   const [on, setOn] = createSignal(reading);
@@ -30,6 +30,7 @@ function drawSheet(
       fontIsProportional={() => false}
       pagination={() => paginate(layoutLines(elements), 54, metrics.gapRows)}
       frames={() => frames}
+      caretElement={() => 0}
       sceneNumbers={() => new Map()}
       window={() => window}
       selection={() => undefined}
@@ -62,7 +63,7 @@ test('no part chosen, no marks', () => {
 });
 
 test('column frames are drawn only where they reach into the window of drawn rows', () => {
-  const frame = (row: number, rowCount: number): ActiveFrame => ({ side: 'left', from: 1, to: 2, col: 0, row, rowCount, width: 28, active: false });
+  const frame = (row: number, rowCount: number): ColumnFrame => ({ side: 'left', from: 1, to: 2, col: 0, row, rowCount, width: 28 });
   // Rows 2-4, 10-19 and 40-41 against the window 12..30: only the second reaches into it.
   const frames = [frame(2, 3), frame(10, 10), frame(40, 2)];
   const top = (row: number) => `${row * 22.5 + 2 * 22.5 - 0.28 * 22.5}px`;

@@ -7,18 +7,15 @@ import type { Pagination } from './pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './pageMetrics';
 import { inWindow, selectionSpans, type RowWindow } from './sheetLayers';
 
-/** A column frame with whether the caret's element lies in it. */
-export interface ActiveFrame extends ColumnFrame {
-  readonly active: boolean;
-}
-
 /** What the sheet container draws. */
 export interface SheetProps {
   readonly look: Accessor<PageLook>;
   readonly metrics: Accessor<PageMetrics>;
   readonly fontIsProportional: Accessor<boolean>;
   readonly pagination: Accessor<Pagination>;
-  readonly frames: Accessor<readonly ActiveFrame[]>;
+  readonly frames: Accessor<readonly ColumnFrame[]>;
+  /** The caret's element: the frames of the side holding it are drawn active. */
+  readonly caretElement: Accessor<number>;
   /** Scene numbers by element index, drawn when the look asks for them. */
   readonly sceneNumbers: Accessor<ReadonlyMap<number, string>>;
   readonly window: Accessor<RowWindow | undefined>;
@@ -190,41 +187,44 @@ export const Sheet: Component<SheetProps> = (props) => {
       </For>
       {/* By place, not by record: the frames are new records after every edit, their elements need not be. */}
       <Index each={visibleFrames()}>
-        {(frame) => (
-          <div
-            data-column-frame={frame().side}
-            data-active={String(frame().active)}
-            style={{
-              position: 'absolute',
-              left: px(colX(frame().col - 0.6)),
-              top: px(rowY(frame().row) - 0.28 * m().lineHeight),
-              width: px((frame().width + 1.2) * m().charWidth),
-              height: px(frame().rowCount * m().lineHeight + 0.56 * m().lineHeight),
-              border: `1px dashed ${frameColour(frame().active)}`,
-              'border-radius': '4px',
-              'box-sizing': 'border-box',
-              'pointer-events': 'none',
-            }}
-          >
-            <span
-              data-frame-label
+        {(frame) => {
+          const active = () => props.caretElement() >= frame().from && props.caretElement() < frame().to;
+          return (
+            <div
+              data-column-frame={frame().side}
+              data-active={String(active())}
               style={{
                 position: 'absolute',
-                top: px(-0.42 * m().fontPx),
-                right: px(0.5 * m().charWidth),
-                padding: '0 3px',
-                background: props.look().paper,
-                color: frameColour(frame().active),
-                'font-size': px(Math.max(9, 0.55 * m().fontPx)),
-                'font-family': 'system-ui, sans-serif',
-                'line-height': '1',
+                left: px(colX(frame().col - 0.6)),
+                top: px(rowY(frame().row) - 0.28 * m().lineHeight),
+                width: px((frame().width + 1.2) * m().charWidth),
+                height: px(frame().rowCount * m().lineHeight + 0.56 * m().lineHeight),
+                border: `1px dashed ${frameColour(active())}`,
+                'border-radius': '4px',
+                'box-sizing': 'border-box',
+                'pointer-events': 'none',
               }}
             >
-              {props.modifierLabel()}
-              {frame().side === 'left' ? '1' : '2'}
-            </span>
-          </div>
-        )}
+              <span
+                data-frame-label
+                style={{
+                  position: 'absolute',
+                  top: px(-0.42 * m().fontPx),
+                  right: px(0.5 * m().charWidth),
+                  padding: '0 3px',
+                  background: props.look().paper,
+                  color: frameColour(active()),
+                  'font-size': px(Math.max(9, 0.55 * m().fontPx)),
+                  'font-family': 'system-ui, sans-serif',
+                  'line-height': '1',
+                }}
+              >
+                {props.modifierLabel()}
+                {frame().side === 'left' ? '1' : '2'}
+              </span>
+            </div>
+          );
+        }}
       </Index>
       <Index each={spans()}>
         {(span) => (

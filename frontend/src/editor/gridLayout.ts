@@ -1,7 +1,7 @@
 import { codePointLength, codePoints, hasNoSurrogates } from '../model/codePoints';
 import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, type ColumnRegion } from '../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
-import { blankLinesBetween, type ElementKind, type ScriptElement } from '../model/elements';
+import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../model/elements';
 
 /**
  * The character grid of the writing surface: element texts wrapped to the
@@ -170,8 +170,8 @@ export interface LineLayout {
   readonly lines: LayoutLine[];
   /** Row reached before the item the element begins; -1 when it begins none. */
   readonly itemRow: Int32Array;
-  /** Kind laid out last before that item; undefined before the first. */
-  readonly itemPrevious: readonly (ElementKind | undefined)[];
+  /** Kind laid out last before that item, as its `kindCode`; 0 before the first. */
+  readonly itemPrevious: Uint8Array;
   /** 1 for a start marker, 2 for an end marker, 0 otherwise. */
   readonly stops: Uint8Array;
 }
@@ -202,7 +202,7 @@ export function relayoutLines(
     : (element, w) => wrapText(element.text, w);
   const count = elements.length;
   const itemRow = new Int32Array(count).fill(-1);
-  const itemPrevious: (ElementKind | undefined)[] = new Array(count);
+  const itemPrevious = new Uint8Array(count);
   const stops = new Uint8Array(count);
   const old = previous && previous.width === width ? previous : undefined;
 
@@ -220,7 +220,7 @@ export function relayoutLines(
   const changedEnd = count - tail; // first record of the unchanged tail, new indexes
 
   let start = 0;
-  const lines: LayoutLine[] = [];
+  let lines: LayoutLine[] = [];
   if (old && head > 0) {
     // A section search from a start marker reaches the edit unless a start or end marker lies between.
     let back = head - 1;
@@ -231,24 +231,24 @@ export function relayoutLines(
     while (start > 0 && (start >= old.elements.length || old.itemRow[start] < 0)) start--;
     stops.set(old.stops.subarray(0, start));
     itemRow.set(old.itemRow.subarray(0, start));
-    for (let i = 0; i < start; i++) itemPrevious[i] = old.itemPrevious[i];
+    itemPrevious.set(old.itemPrevious.subarray(0, start));
     const kept = firstLineAtOrAfter(old.lines, start);
-    for (let l = 0; l < kept; l++) lines.push(old.lines[l]);
+    lines = old.lines.slice(0, kept);
   }
   for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements[i]);
   if (old) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
 
   const widths = lineWidthsByKind(width);
   let row = old && start > 0 ? old.itemRow[start] : 0;
-  let last: ElementKind | undefined = old && start > 0 ? old.itemPrevious[start] : undefined;
+  let last: ElementKind | undefined = old && start > 0 ? kindOfCode[old.itemPrevious[start]] : undefined;
   let i = start;
   while (i < count) {
-    if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === last) {
-      appendMoved(old, i, shift, row - old.itemRow[i - shift], lines, itemRow, itemPrevious);
+    if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === kindCode(last)) {
+      lines = appendMoved(old, i, shift, row - old.itemRow[i - shift], lines, itemRow, itemPrevious);
       break;
     }
     itemRow[i] = row;
-    itemPrevious[i] = last;
+    itemPrevious[i] = kindCode(last);
     const element = elements[i];
     const region = stops[i] === 1 ? columnRegionAt(elements, i) : undefined;
     if (region) {
@@ -267,7 +267,18 @@ export function relayoutLines(
   return { elements, width, lines, itemRow, itemPrevious, stops };
 }
 
-/** The previous layout from new element `from` on, moved by `shift` elements and `rows` rows. */
+/** Codes of the kinds in a layout's `itemPrevious`: 0 for none. */
+const kindCodes: ReadonlyMap<ElementKind, number> = new Map(elementKinds.map((kind, i) => [kind, i + 1]));
+const kindOfCode: readonly (ElementKind | undefined)[] = [undefined, ...elementKinds];
+
+function kindCode(kind: ElementKind | undefined): number {
+  return kind === undefined ? 0 : (kindCodes.get(kind) as number);
+}
+
+/**
+ * `lines` followed by the previous layout from new element `from` on, moved
+ * by `shift` elements and `rows` rows; the unmoved lines are the same records.
+ */
 function appendMoved(
   old: LineLayout,
   from: number,
@@ -275,23 +286,24 @@ function appendMoved(
   rows: number,
   lines: LayoutLine[],
   itemRow: Int32Array,
-  itemPrevious: (ElementKind | undefined)[],
-): void {
-  for (let i = from; i < itemRow.length; i++) {
-    const r = old.itemRow[i - shift];
-    itemRow[i] = r < 0 ? -1 : r + rows;
-    itemPrevious[i] = old.itemPrevious[i - shift];
+  itemPrevious: Uint8Array,
+): LayoutLine[] {
+  itemPrevious.set(old.itemPrevious.subarray(from - shift, from - shift + itemRow.length - from), from);
+  if (rows === 0) itemRow.set(old.itemRow.subarray(from - shift, from - shift + itemRow.length - from), from);
+  else {
+    for (let i = from; i < itemRow.length; i++) {
+      const r = old.itemRow[i - shift];
+      itemRow[i] = r < 0 ? -1 : r + rows;
+    }
   }
   const oldLines = old.lines;
   const first = firstLineAtOrAfter(oldLines, from - shift);
-  if (shift === 0 && rows === 0) {
-    for (let l = first; l < oldLines.length; l++) lines.push(oldLines[l]);
-    return;
-  }
+  if (shift === 0 && rows === 0) return lines.concat(oldLines.slice(first));
   for (let l = first; l < oldLines.length; l++) {
     const line = oldLines[l];
     lines.push({ ...line, element: line.element + shift, row: line.row + rows });
   }
+  return lines;
 }
 
 /** Adds one line per fragment of element `element` from `row` on; answers the row after the last. */
@@ -381,43 +393,101 @@ export function columnFrames(
   stride: number = Infinity,
   regions: readonly ColumnRegion[] = columnRegions(elements),
 ): ColumnFrame[] {
+  return columnFramesAfter(undefined, lines, width, stride, regions).frames;
+}
+
+/** The frames of a layout's sections with what it takes to redo them after an edit. */
+export interface FrameLayout {
+  readonly frames: ColumnFrame[];
+  readonly lines: readonly LayoutLine[];
+  readonly width: number;
+  readonly stride: number;
+  /** Per section by its start marker: its markers, its lines [first, end) and its frames. */
+  readonly sections: ReadonlyMap<number, { readonly region: ColumnRegion; readonly first: number; readonly end: number; readonly frames: ColumnFrame[] }>;
+}
+
+/**
+ * `columnFrames`, keeping the frames of every section whose markers and
+ * line records are those of the previous layout.
+ */
+export function columnFramesAfter(
+  previous: FrameLayout | undefined,
+  lines: readonly LayoutLine[],
+  width: number,
+  stride: number,
+  regions: readonly ColumnRegion[],
+): FrameLayout {
+  const old = previous && previous.width === width && previous.stride === stride ? previous : undefined;
   const geometry = columnGeometry(width);
   const frames: ColumnFrame[] = [];
+  const sections = new Map<number, { region: ColumnRegion; first: number; end: number; frames: ColumnFrame[] }>();
   for (const region of regions) {
+    const first = firstLineAtOrAfter(lines, region.startIndex + 1);
     const end = firstLineAtOrAfter(lines, region.endIndex);
-    const pages = new Map<number, { top: number; bottom: number }>();
-    for (let l = firstLineAtOrAfter(lines, region.startIndex + 1); l < end; l++) {
-      const row = lines[l].row;
-      const page = pageOfRow(row, stride);
-      const span = pages.get(page);
-      if (!span) pages.set(page, { top: row, bottom: row });
-      else {
-        span.top = Math.min(span.top, row);
-        span.bottom = Math.max(span.bottom, row);
-      }
+    const before = old?.sections.get(region.startIndex);
+    const own =
+      before && sameRegion(before.region, region) && sameLines(old!.lines, before.first, before.end, lines, first, end)
+        ? before.frames
+        : sectionFrames(region, lines, first, end, stride, geometry);
+    sections.set(region.startIndex, { region, first, end, frames: own });
+    for (const frame of own) frames.push(frame);
+  }
+  return { frames, lines, width, stride, sections };
+}
+
+function sameRegion(a: ColumnRegion, b: ColumnRegion): boolean {
+  return a.startIndex === b.startIndex && a.sepIndex === b.sepIndex && a.endIndex === b.endIndex;
+}
+
+/** Whether two runs of line records are the same records. */
+function sameLines(a: readonly LayoutLine[], aFirst: number, aEnd: number, b: readonly LayoutLine[], bFirst: number, bEnd: number): boolean {
+  if (aEnd - aFirst !== bEnd - bFirst) return false;
+  for (let k = 0; k < aEnd - aFirst; k++) if (a[aFirst + k] !== b[bFirst + k]) return false;
+  return true;
+}
+
+/** The frames of one section whose lines are [first, end). */
+function sectionFrames(
+  region: ColumnRegion,
+  lines: readonly LayoutLine[],
+  first: number,
+  end: number,
+  stride: number,
+  geometry: ColumnGeometry,
+): ColumnFrame[] {
+  const pages = new Map<number, { top: number; bottom: number }>();
+  for (let l = first; l < end; l++) {
+    const row = lines[l].row;
+    const page = pageOfRow(row, stride);
+    const span = pages.get(page);
+    if (!span) pages.set(page, { top: row, bottom: row });
+    else {
+      span.top = Math.min(span.top, row);
+      span.bottom = Math.max(span.bottom, row);
     }
-    const spans = [...pages.values()].sort((a, b) => a.top - b.top);
-    for (const { top, bottom } of spans) {
-      const rowCount = bottom - top + 1;
-      frames.push({
-        side: 'left',
-        from: region.startIndex + 1,
-        to: region.sepIndex,
-        col: geometry.leftCol,
-        row: top,
-        rowCount,
-        width: geometry.width,
-      });
-      frames.push({
-        side: 'right',
-        from: region.sepIndex + 1,
-        to: region.endIndex,
-        col: geometry.rightCol,
-        row: top,
-        rowCount,
-        width: geometry.width,
-      });
-    }
+  }
+  const frames: ColumnFrame[] = [];
+  const spans = [...pages.values()].sort((a, b) => a.top - b.top);
+  for (const { top, bottom } of spans) {
+    const rowCount = bottom - top + 1;
+    frames.push({
+      side: 'left',
+      from: region.startIndex + 1,
+      to: region.sepIndex,
+      col: geometry.leftCol,
+      row: top,
+      rowCount,
+      width: geometry.width,
+    });
+    frames.push({
+      side: 'right',
+      from: region.sepIndex + 1,
+      to: region.endIndex,
+      col: geometry.rightCol,
+      row: top,
+      rowCount,
+      width: geometry.width,
+    });
   }
   return frames;
 }

@@ -2,7 +2,7 @@ import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
 import { elementKinds, makeElement, type ScriptElement } from '../model/elements';
-import { layoutLines, relayoutLines, type LineLayout } from './gridLayout';
+import { columnFrames, columnFramesAfter, layoutLines, relayoutLines, type FrameLayout, type LineLayout } from './gridLayout';
 import { paginate, repaginate, type PaginationState } from './pagination';
 
 const texts = [
@@ -69,7 +69,7 @@ describe('relayoutLines over a series of edits', () => {
 });
 
 describe('repaginate over a series of edits', () => {
-  it('gives the same pages as a full pagination after every edit', () => {
+  it('gives the same pages and section frames as a full pagination after every edit', () => {
     fc.assert(
       fc.property(
         fc.array(element, { maxLength: 60 }),
@@ -79,11 +79,14 @@ describe('repaginate over a series of edits', () => {
           let list = start;
           let layout = relayoutLines(undefined, list, 60);
           let pages: PaginationState = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list));
+          let frames: FrameLayout | undefined;
           for (const step of edits) {
             list = applyEdit(list, step);
             layout = relayoutLines(layout, list, 60);
             pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list));
             expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
+            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+            expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
           }
         },
       ),
@@ -100,5 +103,33 @@ describe('repaginate over a series of edits', () => {
     const after = repaginate(before, relayoutLines(layout, edited, 60).lines, 10, 4);
     const changed = after.pagination.lines.filter((line, l) => line !== before.pagination.lines[l]).map((line) => line.element);
     expect(changed).toEqual([40]);
+  });
+});
+
+describe('columnFramesAfter', () => {
+  it('keeps the frame records of the sections an edit did not reach', () => {
+    const section = () => [
+      makeElement('action', columnsStartMarker),
+      makeElement('character', 'ANN'),
+      makeElement('dialogue', 'Left.'),
+      makeElement('action', columnSeparatorMarker),
+      makeElement('character', 'BOB'),
+      makeElement('dialogue', 'Right.'),
+      makeElement('action', columnsEndMarker),
+    ];
+    const list = [...section(), makeElement('action', 'Between.'), ...section()];
+    type Laid = { layout: LineLayout; pages: PaginationState; frames: FrameLayout };
+    const frame = (elements: ScriptElement[], last?: Laid): Laid => {
+      const layout = relayoutLines(last?.layout, elements, 60);
+      const pages = repaginate(last?.pages, layout.lines, 54, 4, columnRegions(elements));
+      return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, 58, columnRegions(elements)) };
+    };
+    const first = frame(list);
+    const edited = list.slice();
+    edited[9] = makeElement('character', 'ANNA');
+    const second = frame(edited, first);
+    expect(second.frames.frames.slice(0, 2)).toEqual(first.frames.frames.slice(0, 2));
+    expect(second.frames.frames[0]).toBe(first.frames.frames[0]);
+    expect(second.frames.frames[2]).not.toBe(first.frames.frames[2]);
   });
 });

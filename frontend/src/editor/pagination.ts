@@ -165,11 +165,14 @@ export function repaginate(
   let cut = -Infinity; // rows of that block above this went to earlier pages
   let origin = blockTop(0); // the row that is row 0 of the current page
   let settled = 0;
+  // Lines before this one are on pages the walk does not reach again: their records are kept whole.
+  let keptLines = 0;
   if (old && old.source.length > 0) {
     let resume = 0;
     while (resume + 1 < old.pageLine.length && old.pageSettled[resume + 1] <= head) resume++;
     page = resume;
     if (resume > 0) {
+      keptLines = Math.min(head, old.pageLine[resume]);
       pageFirst = old.pageLine[resume];
       cut = old.pageCut[resume];
       origin = old.pageOrigin[resume];
@@ -192,6 +195,8 @@ export function repaginate(
   };
   beginPage(settled);
 
+  // From this line on the old pages were taken as they were: same lines, pages and rows.
+  let movedUnchangedFrom = count;
   let latest = -1; // latest block since pageFirst before which a page may begin
   let b = pageFirst;
   let pageCount = 0;
@@ -230,6 +235,7 @@ export function repaginate(
       const match = findPage(old, b - lineShift, origin - rowShift);
       if (match >= 0) {
         pageCount = appendMovedPages(old, match, page, lineShift, rowShift, { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled });
+        if (lineShift === 0 && rowShift === 0 && page === match) movedUnchangedFrom = b;
         break;
       }
     }
@@ -237,14 +243,15 @@ export function repaginate(
   if (pageCount === 0) pageCount = page + 1;
 
   const stride = perPage + gap;
-  const paged: LayoutLine[] = new Array(count);
   const oldPaged = old?.pagination.lines;
-  for (let l = 0; l < count; l++) {
+  let paged: LayoutLine[] = oldPaged ? oldPaged.slice(0, keptLines) : [];
+  const walked = oldPaged ? movedUnchangedFrom : count;
+  for (let l = paged.length; l < walked; l++) {
     const line = lines[l];
     const row = pageOf[l] * stride + (line.row - originOf[l]);
     const o = l < head ? l : l >= changedEnd ? l - lineShift : -1;
     const reuse = oldPaged && o >= 0 ? oldPaged[o] : undefined;
-    paged[l] =
+    paged.push(
       reuse && reuse.row === row && old!.source[o] === line
         ? reuse
         : {
@@ -255,8 +262,10 @@ export function repaginate(
             isFirstLine: line.isFirstLine,
             row,
             indent: line.indent,
-          };
+          },
+    );
   }
+  if (oldPaged && walked < count) paged = paged.concat(oldPaged.slice(walked));
   return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap });
 }
 
