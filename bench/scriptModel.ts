@@ -10,7 +10,9 @@
  * fresh process (this file started again with `--first-run`, reading the
  * script text from its standard input); the median of several is printed.
  * When Debian's Chromium is installed, the same first run is taken in fresh
- * headless Chromium pages too, the engine the editor was profiled in.
+ * headless Chromium pages too, the engine the editor was profiled in, and
+ * in fresh JavaScriptCore contexts (the engine of the application's web
+ * view) where the system's bindings for it are installed.
  *
  *   npx tsx bench/scriptModel.ts
  */
@@ -19,6 +21,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
 import { chromium } from 'playwright-core';
+import { javaScriptCoreAvailable, runInJavaScriptCore } from '../frontend/src/model/testing/runInJavaScriptCore';
 import { buildCompletionPool } from '../frontend/src/model/completion';
 import { listScenes } from '../frontend/src/model/sceneList';
 import { bodyFromElements, elementsFromBody } from '../frontend/src/model/scriptText';
@@ -104,6 +107,23 @@ async function firstRunsInChromium(text: string): Promise<number[]> {
   }
 }
 
+/** The read's first run in each of several fresh JavaScriptCore contexts, in milliseconds (whole ones where the engine has no finer clock). */
+async function firstRunsInJavaScriptCore(text: string): Promise<number[]> {
+  const entry = `
+    import { elementsFromBody } from './frontend/src/model/scriptText';
+    import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
+    const clock = globalThis.performance ? () => performance.now() : () => Date.now();
+    const text = ${JSON.stringify(text)};
+    const start = clock();
+    elementsFromBody(scriptBody(text));
+    parseTitlePage(text);
+    globalThis.result = String(clock() - start);`;
+  const root = fileURLToPath(new URL('..', import.meta.url));
+  const runs: number[] = [];
+  for (let i = 0; i < firstRunProcesses; i++) runs.push(Number(await runInJavaScriptCore(entry, root)));
+  return runs;
+}
+
 function firstRunLine(where: string, runs: number[]): string {
   const low = Math.min(...runs).toFixed(1);
   const high = Math.max(...runs).toFixed(1);
@@ -126,6 +146,7 @@ if (process.argv.includes(firstRunFlag)) {
 
   const firsts = firstRuns(text);
   const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
+  const engineFirsts = javaScriptCoreAvailable() ? await firstRunsInJavaScriptCore(text) : undefined;
   const runs = 41;
   const figures: [string, number][] = [
     ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
@@ -138,5 +159,7 @@ if (process.argv.includes(firstRunFlag)) {
   console.log(firstRunLine('a fresh process', firsts));
   if (browserFirsts) console.log(firstRunLine('a fresh Chromium page', browserFirsts));
   else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
+  if (engineFirsts) console.log(firstRunLine('a fresh JavaScriptCore context', engineFirsts));
+  else console.log('JavaScriptCore: not available here (python3 with gi and JavaScriptCore 4.1); its first-run figure skipped');
   for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
 }

@@ -100,7 +100,8 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
   const afterSetting = trimmed.slice(head[0].length);
   const rest = trimWhitespace(afterSetting.replace(compiled.afterSettingRun, ''));
   const inCapitals = settingText === settingText.toUpperCase() && isCapitalisedText(rest);
-  const timeTest = settingText.includes(period) && timeOfDayTailStart(rest) >= 0;
+  // The time-of-day search only where capitals have not settled strength already.
+  const timeTest = () => settingText.includes(period) && timeOfDayTailStart(rest) >= 0;
   return {
     afterSetting,
     inCapitals,
@@ -110,7 +111,7 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
       rest,
       heading: trimmed.slice(head[0].length - settingText.length),
       printedNumber: head[1]?.toUpperCase(),
-      strong: (inCapitals || timeTest) && !endsWithAskOrExclaim(rest),
+      strong: (inCapitals || timeTest()) && !endsWithAskOrExclaim(rest),
       continued: compiled.continuedMark.test(rest),
     },
   };
