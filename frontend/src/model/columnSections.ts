@@ -70,7 +70,7 @@ const sectionsOfList = new WeakMap<ElementList, ListSections>();
 function listSections(list: ElementList): ListSections {
   let found = sectionsOfList.get(list);
   if (!found) {
-    const markers = columnMarkersOf(list);
+    const markers = columnMarkersOf(list.toArray());
     found = { markers, regions: regionsOfMarkers(markers, list.length) };
     sectionsOfList.set(list, found);
   }

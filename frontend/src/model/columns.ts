@@ -97,21 +97,20 @@ export function columnRegionAt(elements: readonly ScriptElement[], start: number
   return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };
 }
 
-/** Elements visited in order with their indexes, as an array or an element list visits them. */
-export interface ElementSequence {
-  forEach(visit: (element: ScriptElement, index: number) => void): void;
-}
-
 /** The marker elements of the list. */
-export function columnMarkersOf(elements: ElementSequence): ColumnMarkers {
+export function columnMarkersOf(elements: readonly ScriptElement[]): ColumnMarkers {
   const indexes: number[] = [];
   const markers: ColumnMarker[] = [];
-  elements.forEach((element, i) => {
-    const marker = markerOf(element.text);
-    if (marker === undefined) return;
+  for (let i = 0; i < elements.length; i++) {
+    const text = elements[i].text;
+    const first = text.charCodeAt(0);
+    // Printable ASCII other than '/' opens no marker, whitespace or not: most texts end here.
+    if (first > 0x20 && first < 0x7f && first !== slash) continue;
+    const marker = markerOf(text);
+    if (marker === undefined) continue;
     indexes.push(i);
     markers.push(marker);
-  });
+  }
   return { indexes, markers };
 }
 

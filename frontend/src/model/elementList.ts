@@ -132,12 +132,6 @@ export class ElementList {
     return out;
   }
 
-  /** Calls `visit` with every element and its index, in order. */
-  forEach(visit: (element: ScriptElement, index: number) => void): void {
-    let index = 0;
-    for (const chunk of this.chunks) for (const element of chunk) visit(element, index++);
-  }
-
   /** A new array of every element, in order. */
   toArray(): ScriptElement[] {
     const out: ScriptElement[] = [];

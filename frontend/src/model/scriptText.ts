@@ -194,11 +194,13 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
  */
 export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
+  const classified = classifyLineList(raw);
   const elements: ScriptElement[] = [];
-  classifyLineList(raw).forEach((line, i) => {
-    const element = elementOfLine(line, raw[i]);
+  for (let i = 0; i < classified.length; i++) {
+    if (classified[i].type === 'blank') continue;
+    const element = elementOfLine(classified[i], raw[i]);
     if (element) elements.push(element);
-  });
+  }
   const repaired = dropEmptyColumnSections(dropStrayMarkers(elements));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }

@@ -18,6 +18,15 @@ const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
 const phraseStarts = new Uint8Array(0x10000);
 for (const phrase of transitionWords) phraseStarts[phrase.charCodeAt(0)] = 1;
 
+/**
+ * False only when the trimmed text can be neither a transition line nor an
+ * upper-case colon line: it neither ends with ":" nor starts as a known
+ * phrase does. Read from two characters, before any of those tests runs.
+ */
+export function couldBeTransition(text: string): boolean {
+  return text.charCodeAt(text.length - 1) === 0x3a /* : */ || phraseStarts[text.charCodeAt(0)] === 1;
+}
+
 /** True when the text holds a capital A to Z and equals its own upper-case form. */
 export function isUpperCaseText(text: string): boolean {
   // An ASCII lower-case letter settles it without building the upper-case copy.
