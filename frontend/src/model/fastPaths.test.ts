@@ -22,6 +22,7 @@ import {
   matchSceneHeadingShape,
   timeOfDayTailStart,
 } from './recognisers';
+import { couldBeTransition, isTransitionLine, isUpperCaseColonLine, transitionWords } from './transitions';
 import { splitAtWhitespace, trimWhitespace } from './whitespace';
 
 // The hand-written and guarded matchers against the plain definitions they
@@ -156,6 +157,17 @@ describe('fast paths agree with the plain definitions', () => {
         const b = plain.exec(t);
         expect(a && [a[0], a[1], a[2]]).toEqual(b && [b[0], b[1], b[2]]);
         if (a) expect(couldOpenHeading(t), 'the quick test lets the line through').toBe(true);
+      }),
+      runs,
+    );
+  });
+
+  it('the quick transition test never turns away a transition or colon line', () => {
+    const phrase = fc.array(fc.constantFrom(...transitionWords, ...pieces, 'TO:', 'CUT TO:', ':', '.', ' '), { maxLength: 5 });
+    fc.assert(
+      fc.property(phrase, (parts) => {
+        const t = parts.join('');
+        if (isTransitionLine(t) || isUpperCaseColonLine(t)) expect(couldBeTransition(trimWhitespace(t))).toBe(true);
       }),
       runs,
     );
