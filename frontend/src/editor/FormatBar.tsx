@@ -177,18 +177,18 @@ function watchLabels(row: () => HTMLElement | undefined, strip: () => HTMLElemen
   return () => choice().shortLabels;
 }
 
-/**
- * The format bar along the bottom of the editor: element buttons with their
- * Enter and Tab marks and the column control, the completion suggestions,
- * and the tools with their menus (find, scenes, settings, export). Every
- * button of the bar keeps the focus where it was when pressed.
- */
 /** True when two flat records hold the same values under the same keys. */
 function sameFields<T extends object>(a: T, b: T): boolean {
   const keys = Object.keys(a) as (keyof T)[];
   return keys.length === Object.keys(b).length && keys.every((key) => a[key] === b[key]);
 }
 
+/**
+ * The format bar along the bottom of the editor: element buttons with their
+ * Enter and Tab marks and the column control, the completion suggestions,
+ * and the tools with their menus (find, scenes, settings, export). Every
+ * button of the bar keeps the focus where it was when pressed.
+ */
 export const FormatBar: Component<FormatBarProps> = (props) => {
   const s = () => props.session;
   const docActions = () => props.docActions;
