@@ -101,9 +101,10 @@ void GtkFramework::end_web_view() {
   ending_ = true;
   // The network process keeps what the page wrote to local storage and writes it out in
   // batches. It finishes that and ends once the web view and its context let it go, but
-  // only if it is not cut short: ending this process first leaves it to be killed with the
-  // rest of the session (a test driver, a log-out), the last batch unwritten. So it is
-  // noted while it is still ours to find, let go of, and waited for, within a bound.
+  // only if it is not cut short: ending this process first leaves it at the mercy of
+  // whoever stops what is left of the program (a test driver does), the last batch
+  // unwritten. So it is noted while it is still ours to find, let go of, and waited for,
+  // within a bound.
   ChildProcesses storage = ChildProcesses::named(kStorageProcess);
   window_.reset();
   if (context_) {
