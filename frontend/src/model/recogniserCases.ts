@@ -169,6 +169,9 @@ export const transitionCases: readonly (readonly [string, boolean, boolean])[] =
   ['JOHN:', false, true],
   [':', false, false],
   ['FADE IN::', false, true],
+  [`SMASH CUT TO BLACK${' '.repeat(30)}.`, true, true],
+  ['SMASH CUT TO BLACKNESS.', false, false],
+  ['CUT TO THE HARBOUR WHERE THE LIGHT IS OUT', false, false],
 ];
 
 /** A line and whether a heading starts in its middle. */

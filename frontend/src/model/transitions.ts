@@ -14,6 +14,7 @@ export const transitionWords: readonly string[] = Object.freeze([
 ]);
 
 const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
+const longestPhrase = Math.max(...transitionWords.map((w) => w.length));
 // Every phrase starts with one of these units; most lines are turned away by their first character.
 const phraseStarts = new Uint8Array(0x10000);
 for (const phrase of transitionWords) phraseStarts[phrase.charCodeAt(0)] = 1;
@@ -35,17 +36,19 @@ export function isUpperCaseText(text: string): boolean {
 
 /** True when the trimmed line, less one final "." or ":", is a known transition phrase. */
 export function isKnownTransition(line: string): boolean {
-  let text = trimWhitespace(line);
+  const text = trimWhitespace(line);
   if (phraseStarts[text.charCodeAt(0)] !== 1) return false;
-  if (isUpperCaseText(text)) {
-    const last = text[text.length - 1];
-    if (last === '.' || last === ':') {
-      let end = text.length - 1;
-      while (end > 0 && isWhitespaceUnit(text.charCodeAt(end - 1))) end--;
-      text = trimWhitespace(text.slice(0, end));
-    }
+  // Where the text ends without its final mark and the whitespace before that.
+  let end = text.length;
+  const last = text[end - 1];
+  const marked = last === '.' || last === ':';
+  if (marked) {
+    end--;
+    while (end > 0 && isWhitespaceUnit(text.charCodeAt(end - 1))) end--;
   }
-  return knownTransitions.has(text);
+  // A text longer than every phrase is none of them, with or without its mark.
+  if (end > longestPhrase) return false;
+  return knownTransitions.has(marked && isUpperCaseText(text) ? trimWhitespace(text.slice(0, end)) : text);
 }
 
 /** True for CUT TO:, SMASH CUT TO: and the like, or a known transition phrase. */
