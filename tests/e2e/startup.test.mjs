@@ -123,15 +123,14 @@ describe('a started window', () => {
   });
 });
 
-// The ways a window closes; each ends the program straight after the page's last write, and
-// the program must have that write on disk before it is gone (the driver then stops whatever
-// of the session is left, as a log-out would).
+// The ways a window closes, each started straight after the page's last write. The moment
+// the program has ended, what is left of it (the web view's helper processes) is killed, as a
+// session that stops everything would: the write must be on disk by then.
 const closeWays = [
-  ['the driver closing the window', async () => {}],
+  ['the driver closing the window', (app) => app.request('DELETE', '/window', undefined, 5000)],
   [
     'the page destroying its window',
-    // The window may be gone before the driver hears back from the script.
-    (app) => app.execute('window.__TESSALINE__.invoke("plugin:window|destroy"); return null').catch(() => {}),
+    (app) => app.execute('window.__TESSALINE__.invoke("plugin:window|destroy"); return null'),
   ],
   [
     "the window's close button, the page agreeing",
@@ -144,9 +143,21 @@ const closeWays = [
   ['a termination request', async (app, home) => process.kill(programOf(home), 'SIGTERM')],
 ];
 
+const pids = () => readdirSync('/proc').filter((p) => /^\d+$/.test(p));
+
+// The state letter and parent of a process from /proc/PID/stat; undefined once it is reaped.
+function statusOf(pid) {
+  try {
+    const [state, parent] = readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ').at(-1).split(' ');
+    return { state, parent: Number(parent) };
+  } catch {
+    return undefined;
+  }
+}
+
 // The id of the program started with `home`.
 function programOf(home) {
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+  for (const pid of pids()) {
     try {
       if (readlinkSync(`/proc/${pid}/exe`) !== realpathSync(appBinary)) continue;
       if (readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').includes(`HOME=${home}`)) return Number(pid);
@@ -157,6 +168,15 @@ function programOf(home) {
   throw new Error(`no program runs with HOME=${home}`);
 }
 
+// Waits, polling closely, until `pid` has ended (a zombie or reaped).
+async function ended(pid, timeoutMs = 10000) {
+  const until = Date.now() + timeoutMs;
+  for (let s = statusOf(pid); s && s.state !== 'Z'; s = statusOf(pid)) {
+    if (Date.now() > until) throw new Error(`the program ${pid} did not end`);
+    await new Promise((done) => setTimeout(done, 1));
+  }
+}
+
 describe('local storage survives a restart', () => {
   for (const [way, close, skip = false] of closeWays) {
     test(`after ${way}`, { skip }, async () => {
@@ -165,8 +185,19 @@ describe('local storage survives a restart', () => {
         const first = await launchApp({ home });
         try {
           await first.waitFor(frontEndMounted);
+          const program = programOf(home);
+          const helpers = pids().filter((p) => statusOf(p)?.parent === program);
           await first.execute('localStorage.setItem("e2e-kept", "across launches"); return null');
-          await close(first, home);
+          // The driver may not hear back from a window that is gone.
+          close(first, home).catch(() => {});
+          await ended(program);
+          for (const pid of helpers) {
+            try {
+              process.kill(Number(pid), 'SIGKILL');
+            } catch {
+              /* ended before the program did */
+            }
+          }
         } finally {
           await first.close();
         }
