@@ -39,6 +39,9 @@ bool runs_program(pid_t pid, std::string_view program) {
   ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
   if (n <= 0) return false;
   std::string_view path(target, static_cast<size_t>(n));
+  // A program file replaced while it runs (a package upgrade) is still that program.
+  constexpr std::string_view kReplaced = " (deleted)";
+  if (path.ends_with(kReplaced)) path.remove_suffix(kReplaced.size());
   auto slash = path.rfind('/');
   return path.substr(slash == std::string_view::npos ? 0 : slash + 1) == program;
 }

@@ -82,6 +82,15 @@ TEST(ChildProcesses, FindsOnlyItsOwnChildrenRunningTheProgram) {
   }
 }
 
+TEST(ChildProcesses, FindsAChildWhoseProgramFileWasReplacedWhileItRuns) {
+  SleepCopies copies;
+  std::string program = copies.named("upgraded-helper");
+  Children children;
+  children.start(program, {"30"});
+  fs::remove(program);  // as a package upgrade does, before putting the new file in place
+  EXPECT_EQ(ChildProcesses::named("upgraded-helper").size(), 1u);
+}
+
 TEST(ChildProcesses, WaitAnswersWhetherAllEndedWithinTheLimit) {
   SleepCopies copies;
   std::string program = copies.named("short-and-long");
