@@ -4,20 +4,20 @@
  * building the completion pool and the scene list. Prints the median of
  * several warm runs of each; target: under 15 ms each.
  *
- * It also prints the read's first run: the one read of a process that has
+ * It also prints the read's first run: the one read of an engine that has
  * run no model code before, as when the editor opens a script on a fresh
- * page, before the engine has optimised anything. Each such run takes a
- * fresh process (this file started again with `--first-run`, reading the
- * script text from its standard input); the median of several is printed.
- * When Debian's Chromium is installed, the same first run is taken in fresh
- * headless Chromium pages too, the engine the editor was profiled in, and
- * in fresh JavaScriptCore contexts (the engine of the application's web
- * view) where the system's bindings for it are installed.
+ * page, before anything has been optimised. The model is bundled as the
+ * front end's build bundles it, and each run takes a fresh engine: a plain
+ * Node process, and, where they are installed, a headless Chromium page (the
+ * engine the editor was profiled in) and a JavaScriptCore context (the
+ * engine of the application's web view). The median of several is printed.
  *
  *   npx tsx bench/scriptModel.ts
  */
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { build } from 'esbuild';
 import { chromium } from 'playwright-core';
@@ -28,9 +28,9 @@ import { bodyFromElements, elementsFromBody } from '../frontend/src/model/script
 import { parseTitlePage, scriptBody, withTitlePage } from '../frontend/src/model/titlePage';
 import { generateScript } from './generateScript';
 
-const firstRunFlag = '--first-run';
-const firstRunProcesses = 11;
+const firstRuns = 11;
 const browserPath = '/usr/bin/chromium';
+const root = fileURLToPath(new URL('..', import.meta.url));
 
 /** The read the figures time: the title page and the body's elements of a stored text. */
 function read(text: string): void {
@@ -54,49 +54,64 @@ function warmMedian(run: () => void, times: number): number {
   return median(samples);
 }
 
-/** The read's first run in each of several fresh processes, in milliseconds. */
-function firstRuns(text: string): number[] {
-  const self = fileURLToPath(import.meta.url);
-  const runs: number[] = [];
-  for (let i = 0; i < firstRunProcesses; i++) {
-    const child = spawnSync(process.execPath, [...process.execArgv, self, firstRunFlag], { input: text, encoding: 'utf8' });
-    const ms = Number(child.stdout.trim());
-    if (child.status !== 0 || !Number.isFinite(ms)) throw new Error(`first-run process failed: ${child.stderr}`);
-    runs.push(ms);
-  }
-  return runs;
-}
+/**
+ * The read as a module source for a fresh engine: `firstRead(text)` answers
+ * its time in milliseconds (whole ones where the engine has no finer clock).
+ */
+const firstReadSource = `
+  import { elementsFromBody } from './frontend/src/model/scriptText';
+  import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
+  const clock = globalThis.performance ? () => performance.now() : () => Date.now();
+  export function firstRead(text) {
+    const start = clock();
+    elementsFromBody(scriptBody(text));
+    parseTitlePage(text);
+    return clock() - start;
+  }`;
 
-/** The read's first run in each of several fresh Chromium pages, in milliseconds. */
-async function firstRunsInChromium(text: string): Promise<number[]> {
-  const bundle = await build({
-    stdin: {
-      contents: `import { elementsFromBody } from './frontend/src/model/scriptText';
-        import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
-        window.firstRead = (text) => {
-          const start = performance.now();
-          elementsFromBody(scriptBody(text));
-          parseTitlePage(text);
-          return performance.now() - start;
-        };`,
-      resolveDir: fileURLToPath(new URL('..', import.meta.url)),
-      loader: 'ts',
-    },
+async function bundled(entry: string, platform: 'node' | 'browser'): Promise<string> {
+  const result = await build({
+    stdin: { contents: `${firstReadSource}\n${entry}`, resolveDir: root, loader: 'ts' },
     bundle: true,
     write: false,
     format: 'esm',
-    platform: 'browser',
+    platform,
     logLevel: 'error',
   });
+  return result.outputFiles[0].text;
+}
+
+/** The read's first run in fresh Node processes, the text on their standard input. */
+async function firstRunsInNode(text: string): Promise<number[]> {
+  const dir = mkdtempSync(join(tmpdir(), 'script-model-'));
+  try {
+    const file = join(dir, 'firstRead.mjs');
+    writeFileSync(file, await bundled(`import { readFileSync } from 'node:fs';\nconsole.log(String(firstRead(readFileSync(0, 'utf8'))));`, 'node'));
+    const runs: number[] = [];
+    for (let i = 0; i < firstRuns; i++) {
+      const child = spawnSync(process.execPath, [file], { input: text, encoding: 'utf8' });
+      const ms = Number(child.stdout.trim());
+      if (child.status !== 0 || !Number.isFinite(ms)) throw new Error(`first-run process failed: ${child.stderr}`);
+      runs.push(ms);
+    }
+    return runs;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** The read's first run in fresh Chromium pages. */
+async function firstRunsInChromium(text: string): Promise<number[]> {
+  const code = await bundled('window.firstRead = firstRead;', 'browser');
   const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
   try {
     const runs: number[] = [];
-    for (let i = 0; i < firstRunProcesses; i++) {
+    for (let i = 0; i < firstRuns; i++) {
       // A context of its own for each run, so that no page inherits another's compiled code.
       const context = await browser.newContext();
       const page = await context.newPage();
       await page.setContent('<!doctype html><html><body></body></html>');
-      await page.addScriptTag({ content: bundle.outputFiles[0].text, type: 'module' });
+      await page.addScriptTag({ content: code, type: 'module' });
       await page.waitForFunction('window.firstRead !== undefined');
       runs.push((await page.evaluate(`window.firstRead(${JSON.stringify(text)})`)) as number);
       await context.close();
@@ -107,20 +122,11 @@ async function firstRunsInChromium(text: string): Promise<number[]> {
   }
 }
 
-/** The read's first run in each of several fresh JavaScriptCore contexts, in milliseconds (whole ones where the engine has no finer clock). */
+/** The read's first run in fresh JavaScriptCore contexts. */
 async function firstRunsInJavaScriptCore(text: string): Promise<number[]> {
-  const entry = `
-    import { elementsFromBody } from './frontend/src/model/scriptText';
-    import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
-    const clock = globalThis.performance ? () => performance.now() : () => Date.now();
-    const text = ${JSON.stringify(text)};
-    const start = clock();
-    elementsFromBody(scriptBody(text));
-    parseTitlePage(text);
-    globalThis.result = String(clock() - start);`;
-  const root = fileURLToPath(new URL('..', import.meta.url));
+  const entry = `${firstReadSource}\nglobalThis.result = String(firstRead(${JSON.stringify(text)}));`;
   const runs: number[] = [];
-  for (let i = 0; i < firstRunProcesses; i++) runs.push(Number(await runInJavaScriptCore(entry, root)));
+  for (let i = 0; i < firstRuns; i++) runs.push(Number(await runInJavaScriptCore(entry, root)));
   return runs;
 }
 
@@ -130,36 +136,28 @@ function firstRunLine(where: string, runs: number[]): string {
   return `${`read, first run in ${where}`.padEnd(58)} ${median(runs).toFixed(2).padStart(7)} ms  (median of ${runs.length}, ${low}–${high} ms)`;
 }
 
-if (process.argv.includes(firstRunFlag)) {
-  // Nothing of the model has run in this process yet: the script comes in as text.
-  const text = readFileSync(0, 'utf8');
-  const start = performance.now();
-  read(text);
-  console.log(String(performance.now() - start));
-} else {
-  const text = generateScript();
-  const page = parseTitlePage(text).page;
-  const body = scriptBody(text);
-  const elements = elementsFromBody(body);
-  const written = withTitlePage(bodyFromElements(elements), page);
-  if (written !== text) console.warn('note: the written text differs from the generated one');
+const text = generateScript();
+const page = parseTitlePage(text).page;
+const body = scriptBody(text);
+const elements = elementsFromBody(body);
+const written = withTitlePage(bodyFromElements(elements), page);
+if (written !== text) console.warn('note: the written text differs from the generated one');
 
-  const firsts = firstRuns(text);
-  const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
-  const engineFirsts = javaScriptCoreAvailable() ? await firstRunsInJavaScriptCore(text) : undefined;
-  const runs = 41;
-  const figures: [string, number][] = [
-    ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
-    ['write (elements and title page into text)', warmMedian(() => withTitlePage(bodyFromElements(elements), page), runs)],
-    ['completion pool', warmMedian(() => buildCompletionPool(body), runs)],
-    ['scene list', warmMedian(() => listScenes(elements), runs)],
-  ];
+const nodeFirsts = await firstRunsInNode(text);
+const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
+const engineFirsts = javaScriptCoreAvailable() ? await firstRunsInJavaScriptCore(text) : undefined;
+const runs = 41;
+const figures: [string, number][] = [
+  ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
+  ['write (elements and title page into text)', warmMedian(() => withTitlePage(bodyFromElements(elements), page), runs)],
+  ['completion pool', warmMedian(() => buildCompletionPool(body), runs)],
+  ['scene list', warmMedian(() => listScenes(elements), runs)],
+];
 
-  console.log(`script: ${text.length} characters, ${text.split('\n').length} lines, ${elements.length} elements, ${listScenes(elements).length} scenes`);
-  console.log(firstRunLine('a fresh process', firsts));
-  if (browserFirsts) console.log(firstRunLine('a fresh Chromium page', browserFirsts));
-  else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
-  if (engineFirsts) console.log(firstRunLine('a fresh JavaScriptCore context', engineFirsts));
-  else console.log('JavaScriptCore: not available here (python3 with gi and JavaScriptCore 4.1); its first-run figure skipped');
-  for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
-}
+console.log(`script: ${text.length} characters, ${text.split('\n').length} lines, ${elements.length} elements, ${listScenes(elements).length} scenes`);
+console.log(firstRunLine('a fresh Node process', nodeFirsts));
+if (browserFirsts) console.log(firstRunLine('a fresh Chromium page', browserFirsts));
+else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
+if (engineFirsts) console.log(firstRunLine('a fresh JavaScriptCore context', engineFirsts));
+else console.log('JavaScriptCore: not available here (python3 with gi and JavaScriptCore 4.1); its first-run figure skipped');
+for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
