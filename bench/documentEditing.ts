@@ -7,9 +7,10 @@
  * Targets: median under 0.1 ms a keystroke, under 10 MB for the history.
  *
  * Also what the writing surface reads from the model after every typed
- * character, timed apart from the edit: the document's elements once, its
- * column sections (`columnRegions` over those elements) and the caret's place
- * in them (`columnLocation`, asked by the format bar).
+ * character and every Enter press, timed apart from the edit: the
+ * document's elements once, its column sections (`columnRegions` over those
+ * elements) and the caret's place in them (`columnLocation`, asked by the
+ * format bar).
  *
  *   npx tsx --expose-gc bench/documentEditing.ts
  */
@@ -88,34 +89,66 @@ function typing(characters: number): number[] {
   });
 }
 
-/** What the writing surface reads after each typed character, the edit itself untimed. */
+/**
+ * What the writing surface reads from the model after an edit: the elements
+ * once, their sections and the caret's place in them. Answers how long it
+ * took and counts the sections seen into `seen`.
+ */
+function timedReads(cursor: DocumentCursor, seen: { sections: number }): number {
+  const start = performance.now();
+  const all = cursor.elements;
+  seen.sections += columnRegions(all).length;
+  if (cursor.columnLocation) seen.sections++;
+  return performance.now() - start;
+}
+
+/** The reads after each typed character, the edit itself untimed. */
 function readsAfterKeys(characters: number): number[] {
-  let sections = 0;
+  const seen = { sections: 0 };
   const samples = typeAllOver(17, characters, (cursor, type) => {
     type();
-    const start = performance.now();
-    const all = cursor.elements;
-    sections += columnRegions(all).length;
-    if (cursor.columnLocation) sections++;
-    return performance.now() - start;
+    return timedReads(cursor, seen);
   });
-  if (sections === 0) throw new Error('no column section was read');
+  if (seen.sections === 0) throw new Error('no column section was read');
   return samples;
 }
 
-/** Enter presses at places all over the script. */
-function enterPresses(presses: number): number[] {
+/**
+ * Enter presses (split and record) at places all over the script; `timed`
+ * runs one press's work and answers how long its timed part took.
+ */
+function pressEnterAllOver(seed: number, presses: number, timed: (cursor: DocumentCursor, press: () => void) => number): number[] {
   const { cursor, history } = newEditor();
-  const next = places(11);
+  const next = places(seed);
   const samples: number[] = [];
   for (let i = 0; i < presses; i++) {
     cursor.move(new ElementPosition(next(cursor.elements.length), next(30)));
-    const start = performance.now();
-    cursor.splitLine();
-    history.record(cursor);
-    samples.push(performance.now() - start);
+    samples.push(
+      timed(cursor, () => {
+        cursor.splitLine();
+        history.record(cursor);
+      }),
+    );
   }
   return samples;
+}
+
+/** Enter presses: each one's split and record. */
+function enterPresses(presses: number): number[] {
+  return pressEnterAllOver(11, presses, (_, press) => {
+    const start = performance.now();
+    press();
+    return performance.now() - start;
+  });
+}
+
+/** The reads after each Enter press, the press itself untimed. */
+function readsAfterEnter(presses: number): number[] {
+  const seen = { sections: 0 };
+  return pressEnterAllOver(19, presses, (cursor, press) => {
+    press();
+    return timedReads(cursor, seen);
+  });
 }
 
 /** Heap held by a history filled to its limit with typed words and Enter presses at places all over the script. */
@@ -144,10 +177,12 @@ if (!gc) console.warn('note: run with `npx tsx --expose-gc` for exact heap figur
 typing(2000);
 enterPresses(200);
 readsAfterKeys(1000);
+readsAfterEnter(200);
 console.log(`script: ${elements.length} elements`);
 console.log(`typing, 10,000 characters (insert + coalescing record): ${summary(typing(10_000))}  (target median < 100 µs)`);
 console.log(`Enter, 1,000 presses (split + record):                 ${summary(enterPresses(1_000))}  (target median < 100 µs)`);
 console.log(`reads after a key, 10,000 characters (elements, columnRegions, columnLocation): ${summary(readsAfterKeys(10_000))}`);
+console.log(`reads after Enter, 1,000 presses (the same reads):                          ${summary(readsAfterEnter(1_000))}`);
 const heap = historyHeap();
 console.log(
   `history of ${heap.steps} steps holds ${(heap.bytes / 1048576).toFixed(2)} MB above the document ` +

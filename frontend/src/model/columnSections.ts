@@ -67,10 +67,10 @@ interface ListSections {
 // undo history's snapshots share them with the cursor they were taken from.
 const sectionsOfList = new WeakMap<ElementList, ListSections>();
 
-function listSections(list: ElementList): ListSections {
+function listSections(list: ElementList, listElements: () => readonly ScriptElement[]): ListSections {
   let found = sectionsOfList.get(list);
   if (!found) {
-    const markers = columnMarkersOf(list.toArray());
+    const markers = columnMarkersOf(listElements());
     found = { markers, regions: regionsOfMarkers(markers, list.length) };
     sectionsOfList.set(list, found);
   }
@@ -90,10 +90,16 @@ export function carryListSections(from: ElementList, to: ElementList, index: num
 /**
  * The sections of the list with its element at `index` read as `element`
  * (the focused element, which the list's slot may not hold yet): what
- * `columnRegions` answers for that array of elements.
+ * `columnRegions` answers for that array of elements. `listElements`
+ * answers the list's elements as an array, should they have to be read.
  */
-export function columnRegionsOfList(list: ElementList, index: number, element: ScriptElement): readonly ColumnRegion[] {
-  const { markers, regions } = listSections(list);
+export function columnRegionsOfList(
+  list: ElementList,
+  index: number,
+  element: ScriptElement,
+  listElements: () => readonly ScriptElement[] = () => list.toArray(),
+): readonly ColumnRegion[] {
+  const { markers, regions } = listSections(list, listElements);
   let pending = markerOf(element.text);
   if (pending === markerOf(list.get(index).text)) return regions;
   // The element became, or stopped being, a marker: its slot is read anew.

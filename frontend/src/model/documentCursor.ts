@@ -181,7 +181,7 @@ export class DocumentCursor {
     const list = this.#list;
     const index = this.#index;
     this.#answer = { list, index, focus, elements };
-    knowColumnRegions(elements, () => columnRegionsOfList(list, index, focus));
+    knowColumnRegions(elements, () => columnRegionsOfList(list, index, focus, () => stored));
     return elements;
   }
 
@@ -591,7 +591,8 @@ export class DocumentCursor {
 
   /** Where the element at the index stands in a column section; none outside every section. */
   columnLocationOf(index: number): ColumnLocation | undefined {
-    return locationAmong(columnRegionsOfList(this.#list, this.#index, this.#focused()), index);
+    const list = this.#list;
+    return locationAmong(columnRegionsOfList(list, this.#index, this.#focused(), () => this.#arrayOf(list)), index);
   }
 
   /** Where the caret's element stands in a column section. */
