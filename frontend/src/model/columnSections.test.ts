@@ -206,6 +206,8 @@ describe('section queries against the plain forward scan', () => {
   function expectSameAnswers(cursor: DocumentCursor) {
     const elements = cursor.elements;
     const plain = [...elements];
+    // A clone reads its list afresh, with nothing carried over from this cursor's edits.
+    expect(cursor.clone().elements).toEqual(plain);
     expect(columnRegions(elements)).toEqual(scannedRegions(plain));
     expect(columnRegions(plain)).toEqual(scannedRegions(plain));
     for (let i = -1; i <= plain.length; i++) {

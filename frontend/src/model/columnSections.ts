@@ -88,6 +88,28 @@ export function carryListSections(from: ElementList, to: ElementList, index: num
 }
 
 /**
+ * Lets `to`, the list `from` with `count` elements from `start` replaced by
+ * `items`, take over the sections of `from`, moved with the elements after
+ * the change, when neither the elements replaced nor `items` hold a marker.
+ */
+export function spliceListSections(
+  from: ElementList,
+  to: ElementList,
+  start: number,
+  count: number,
+  items: readonly ScriptElement[],
+): void {
+  const found = sectionsOfList.get(from);
+  if (!found || sectionsOfList.has(to)) return;
+  for (let i = start; i < start + count; i++) if (markerOf(from.get(i).text) !== undefined) return;
+  if (items.some((item) => markerOf(item.text) !== undefined)) return;
+  const shift = items.length - count;
+  const indexes = found.markers.indexes.map((at) => (at >= start + count ? at + shift : at));
+  const markers = { indexes, markers: found.markers.markers };
+  sectionsOfList.set(to, { markers, regions: regionsOfMarkers(markers, to.length) });
+}
+
+/**
  * The sections of the list with its element at `index` read as `element`
  * (the focused element, which the list's slot may not hold yet): what
  * `columnRegions` answers for that array of elements. `listElements`

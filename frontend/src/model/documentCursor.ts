@@ -10,6 +10,7 @@ import {
 import {
   carryListSections,
   columnRegionsOfList,
+  spliceListSections,
   isEmptyColumnSection,
   locationAmong,
   newColumnSection,
@@ -461,7 +462,7 @@ export class DocumentCursor {
     if (isColumnMarker(previous.text)) return this.backspaceAtColumnMarkerBoundary();
     if (isColumnMarker(this.focusedText)) return false;
     const right = this.#right;
-    this.#place(list.splice(this.#index, 1), this.#index - 1, Infinity, undefined);
+    this.#place(this.#splice(this.#index, 1), this.#index - 1, Infinity, undefined);
     this.#right = right;
     return true;
   }
@@ -480,7 +481,7 @@ export class DocumentCursor {
     if (this.#index === this.#list.length - 1) return false;
     const next = this.#list.get(this.#index + 1);
     if (isColumnMarker(next.text) || isColumnMarker(this.#left)) return false;
-    this.#list = this.#list.splice(this.#index + 1, 1);
+    this.#list = this.#splice(this.#index + 1, 1);
     this.#right = next.text;
     return true;
   }
@@ -505,7 +506,7 @@ export class DocumentCursor {
     const kind = nextKindOnEnter(this.#kind);
     const upper = this.#elementOf(this.#kind, this.#left);
     const lower = frozenElement(kind, this.#right);
-    this.#list = this.#list.splice(this.#index, 1, [upper, lower]);
+    this.#list = this.#splice(this.#index, 1, [upper, lower]);
     this.#index++;
     this.#kind = kind;
     this.#left = '';
@@ -526,7 +527,7 @@ export class DocumentCursor {
     const replacement = [opened];
     if (head !== '') replacement.unshift(frozenElement(this.#kind, head));
     if (tail !== '') replacement.push(frozenElement(this.#kind, tail));
-    this.#list = this.#list.splice(this.#index, 1, replacement);
+    this.#list = this.#splice(this.#index, 1, replacement);
     if (head !== '') this.#index++;
     this.#kind = kind;
     this.#left = leftText;
@@ -734,6 +735,22 @@ export class DocumentCursor {
   #arrayOf(list: ElementList): readonly ScriptElement[] {
     if (this.#listArray?.list !== list) this.#listArray = { list, elements: list.toArray() };
     return this.#listArray.elements;
+  }
+
+  /**
+   * The list with `count` elements from `start` replaced by `items` (a small
+   * edit at the caret: both within the list). Its array and its sections
+   * follow from the current list's where those are known.
+   */
+  #splice(start: number, count: number, items: readonly ScriptElement[] = []): ElementList {
+    const from = this.#list;
+    const to = from.splice(start, count, items);
+    const known = this.#listArray;
+    if (known?.list === from) {
+      this.#listArray = { list: to, elements: known.elements.slice(0, start).concat(items, known.elements.slice(start + count)) };
+    }
+    spliceListSections(from, to, start, count, items);
+    return to;
   }
 
   /** The document with the focused element stored in its slot. */
