@@ -1,6 +1,7 @@
 import { codePointLength } from './codePoints';
 import { ElementPosition, type ScriptElement } from './elements';
-import { isWhitespaceUnit, trimWhitespace, trimWhitespaceEnd } from './whitespace';
+import { sceneHeadingRules } from './rules/sceneHeadingRules';
+import { trimWhitespace, unitFlags } from './whitespace';
 
 /**
  * Dual-dialogue column sections. In an element list a section is delimited by
@@ -53,16 +54,20 @@ export interface ColumnLines {
   readonly regions: ColumnLineRegion[];
 }
 
-const slash = 0x2f;
+// The units a marker line can open with: a marker's first character, or whitespace before it.
+const markerOpeners = unitFlags([
+  columnsStartMarker[0],
+  columnSeparatorMarker[0],
+  columnsEndMarker[0],
+  ...sceneHeadingRules.whitespace,
+]);
 
 /** The marker line that the text is once trimmed; none for any other text. */
 export function markerOf(text: string): ColumnMarker | undefined {
-  // Every marker starts with '/': most texts are ruled out by their first character.
+  // Most texts are ruled out by their first character.
   const first = text.charCodeAt(0);
-  let trimmed: string;
-  if (first === slash) trimmed = trimWhitespaceEnd(text);
-  else if (isWhitespaceUnit(first)) trimmed = trimWhitespace(text);
-  else return undefined;
+  if (markerOpeners[first] !== 1) return undefined;
+  const trimmed = trimWhitespace(text);
   return trimmed === columnsStartMarker || trimmed === columnSeparatorMarker || trimmed === columnsEndMarker
     ? trimmed
     : undefined;
@@ -103,9 +108,8 @@ export function columnMarkersOf(elements: readonly ScriptElement[]): ColumnMarke
   const markers: ColumnMarker[] = [];
   for (let i = 0; i < elements.length; i++) {
     const text = elements[i].text;
-    const first = text.charCodeAt(0);
-    // Printable ASCII other than '/' opens no marker, whitespace or not: most texts end here.
-    if (first > 0x20 && first < 0x7f && first !== slash) continue;
+    // Most texts are ruled out here, without a call.
+    if (markerOpeners[text.charCodeAt(0)] !== 1) continue;
     const marker = markerOf(text);
     if (marker === undefined) continue;
     indexes.push(i);

@@ -5,18 +5,19 @@ import { sceneHeadingRules } from './rules/sceneHeadingRules';
  * `whitespace` list. U+0085 is a line break, not whitespace, and no locale or
  * regular-expression notion of whitespace is used anywhere in the model.
  */
-function tableOf(entries: readonly string[]): Uint8Array {
+/** A table over UTF-16 units holding 1 for each unit of the given strings, 0 for every other. */
+export function unitFlags(entries: readonly string[]): Uint8Array {
   const table = new Uint8Array(0x10000);
   for (const entry of entries) for (let i = 0; i < entry.length; i++) table[entry.charCodeAt(i)] = 1;
   return table;
 }
 
 // Read directly rather than through `unitTable`: the trims below meet every line of a script.
-const whitespaceTable = tableOf(sceneHeadingRules.whitespace);
+const whitespaceTable = unitFlags(sceneHeadingRules.whitespace);
 
 /** A membership table over UTF-16 units for the characters of the given strings. */
 export function unitTable(entries: readonly string[]): { has(unit: number): boolean } {
-  const table = tableOf(entries);
+  const table = unitFlags(entries);
   return { has: (unit: number) => table[unit] === 1 };
 }
 
