@@ -151,6 +151,21 @@ function readsAfterEnter(presses: number): number[] {
   });
 }
 
+/** Pastes of a 2,000-line text into the middle of the script, each with the reads after it. */
+function pastes(times: number): number[] {
+  const text = Array.from({ length: 2000 }, (_, i) => `Line ${i} of the pasted text.`).join('\n');
+  const samples: number[] = [];
+  for (let i = 0; i < times; i++) {
+    const { cursor } = newEditor();
+    cursor.elements;
+    const start = performance.now();
+    cursor.insertMultiline(text);
+    timedReads(cursor, { sections: 0 });
+    samples.push(performance.now() - start);
+  }
+  return samples;
+}
+
 /** Heap held by a history filled to its limit with typed words and Enter presses at places all over the script. */
 function historyHeap(): { steps: number; bytes: number; elementCount: number } {
   const { cursor, history } = newEditor();
@@ -178,11 +193,13 @@ typing(2000);
 enterPresses(200);
 readsAfterKeys(1000);
 readsAfterEnter(200);
+pastes(3);
 console.log(`script: ${elements.length} elements`);
 console.log(`typing, 10,000 characters (insert + coalescing record): ${summary(typing(10_000))}  (target median < 100 µs)`);
 console.log(`Enter, 1,000 presses (split + record):                 ${summary(enterPresses(1_000))}  (target median < 100 µs)`);
 console.log(`reads after a key, 10,000 characters (elements, columnRegions, columnLocation): ${summary(readsAfterKeys(10_000))}`);
 console.log(`reads after Enter, 1,000 presses (the same reads):                          ${summary(readsAfterEnter(1_000))}`);
+console.log(`paste of 2,000 lines and the reads after it, 9 times:                       ${summary(pastes(9))}`);
 const heap = historyHeap();
 console.log(
   `history of ${heap.steps} steps holds ${(heap.bytes / 1048576).toFixed(2)} MB above the document ` +

@@ -67,14 +67,43 @@ interface ListSections {
 // undo history's snapshots share them with the cursor they were taken from.
 const sectionsOfList = new WeakMap<ElementList, ListSections>();
 
+/** A small edit that made a list, read when the list's sections are first asked for. */
+interface ListEdit {
+  readonly from: ElementList;
+  readonly start: number;
+  readonly count: number;
+  readonly items: readonly ScriptElement[];
+}
+
+// Only an edit of a list whose sections are known is kept, so that the
+// sections follow in one step: a paste, which makes list after list without
+// asking, is read afresh.
+const editOfList = new WeakMap<ElementList, ListEdit>();
+
 function listSections(list: ElementList, listElements: () => readonly ScriptElement[]): ListSections {
   let found = sectionsOfList.get(list);
   if (!found) {
-    const markers = columnMarkersOf(listElements());
-    found = { markers, regions: regionsOfMarkers(markers, list.length) };
+    const edit = editOfList.get(list);
+    found = (edit && sectionsAfterEdit(edit, list.length)) ?? sectionsOf(columnMarkersOf(listElements()), list.length);
     sectionsOfList.set(list, found);
+    editOfList.delete(list);
   }
   return found;
+}
+
+function sectionsOf(markers: ColumnMarkers, length: number): ListSections {
+  return { markers, regions: regionsOfMarkers(markers, length) };
+}
+
+/** The sections after the edit, moved with the elements behind it; none when the edit took away or brought a marker. */
+function sectionsAfterEdit({ from, start, count, items }: ListEdit, length: number): ListSections | undefined {
+  const found = sectionsOfList.get(from);
+  if (!found) return undefined;
+  for (let i = start; i < start + count; i++) if (markerOf(from.get(i).text) !== undefined) return undefined;
+  if (items.some((item) => markerOf(item.text) !== undefined)) return undefined;
+  const shift = items.length - count;
+  const indexes = found.markers.indexes.map((at) => (at >= start + count ? at + shift : at));
+  return sectionsOf({ indexes, markers: found.markers.markers }, length);
 }
 
 /**
@@ -88,9 +117,10 @@ export function carryListSections(from: ElementList, to: ElementList, index: num
 }
 
 /**
- * Lets `to`, the list `from` with `count` elements from `start` replaced by
- * `items`, take over the sections of `from`, moved with the elements after
- * the change, when neither the elements replaced nor `items` hold a marker.
+ * Notes that `to` is the list `from` with `count` elements from `start`
+ * replaced by `items`, so that the sections of `to` can follow from those
+ * of `from` (moved with the elements behind the edit) when neither the
+ * elements replaced nor `items` hold a marker.
  */
 export function spliceListSections(
   from: ElementList,
@@ -99,14 +129,7 @@ export function spliceListSections(
   count: number,
   items: readonly ScriptElement[],
 ): void {
-  const found = sectionsOfList.get(from);
-  if (!found || sectionsOfList.has(to)) return;
-  for (let i = start; i < start + count; i++) if (markerOf(from.get(i).text) !== undefined) return;
-  if (items.some((item) => markerOf(item.text) !== undefined)) return;
-  const shift = items.length - count;
-  const indexes = found.markers.indexes.map((at) => (at >= start + count ? at + shift : at));
-  const markers = { indexes, markers: found.markers.markers };
-  sectionsOfList.set(to, { markers, regions: regionsOfMarkers(markers, to.length) });
+  if (sectionsOfList.has(from) && !sectionsOfList.has(to)) editOfList.set(to, { from, start, count, items });
 }
 
 /**

@@ -143,22 +143,25 @@ export function regionsOfMarkers({ indexes, markers }: ColumnMarkers, length: nu
   return regions;
 }
 
-// Arrays that nobody changes (the document cursor's answers), with a way to
-// their sections that reads no element.
-const knownSections = new WeakMap<readonly ScriptElement[], () => readonly ColumnRegion[]>();
+// The last array that nobody changes (the document cursor's latest answer)
+// with a way to its sections that reads no element. One is kept, not a table
+// of them: the writing surface asks for the sections of the array it has
+// just read, and a table would hold every answered array until a full
+// garbage collection.
+let knownSections: { readonly elements: readonly ScriptElement[]; readonly sections: () => readonly ColumnRegion[] } | undefined;
 
 /**
  * Lets `columnRegions` answer for `elements` from `sections`, which must
  * answer what it would find there; only for an array that nobody changes.
+ * It stands until the next call.
  */
 export function knowColumnRegions(elements: readonly ScriptElement[], sections: () => readonly ColumnRegion[]): void {
-  knownSections.set(elements, sections);
+  knownSections = { elements, sections };
 }
 
 /** Every section of the list, in order. */
 export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
-  const known = knownSections.get(elements);
-  if (known) return known().slice();
+  if (knownSections?.elements === elements) return knownSections.sections().slice();
   return regionsOfMarkers(columnMarkersOf(elements), elements.length);
 }
 

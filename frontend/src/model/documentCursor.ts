@@ -63,6 +63,8 @@ export class DocumentCursor {
   #anchor: ElementPosition | undefined = undefined;
   /** The array of #list's elements, built once per list. */
   #listArray: ListArray | undefined = undefined;
+  /** The last small edit of a list whose array is known, from which the new list's array can be built. */
+  #spliced: SplicedArray | undefined = undefined;
   /** The last answer of `elements` and the document it was built from. */
   #answer: ElementsAnswer | undefined = undefined;
 
@@ -733,7 +735,15 @@ export class DocumentCursor {
 
   /** The list's elements as an array, built once per list. */
   #arrayOf(list: ElementList): readonly ScriptElement[] {
-    if (this.#listArray?.list !== list) this.#listArray = { list, elements: list.toArray() };
+    if (this.#listArray?.list !== list) {
+      const edit = this.#spliced;
+      const elements =
+        edit?.list === list
+          ? edit.base.slice(0, edit.start).concat(edit.items, edit.base.slice(edit.start + edit.count))
+          : list.toArray();
+      this.#listArray = { list, elements };
+      this.#spliced = undefined;
+    }
     return this.#listArray.elements;
   }
 
@@ -745,10 +755,9 @@ export class DocumentCursor {
   #splice(start: number, count: number, items: readonly ScriptElement[] = []): ElementList {
     const from = this.#list;
     const to = from.splice(start, count, items);
-    const known = this.#listArray;
-    if (known?.list === from) {
-      this.#listArray = { list: to, elements: known.elements.slice(0, start).concat(items, known.elements.slice(start + count)) };
-    }
+    // The array is built only when it is read: a paste splits line after line without reading.
+    const base = this.#listArray?.list === from ? this.#listArray.elements : undefined;
+    this.#spliced = base && { list: to, base, start, count, items };
     spliceListSections(from, to, start, count, items);
     return to;
   }
@@ -786,6 +795,16 @@ export class DocumentCursor {
 interface ListArray {
   readonly list: ElementList;
   readonly elements: readonly ScriptElement[];
+}
+
+interface SplicedArray {
+  /** The list the edit made. */
+  readonly list: ElementList;
+  /** The array of the list it was made to. */
+  readonly base: readonly ScriptElement[];
+  readonly start: number;
+  readonly count: number;
+  readonly items: readonly ScriptElement[];
 }
 
 interface ElementsAnswer extends ListArray {
