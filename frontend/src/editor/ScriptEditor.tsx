@@ -72,22 +72,27 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
     pageMetrics(look.settings(), look.charW()).gapRows,
     sceneStartOf(props.docActions),
   );
-  const [opening, setOpening] = createSignal(preview !== undefined);
+  const [shown, setShown] = createSignal<'first sheet' | 'editor' | 'none'>(preview ? 'first sheet' : 'editor');
   if (preview) {
     onCleanup(
       (props.services.afterPaint ?? afterNextPaint)(() => {
         noteFirstSheet(openedAt);
-        setOpening(false);
+        // The first sheet leaves the page before the editor enters it: the web view takes a very
+        // slow path (most of a second on a long script) to remove a tree beside a large one just added.
+        setShown('none');
+        setShown('editor');
       }),
     );
   }
   return (
-    <Show
-      when={!opening()}
-      fallback={<OpeningSheets preview={preview!} look={look} reading={props.docActions?.reading?.on === true} />}
-    >
-      <LiveEditor {...props} look={look} openedAt={preview ? undefined : openedAt} />
-    </Show>
+    <>
+      <Show when={shown() === 'first sheet'}>
+        <OpeningSheets preview={preview!} look={look} reading={props.docActions?.reading?.on === true} />
+      </Show>
+      <Show when={shown() === 'editor'}>
+        <LiveEditor {...props} look={look} openedAt={preview ? undefined : openedAt} />
+      </Show>
+    </>
   );
 };
 
