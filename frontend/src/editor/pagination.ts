@@ -96,7 +96,8 @@ export function repaginate(
   const gap = Math.max(0, gapRows);
   const count = lines.length;
   const spanEnd = new Int32Array(count);
-  for (const [first, end] of sections ? sectionSpans(lines, sections) : inferredSectionSpans(lines)) spanEnd[first] = end;
+  if (sections) markSectionSpans(spanEnd, lines, sections);
+  else for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
   const pageOf = new Float64Array(count);
   const originOf = new Float64Array(count);
   const pageLine: number[] = [];
@@ -297,10 +298,11 @@ function appendMovedPages(
   into: Pick<PaginationState, 'pageOf' | 'originOf' | 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled'>,
 ): number {
   const pageShift = page - match;
-  for (let l = old.pageLine[match]; l < old.source.length; l++) {
-    into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
-    into.originOf[l + lineShift] = old.originOf[l] + rowShift;
-  }
+  const from = old.pageLine[match];
+  if (pageShift === 0) into.pageOf.set(old.pageOf.subarray(from), from + lineShift);
+  else for (let l = from; l < old.source.length; l++) into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
+  if (rowShift === 0) into.originOf.set(old.originOf.subarray(from), from + lineShift);
+  else for (let l = from; l < old.source.length; l++) into.originOf[l + lineShift] = old.originOf[l] + rowShift;
   for (let q = match + 1; q < old.pageLine.length; q++) {
     into.pageLine.push(old.pageLine[q] + lineShift);
     into.pageCut.push(old.pageCut[q] + rowShift);
@@ -333,15 +335,13 @@ function firstRowFrom(lines: readonly LayoutLine[], first: number, end: number, 
   return top;
 }
 
-/** Line ranges [first, end) of the given sections that have lines. */
-function sectionSpans(lines: readonly LayoutLine[], sections: readonly ColumnRegion[]): [number, number][] {
-  const spans: [number, number][] = [];
-  for (const region of sections) {
-    const first = firstLineAtOrAfter(lines, region.startIndex + 1);
-    const end = firstLineAtOrAfter(lines, region.endIndex);
-    if (end > first) spans.push([first, end]);
+/** Marks the line range [first, end) of every given section that has lines: spanEnd[first] = end. */
+function markSectionSpans(spanEnd: Int32Array, lines: readonly LayoutLine[], sections: readonly ColumnRegion[]): void {
+  for (let s = 0; s < sections.length; s++) {
+    const first = firstLineAtOrAfter(lines, sections[s].startIndex + 1);
+    const end = firstLineAtOrAfter(lines, sections[s].endIndex);
+    if (end > first) spanEnd[first] = end;
   }
-  return spans;
 }
 
 /**
