@@ -62,6 +62,13 @@ export function splitPrintedSceneNumber(line: string): NumberedHeading {
 
 /** The heading without the scene number written onto its last word (DAY12), if it ends so. */
 function withoutWeldedNumber(heading: string, sceneNumber: string): string {
+  // A digit matches only itself, in any case: a heading that does not end with the number's
+  // final digit (before an optional period) keeps its text without a pattern built for the number.
+  const lastDigit = sceneNumber.charCodeAt(sceneNumber.length - 1);
+  if (lastDigit >= 0x30 && lastDigit <= 0x39) {
+    const end = heading.endsWith(rules.setting.period) ? heading.length - rules.setting.period.length : heading.length;
+    if (heading.charCodeAt(end - 1) !== lastDigit) return heading;
+  }
   const welded = new RegExp(`(?<=${nonWhitespaceClass})${escapeRegex(sceneNumber)}${escapeRegex(rules.setting.period)}?$`, 'iu');
   const found = welded.exec(heading);
   return found ? trimWhitespaceEnd(heading.slice(0, found.index)) : heading;
