@@ -60,8 +60,8 @@ function sceneStartOf(docActions: ScriptEditorProps['docActions']): number {
 
 /**
  * `ScriptEditor` with its services given: a key-sound player, a paste import and the report timer.
- * A long script first shows its first sheets, laid out from its first lines alone, and becomes
- * the whole editor right after they have been painted.
+ * A long script first shows its first sheet, laid out from its first lines alone, and becomes
+ * the whole editor right after that sheet has been painted.
  */
 export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorServices }> = (props) => {
   const openedAt = performance.now();
@@ -96,7 +96,7 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
   );
 };
 
-/** The whole editor, on a look already loaded; notes its first painted sheet when given when it was opened. */
+/** The whole editor, on a look already loaded; given the moment it was opened, it notes when its first sheet was painted. */
 const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look: MeasuredLook; openedAt?: number }> = (props) => {
   const services = props.services;
   const docActions = () => props.docActions;
