@@ -13,6 +13,19 @@ interface Mounted {
   unmount: () => void;
 }
 
+const silentPlayer: KeySoundPlayer = { keyDown() {}, keyUp() {}, typed() {}, releaseAll() {} };
+
+/** The editor's services on the test's timers, with this player and first-sheet swap. */
+function servicesWith(player: KeySoundPlayer, afterPaint: EditorServices['afterPaint']): EditorServices {
+  return {
+    player,
+    importPaste: importPastedText,
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+    afterPaint,
+  };
+}
+
 function mount(content: string, docActions?: DocActions, onChange?: (text: string) => void, autoFocus = false): Mounted {
   const reports: string[] = [];
   const calls: unknown[][] = [];
@@ -22,17 +35,11 @@ function mount(content: string, docActions?: DocActions, onChange?: (text: strin
     typed: (...a) => calls.push(['typed', ...a]),
     releaseAll: () => calls.push(['releaseAll']),
   };
-  const services: EditorServices = {
-    player,
-    importPaste: importPastedText,
-    setTimeout: (run, ms) => setTimeout(run, ms),
-    clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-    // A long script's first sheets give way to the editor at once.
-    afterPaint: (run) => {
-      run();
-      return () => {};
-    },
-  };
+  // A long script's first sheet gives way to the editor at once.
+  const services = servicesWith(player, (run) => {
+    run();
+    return () => {};
+  });
   const result = render(() => (
     <ScriptEditorWith
       content={content}
@@ -372,16 +379,10 @@ describe('opening a long script', () => {
 
   test('shows the first sheet at once, then the whole editor after that sheet has been painted', () => {
     let painted: (() => void) | undefined;
-    const services: EditorServices = {
-      player: { keyDown() {}, keyUp() {}, typed() {}, releaseAll() {} },
-      importPaste: importPastedText,
-      setTimeout: (run, ms) => setTimeout(run, ms),
-      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-      afterPaint: (run) => {
-        painted = run;
-        return () => (painted = undefined);
-      },
-    };
+    const services = servicesWith(silentPlayer, (run) => {
+      painted = run;
+      return () => (painted = undefined);
+    });
     const reports: string[] = [];
     const result = render(() => <ScriptEditorWith content={longScript} services={services} onChange={(t) => reports.push(t)} />);
     const root = result.container;
@@ -403,13 +404,7 @@ describe('opening a long script', () => {
 
   test('an editor closed before its first sheet was painted never becomes the whole editor', () => {
     let cancelled = false;
-    const services: EditorServices = {
-      player: { keyDown() {}, keyUp() {}, typed() {}, releaseAll() {} },
-      importPaste: importPastedText,
-      setTimeout: (run, ms) => setTimeout(run, ms),
-      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
-      afterPaint: () => () => (cancelled = true),
-    };
+    const services = servicesWith(silentPlayer, () => () => (cancelled = true));
     const result = render(() => <ScriptEditorWith content={longScript} services={services} />);
     result.unmount();
     expect(cancelled).toBe(true);
