@@ -1,4 +1,4 @@
-import { onMount, type Component, type JSX } from 'solid-js';
+import { onMount, type Component } from 'solid-js';
 import type { KeySoundPlayer } from './editorTypes';
 import { applyTextInput, caretColumn, handleEditingKey, hasModifier, textInputPlan, type KeyContext } from './keyboard';
 
@@ -24,23 +24,6 @@ export function resetHiddenField(field: HTMLTextAreaElement): void {
   if (field.value !== ' ') field.value = ' ';
   if (field.selectionStart !== 1 || field.selectionEnd !== 1) field.setSelectionRange(1, 1);
 }
-
-const fieldStyle: JSX.CSSProperties = {
-  position: 'absolute',
-  width: '2px',
-  opacity: '0',
-  color: 'transparent',
-  background: 'transparent',
-  'caret-color': 'transparent',
-  border: '0',
-  padding: '0',
-  margin: '0',
-  outline: 'none',
-  resize: 'none',
-  overflow: 'hidden',
-  'white-space': 'pre',
-  'z-index': '10',
-};
 
 /**
  * The invisible text field that takes every keystroke of the writing surface.
@@ -116,8 +99,23 @@ export const HiddenInput: Component<HiddenInputProps> = (props) => {
       spellcheck={false}
       autocorrect="off"
       rows={1}
+      // One literal, so each property is its own update: a keystroke moves the field without
+      // setting its fixed properties again.
       style={{
-        ...fieldStyle,
+        position: 'absolute',
+        width: '2px',
+        opacity: '0',
+        color: 'transparent',
+        background: 'transparent',
+        'caret-color': 'transparent',
+        border: '0',
+        padding: '0',
+        margin: '0',
+        outline: 'none',
+        resize: 'none',
+        overflow: 'hidden',
+        'white-space': 'pre',
+        'z-index': '10',
         left: `${props.caret().x}px`,
         top: `${props.caret().y}px`,
         height: `${props.caret().height}px`,

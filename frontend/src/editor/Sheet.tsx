@@ -116,27 +116,6 @@ export const Sheet: Component<SheetProps> = (props) => {
     height: px(m().lineHeight),
   });
 
-  const lineStyle = (line: LayoutLine): JSX.CSSProperties => ({
-    position: 'absolute',
-    left: px(colX(line.indent)),
-    top: px(rowY(line.row)),
-    height: px(m().lineHeight),
-    'white-space': 'pre',
-    color: props.look().text,
-    'font-weight': line.kind === 'scene-heading' ? 700 : 400,
-    contain: 'layout style',
-  });
-
-  // A scene number at a sheet column (not a text-area column), in its heading's row.
-  const numberStyle = (line: LayoutLine, sheetColumn: number): JSX.CSSProperties => ({
-    position: 'absolute',
-    left: px(sheetColumn * m().charWidth),
-    top: px(rowY(line.row)),
-    color: props.look().text,
-    'font-weight': 700,
-    'white-space': 'pre',
-  });
-
   return (
     <div
       ref={props.ref}
@@ -251,20 +230,55 @@ export const Sheet: Component<SheetProps> = (props) => {
       </Index>
       <Index each={visibleLines()}>
         {(line) => (
-          <div data-line-kind={line().kind} data-element={line().element} style={lineStyle(line())}>
+          // Style literals in place, so a changed line sets only the properties that changed.
+          <div
+            data-line-kind={line().kind}
+            data-element={line().element}
+            style={{
+              position: 'absolute',
+              left: px(colX(line().indent)),
+              top: px(rowY(line().row)),
+              height: px(m().lineHeight),
+              'white-space': 'pre',
+              color: props.look().text,
+              'font-weight': line().kind === 'scene-heading' ? 700 : 400,
+              contain: 'layout style',
+            }}
+          >
             <Show when={props.fontIsProportional()} fallback={line().text}>
               <GlyphCellLine text={line().text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
             </Show>
           </div>
         )}
       </Index>
+      {/* Scene numbers sit at sheet columns (not text-area columns), in their heading's row. */}
       <Index each={numberedLines()}>
         {(entry) => (
           <>
-            <div data-scene-number-left={entry().number} style={numberStyle(entry().line, Math.max(0, 13 - entry().number.length))}>
+            <div
+              data-scene-number-left={entry().number}
+              style={{
+                position: 'absolute',
+                left: px(Math.max(0, 13 - entry().number.length) * m().charWidth),
+                top: px(rowY(entry().line.row)),
+                color: props.look().text,
+                'font-weight': 700,
+                'white-space': 'pre',
+              }}
+            >
               {entry().number}
             </div>
-            <div data-scene-number-right={entry().number} style={numberStyle(entry().line, 79)}>
+            <div
+              data-scene-number-right={entry().number}
+              style={{
+                position: 'absolute',
+                left: px(79 * m().charWidth),
+                top: px(rowY(entry().line.row)),
+                color: props.look().text,
+                'font-weight': 700,
+                'white-space': 'pre',
+              }}
+            >
               {entry().number}
             </div>
           </>
