@@ -2,7 +2,7 @@ import { createMemo, createSignal, onCleanup, onMount, Show, type Component } fr
 import { importPastedText } from '../files/importScript';
 import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
-import { cueIndexesOf, listScenes, sceneNumbersByElement } from '../model/sceneList';
+import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './caretGeometry';
 import { createEditorSession } from './editorSession';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
@@ -171,7 +171,9 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     return session.cursor().elementIndex;
   });
   const sceneStart = () => sceneStartOf(docActions());
-  const sceneNumbers = createMemo(() => sceneNumbersByElement(elements(), sceneStart()));
+  // Typing that changes no element's kind keeps the numbers, so the drawn numbers are not looked at again.
+  const sceneNumbering = createMemo<SceneNumbering | undefined>((last) => renumberScenes(last, elements(), sceneStart()), undefined);
+  const sceneNumbers = createMemo(() => sceneNumbering()!.numbers);
   // Read only while the scenes menu is open, so typing does not list the scenes.
   const ownScenes = () => listScenes(elements(), sceneStart());
   const partCues = createMemo(() => {

@@ -69,7 +69,8 @@ export const Sheet: Component<SheetProps> = (props) => {
   const m = props.metrics;
   const rowY = (row: number) => m().topInset + row * m().lineHeight;
   const colX = (column: number) => m().leftInset + column * m().charWidth;
-  const pages = createMemo(() => Array.from({ length: props.pagination().pageCount }, (_, i) => i));
+  const pageCount = createMemo(() => props.pagination().pageCount);
+  const pages = createMemo(() => Array.from({ length: pageCount() }, (_, i) => i));
   const visibleLines = createMemo(() => {
     const window = props.window();
     return props.pagination().lines.filter((line) => inWindow(line.row, window));
@@ -125,7 +126,7 @@ export const Sheet: Component<SheetProps> = (props) => {
         position: 'relative',
         margin: '0 auto',
         width: px(m().sheetWidth),
-        height: px(surfaceHeight(m(), props.pagination().pageCount)),
+        height: px(surfaceHeight(m(), pageCount())),
         'font-size': px(m().fontPx),
         'line-height': px(m().lineHeight),
         'flex-shrink': 0,

@@ -1,5 +1,5 @@
 import { codePointLength, codePoints, hasNoSurrogates } from '../model/codePoints';
-import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, type ColumnRegion } from '../model/columns';
+import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../model/elements';
 
@@ -215,6 +215,8 @@ export function relayoutLines(
     while (head < most && old.elements[head] === elements[head]) head++;
     if (head === count && count === oldCount) return { ...old, elements };
     while (tail < most - head && old.elements[oldCount - 1 - tail] === elements[count - 1 - tail]) tail++;
+    const inPlace = count === oldCount ? rewrapInPlace(old, elements, head, count - tail, wrap) : undefined;
+    if (inPlace) return inPlace;
   }
   const shift = old ? count - old.elements.length : 0;
   const changedEnd = count - tail; // first record of the unchanged tail, new indexes
@@ -267,6 +269,34 @@ export function relayoutLines(
   return { elements, width, lines, itemRow, itemPrevious, stops };
 }
 
+/**
+ * The layout after an edit that changed only the texts of the records [from, to), when each of
+ * them is an item of its own (outside every section, no marker before or after) that keeps its
+ * kind and its number of lines: every row stays, so only those records' lines are new. None
+ * when the edit is not of that shape.
+ */
+function rewrapInPlace(old: LineLayout, elements: readonly ScriptElement[], from: number, to: number, wrap: Wrap): LineLayout | undefined {
+  const widths = lineWidthsByKind(old.width);
+  const changed: { first: number; kind: ElementKind; frags: readonly WrapFragment[] }[] = [];
+  for (let i = from; i < to; i++) {
+    const before = old.elements[i];
+    const element = elements[i];
+    if (old.itemRow[i] < 0 || element.kind !== before.kind) return undefined;
+    if (markerOf(before.text) !== undefined || markerOf(element.text) !== undefined) return undefined;
+    const first = firstLineAtOrAfter(old.lines, i);
+    const end = firstLineAtOrAfter(old.lines, i + 1);
+    const frags = wrap(element, widths[element.kind]);
+    if (frags.length !== end - first) return undefined;
+    changed.push({ first, kind: element.kind, frags });
+  }
+  const lines = old.lines.slice();
+  for (let c = 0; c < changed.length; c++) {
+    const { first, kind, frags } = changed[c];
+    pushLines(lines, from + c, kind, frags, lines[first].row, (text) => lineIndentOf(kind, codePointLength(text), old.width), first);
+  }
+  return { ...old, elements, lines };
+}
+
 /** Codes of the kinds in a layout's `itemPrevious`: 0 for none. */
 const kindCodes: ReadonlyMap<ElementKind, number> = new Map(elementKinds.map((kind, i) => [kind, i + 1]));
 const kindOfCode: readonly (ElementKind | undefined)[] = [undefined, ...elementKinds];
@@ -306,7 +336,10 @@ function appendMoved(
   return lines;
 }
 
-/** Adds one line per fragment of element `element` from `row` on; answers the row after the last. */
+/**
+ * One line per fragment of element `element` from `row` on, added at the end or, given `at`,
+ * written over the lines from there; answers the row after the last.
+ */
 function pushLines(
   lines: LayoutLine[],
   element: number,
@@ -314,10 +347,11 @@ function pushLines(
   frags: readonly WrapFragment[],
   row: number,
   indentOf: (text: string) => number,
+  at = lines.length,
 ): number {
   for (let k = 0; k < frags.length; k++) {
     const { offset, text } = frags[k];
-    lines.push({ element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) });
+    lines[at + k] = { element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) };
   }
   return row;
 }

@@ -22,9 +22,13 @@ const element = fc
   .tuple(fc.constantFrom(...elementKinds), fc.constantFrom(...texts))
   .map(([kind, text]) => makeElement(kind, text));
 
-/** One edit of a list: a record replaced, inserted or removed; the other records keep their identity. */
+/**
+ * One edit of a list: a record replaced, inserted or removed, or typed in (its text grown, its
+ * kind kept); the other records keep their identity.
+ */
 const edit = fc.oneof(
   fc.tuple(fc.constant('set' as const), fc.nat(), element),
+  fc.tuple(fc.constant('type' as const), fc.nat(), element),
   fc.tuple(fc.constant('insert' as const), fc.nat(), element),
   fc.tuple(fc.constant('remove' as const), fc.nat(), element),
   fc.tuple(fc.constant('replaceRun' as const), fc.nat(), element),
@@ -35,6 +39,7 @@ function applyEdit(list: readonly ScriptElement[], [op, at, record]: [string, nu
   const i = list.length === 0 ? 0 : at % (op === 'insert' ? list.length + 1 : list.length);
   if (op === 'insert' || list.length === 0) next.splice(i, 0, record);
   else if (op === 'set') next[i] = record;
+  else if (op === 'type') next[i] = makeElement(list[i].kind, list[i].text + (record.text.length % 2 === 0 ? 'x' : ' word'));
   else if (op === 'remove') next.splice(i, 1);
   else next.splice(i, 3, record, makeElement(record.kind, record.text));
   return next;

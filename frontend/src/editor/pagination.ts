@@ -50,6 +50,8 @@ export interface PaginationState {
   readonly pagination: Pagination;
   readonly source: readonly LayoutLine[];
   readonly gap: number;
+  /** The sections it was given; none when they were read from the lines. */
+  readonly sections: readonly ColumnRegion[] | undefined;
   /** For the first line of each section span, one past its last line; 0 for every other line. */
   readonly spanEnd: Int32Array;
   readonly pageOf: Float64Array;
@@ -95,6 +97,9 @@ export function repaginate(
   const perPage = Math.max(1, rowsPerPage);
   const gap = Math.max(0, gapRows);
   const count = lines.length;
+  const old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
+  const inPlace = old && old.source.length === count ? retextInPlace(old, lines, sections) : undefined;
+  if (inPlace) return inPlace;
   const spanEnd = new Int32Array(count);
   if (sections) markSectionSpans(spanEnd, lines, sections);
   else for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
@@ -108,6 +113,7 @@ export function repaginate(
     pagination,
     source: lines,
     gap,
+    sections,
     spanEnd,
     pageOf,
     originOf,
@@ -140,7 +146,6 @@ export function repaginate(
     }
   };
 
-  const old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
   // The changed lines: [head, count - tail) here, [head, oldCount - tail) before.
   let head = 0;
   let tail = 0;
@@ -268,6 +273,44 @@ export function repaginate(
   }
   if (oldPaged && walked < count) paged = paged.concat(oldPaged.slice(walked));
   return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap });
+}
+
+/**
+ * The pagination after an edit that changed only line texts: when every changed line keeps its
+ * element, kind, row and whether it begins its element, and the sections are the same, every
+ * page begins where it did and only those lines' records are new. None otherwise.
+ */
+function retextInPlace(
+  old: PaginationState,
+  lines: readonly LayoutLine[],
+  sections: readonly ColumnRegion[] | undefined,
+): PaginationState | undefined {
+  if (!sameSections(old.sections, sections)) return undefined;
+  const before = old.source;
+  const count = lines.length;
+  let head = 0;
+  while (head < count && before[head] === lines[head]) head++;
+  let end = count;
+  while (end > head && before[end - 1] === lines[end - 1]) end--;
+  for (let l = head; l < end; l++) {
+    const was = before[l];
+    const line = lines[l];
+    if (line.element !== was.element || line.kind !== was.kind || line.row !== was.row || line.isFirstLine !== was.isFirstLine) {
+      return undefined;
+    }
+  }
+  const paged = old.pagination.lines.slice();
+  for (let l = head; l < end; l++) paged[l] = { ...lines[l], row: paged[l].row };
+  return { ...old, source: lines, sections, pagination: { ...old.pagination, lines: paged } };
+}
+
+function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly ColumnRegion[] | undefined): boolean {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  for (let s = 0; s < a.length; s++) {
+    if (a[s].startIndex !== b[s].startIndex || a[s].sepIndex !== b[s].sepIndex || a[s].endIndex !== b[s].endIndex) return false;
+  }
+  return true;
 }
 
 /** The old page that began whole at the line, with that row as its row 0; -1 when none did. */

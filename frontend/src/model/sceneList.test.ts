@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { makeElement, type ElementKind } from './elements';
-import { charactersByCueCount, cueIndexesOf, listScenes, sceneNumbersByElement } from './sceneList';
+import { charactersByCueCount, cueIndexesOf, listScenes, renumberScenes, sceneNumbersByElement } from './sceneList';
 
 const els = (...pairs: [ElementKind, string][]) => pairs.map(([kind, text]) => makeElement(kind, text));
 
@@ -23,6 +23,25 @@ describe('listScenes', () => {
     expect(listScenes(doc, 5).map((s) => s.sceneNumber)).toEqual(['6', '7']);
     expect(sceneNumbersByElement(doc, 5)).toEqual(new Map([[1, '6'], [3, '7']]));
     expect(listScenes(els(['action', 'x']))).toEqual([]);
+  });
+});
+
+describe('renumberScenes', () => {
+  const doc = els(['scene-heading', 'INT. A'], ['action', 'Open.'], ['scene-heading', 'EXT. B'], ['action', 'Close.']);
+  const edits: [string, (list: ReturnType<typeof els>) => ReturnType<typeof els>, number, boolean][] = [
+    ['a text typed in', (list) => list.map((e, i) => (i === 1 ? makeElement('action', 'Opened.') : e)), 0, true],
+    ['a heading retitled', (list) => list.map((e, i) => (i === 2 ? makeElement('scene-heading', 'EXT. C') : e)), 0, true],
+    ['an action made a heading', (list) => list.map((e, i) => (i === 1 ? makeElement('scene-heading', 'Open.') : e)), 0, false],
+    ['an element added', (list) => [makeElement('action', 'Before.'), ...list], 0, false],
+    ['another start', (list) => list.slice(), 3, false],
+  ];
+
+  it.each(edits)('after %s, keeps the numbers only when no kind changed', (_, change, start, kept) => {
+    const before = renumberScenes(undefined, doc);
+    const list = change(doc);
+    const after = renumberScenes(before, list, start);
+    expect(after.numbers).toEqual(sceneNumbersByElement(list, start));
+    expect(after.numbers === before.numbers).toBe(kept);
   });
 });
 

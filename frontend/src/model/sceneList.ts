@@ -41,6 +41,31 @@ export function sceneNumbersByElement(elements: readonly ScriptElement[], start 
   return numbers;
 }
 
+/** Scene numbers with the list and start they were counted from. */
+export interface SceneNumbering {
+  readonly elements: readonly ScriptElement[];
+  readonly start: number;
+  readonly numbers: ReadonlyMap<number, string>;
+}
+
+/**
+ * The scene numbers of the list, the previous numbers themselves when the list has the kinds
+ * they were counted from (an edit that changed only texts), counted afresh otherwise.
+ */
+export function renumberScenes(previous: SceneNumbering | undefined, elements: readonly ScriptElement[], start = 0): SceneNumbering {
+  const numbers =
+    previous && previous.start === start && sameKinds(previous.elements, elements)
+      ? previous.numbers
+      : sceneNumbersByElement(elements, start);
+  return { elements, start, numbers };
+}
+
+function sameKinds(a: readonly ScriptElement[], b: readonly ScriptElement[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i] && a[i].kind !== b[i].kind) return false;
+  return true;
+}
+
 const nameOf = (element: ScriptElement) => cueName(element.text).toUpperCase();
 
 /**
