@@ -149,13 +149,18 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     session.documentRevision();
     return session.cursor().elements;
   });
-  // Each layout starts from the one before, so an edit re-wraps only what it reaches.
-  const lineLayout = createMemo<LineLayout | undefined>((last) => relayoutLines(last, elements(), 60, wrapCache), undefined);
+  // Each layout starts from the one before, so an edit re-wraps only what it reaches; the one
+  // before is never read again, so typing rewrites the line lists in place rather than copying them.
+  const lineLayout = createMemo<LineLayout | undefined>(
+    (last) => relayoutLines(last, elements(), 60, wrapCache, { inPlace: true }),
+    undefined,
+  );
   const layout = () => lineLayout()!.lines;
   const regions = createMemo(() => columnRegions(elements()));
   const gapRows = createMemo(() => metrics().gapRows);
   const paged = createMemo<PaginationState | undefined>(
-    (last) => repaginate(last, layout(), editorRowsPerPage, gapRows(), regions()),
+    (last) =>
+      repaginate(last, layout(), editorRowsPerPage, gapRows(), regions(), { retexted: lineLayout()!.retexted, inPlace: true }),
     undefined,
   );
   const pagination = () => paged()!.pagination;

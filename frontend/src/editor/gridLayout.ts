@@ -8,8 +8,9 @@ import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement }
  * width of their kind, one grid row per line, blank rows between elements as
  * the stored text form has them, and dual-dialogue column sections laid out
  * side by side. Rows run on without pages; pagination.ts cuts them into
- * pages. Everything here is a pure function of its arguments; the wrap cache
- * only remembers results.
+ * pages. Everything here is a pure function of its arguments (the wrap cache
+ * only remembers results), except that a layout asked to work in place takes
+ * over the previous layout's line list.
  */
 
 /** One laid-out line. */
@@ -174,6 +175,28 @@ export interface LineLayout {
   readonly itemPrevious: Uint8Array;
   /** 1 for a start marker, 2 for an end marker, 0 otherwise. */
   readonly stops: Uint8Array;
+  /**
+   * When the edit from the previous layout changed only line texts: the lines [from, to) it
+   * rewrote, each keeping its element, kind, row and first-line flag; every other line is the
+   * previous record.
+   */
+  readonly retexted?: LineRange;
+}
+
+/** The lines [from, to) of a layout. */
+export interface LineRange {
+  readonly from: number;
+  readonly to: number;
+}
+
+/** How a new layout may treat the one before it. */
+export interface RelayoutOptions {
+  /**
+   * The previous layout is given up, so an edit that changes only line texts rewrites its line
+   * list in place instead of copying it; it must not be read again, and its lines list is the new
+   * layout's. For an editor, whose every keystroke would otherwise copy the whole list.
+   */
+  readonly inPlace?: boolean;
 }
 
 /** 1 for the markers a section search stops at that can open one, 2 for an end marker. */
@@ -196,14 +219,12 @@ export function relayoutLines(
   elements: readonly ScriptElement[],
   width: number = defaultGridWidth,
   cache?: WrapCache,
+  options: RelayoutOptions = {},
 ): LineLayout {
   const wrap: Wrap = cache
     ? (element, w) => cache.wrap(element, element.text, w)
     : (element, w) => wrapText(element.text, w);
   const count = elements.length;
-  const itemRow = new Int32Array(count).fill(-1);
-  const itemPrevious = new Uint8Array(count);
-  const stops = new Uint8Array(count);
   const old = previous && previous.width === width ? previous : undefined;
 
   // The unchanged records at both ends.
@@ -213,11 +234,14 @@ export function relayoutLines(
     const oldCount = old.elements.length;
     const most = Math.min(count, oldCount);
     while (head < most && old.elements[head] === elements[head]) head++;
-    if (head === count && count === oldCount) return { ...old, elements };
+    if (head === count && count === oldCount) return { ...old, elements, retexted: { from: 0, to: 0 } };
     while (tail < most - head && old.elements[oldCount - 1 - tail] === elements[count - 1 - tail]) tail++;
-    const inPlace = count === oldCount ? rewrapInPlace(old, elements, head, count - tail, wrap) : undefined;
-    if (inPlace) return inPlace;
+    const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap, options.inPlace === true) : undefined;
+    if (retexted) return retexted;
   }
+  const itemRow = new Int32Array(count).fill(-1);
+  const itemPrevious = new Uint8Array(count);
+  const stops = new Uint8Array(count);
   const shift = old ? count - old.elements.length : 0;
   const changedEnd = count - tail; // first record of the unchanged tail, new indexes
 
@@ -266,16 +290,24 @@ export function relayoutLines(
     last = kind;
     i++;
   }
-  return { elements, width, lines, itemRow, itemPrevious, stops };
+  return { elements, width, lines, itemRow, itemPrevious, stops, retexted: undefined };
 }
 
 /**
  * The layout after an edit that changed only the texts of the records [from, to), when each of
  * them is an item of its own (outside every section, no marker before or after) that keeps its
- * kind and its number of lines: every row stays, so only those records' lines are new. None
- * when the edit is not of that shape.
+ * kind and its number of lines: every row stays, so only those records' lines are new, written
+ * into a copy of the old list or, `inPlace`, into the old list itself. None when the edit is
+ * not of that shape.
  */
-function rewrapInPlace(old: LineLayout, elements: readonly ScriptElement[], from: number, to: number, wrap: Wrap): LineLayout | undefined {
+function rewrapTexts(
+  old: LineLayout,
+  elements: readonly ScriptElement[],
+  from: number,
+  to: number,
+  wrap: Wrap,
+  inPlace: boolean,
+): LineLayout | undefined {
   const widths = lineWidthsByKind(old.width);
   const changed: { first: number; kind: ElementKind; frags: readonly WrapFragment[] }[] = [];
   for (let i = from; i < to; i++) {
@@ -289,12 +321,12 @@ function rewrapInPlace(old: LineLayout, elements: readonly ScriptElement[], from
     if (frags.length !== end - first) return undefined;
     changed.push({ first, kind: element.kind, frags });
   }
-  const lines = old.lines.slice();
+  const lines = inPlace ? old.lines : old.lines.slice();
   for (let c = 0; c < changed.length; c++) {
     const { first, kind, frags } = changed[c];
     pushLines(lines, from + c, kind, frags, lines[first].row, (text) => lineIndentOf(kind, codePointLength(text), old.width), first);
   }
-  return { ...old, elements, lines };
+  return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) } };
 }
 
 /** Codes of the kinds in a layout's `itemPrevious`: 0 for none. */

@@ -99,6 +99,54 @@ describe('repaginate over a series of edits', () => {
     );
   });
 
+  it('gives the same pages and frames when each step rewrites the last layout and pages in place', () => {
+    fc.assert(
+      fc.property(
+        fc.array(element, { maxLength: 60 }),
+        fc.array(edit, { minLength: 1, maxLength: 16 }),
+        fc.integer({ min: 3, max: 14 }),
+        (start, edits, rowsPerPage) => {
+          const inPlace = { inPlace: true };
+          let list = start;
+          let layout = relayoutLines(undefined, list, 60, undefined, inPlace);
+          let pages = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list), inPlace);
+          let frames = columnFramesAfter(undefined, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+          for (const step of edits) {
+            list = applyEdit(list, step);
+            layout = relayoutLines(layout, list, 60, undefined, inPlace);
+            expect(layout.lines).toEqual(layoutLines(list, 60));
+            pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list), { ...inPlace, retexted: layout.retexted });
+            expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
+            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+            expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
+          }
+        },
+      ),
+      { numRuns: 400 },
+    );
+  });
+
+  it('rewrites the lists in place only for an edit of texts alone, and paginates afresh for other sections', () => {
+    const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
+    const layout = relayoutLines(undefined, list, 60);
+    const pages = repaginate(undefined, layout.lines, 10, 4);
+    const typed = list.slice();
+    typed[40] = makeElement('action', 'Line forty.');
+    const retyped = relayoutLines(layout, typed, 60, undefined, { inPlace: true });
+    expect(retyped.lines).toBe(layout.lines);
+    expect(retyped.retexted).toEqual({ from: 40, to: 41 });
+    // Other sections than the pages were made with: the rewritten lines cannot be compared with the old.
+    const sections = [{ startIndex: 3, sepIndex: 5, endIndex: 7 }];
+    const other = repaginate(pages, retyped.lines, 10, 4, sections, { retexted: retyped.retexted, inPlace: true });
+    expect(other.pagination.lines).not.toBe(pages.pagination.lines);
+    expect(other.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, sections));
+    const grown = typed.slice();
+    grown.splice(10, 0, makeElement('action', 'New.'));
+    const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
+    expect(regrown.lines).not.toBe(retyped.lines);
+    expect(regrown.retexted).toBeUndefined();
+  });
+
   it('keeps the paged line records that did not move', () => {
     const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
     const layout = relayoutLines(undefined, list, 60);

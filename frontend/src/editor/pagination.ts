@@ -1,6 +1,6 @@
 import type { ColumnRegion } from '../model/columns';
 import { blankLinesBetween } from '../model/elements';
-import { firstLineAtOrAfter, type LayoutLine } from './gridLayout';
+import { firstLineAtOrAfter, type LayoutLine, type LineRange } from './gridLayout';
 
 /**
  * Cuts the continuous laid-out lines into pages: never right after a scene
@@ -81,6 +81,18 @@ export function paginate(
   return repaginate(undefined, lines, rowsPerPage, gapRows, sections).pagination;
 }
 
+/** What a new pagination knows of the edit since the previous one, and how it may treat it. */
+export interface RepaginateOptions {
+  /**
+   * The lines that alone changed since the previous pagination's lines, each keeping its
+   * element, kind, row and first-line flag (a layout's `retexted`). Given, the lines are not
+   * compared with the previous ones, which may be the same list rewritten in place.
+   */
+  readonly retexted?: LineRange;
+  /** The previous pagination is given up: its line list may become this one's, rewritten in place. */
+  readonly inPlace?: boolean;
+}
+
 /**
  * `paginate`, reusing the previous pagination where the lines did not
  * change: the walk resumes at the last page whose beginning was settled by
@@ -93,13 +105,17 @@ export function repaginate(
   rowsPerPage: number,
   gapRows = 3,
   sections?: readonly ColumnRegion[],
+  options: RepaginateOptions = {},
 ): PaginationState {
   const perPage = Math.max(1, rowsPerPage);
   const gap = Math.max(0, gapRows);
   const count = lines.length;
-  const old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
-  const inPlace = old && old.source.length === count ? retextInPlace(old, lines, sections) : undefined;
-  if (inPlace) return inPlace;
+  let old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
+  const sameShape = old !== undefined && old.source.length === count && sameSections(old.sections, sections);
+  const retexted = options.retexted ?? (sameShape ? retextedLines(old!.source, lines) : undefined);
+  if (sameShape && retexted) return retextPages(old!, lines, sections, retexted, options.inPlace === true);
+  // The previous lines may be these rewritten, so without the pages to go with them nothing is compared.
+  if (options.retexted) old = undefined;
   const spanEnd = new Int32Array(count);
   if (sections) markSectionSpans(spanEnd, lines, sections);
   else for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
@@ -276,31 +292,39 @@ export function repaginate(
 }
 
 /**
- * The pagination after an edit that changed only line texts: when every changed line keeps its
- * element, kind, row and whether it begins its element, and the sections are the same, every
- * page begins where it did and only those lines' records are new. None otherwise.
+ * The lines [from, to) outside which `lines` holds the records of `before`, when each of those
+ * lines keeps its element, kind, row and first-line flag; none otherwise.
  */
-function retextInPlace(
-  old: PaginationState,
-  lines: readonly LayoutLine[],
-  sections: readonly ColumnRegion[] | undefined,
-): PaginationState | undefined {
-  if (!sameSections(old.sections, sections)) return undefined;
-  const before = old.source;
+function retextedLines(before: readonly LayoutLine[], lines: readonly LayoutLine[]): LineRange | undefined {
   const count = lines.length;
-  let head = 0;
-  while (head < count && before[head] === lines[head]) head++;
-  let end = count;
-  while (end > head && before[end - 1] === lines[end - 1]) end--;
-  for (let l = head; l < end; l++) {
+  let from = 0;
+  while (from < count && before[from] === lines[from]) from++;
+  let to = count;
+  while (to > from && before[to - 1] === lines[to - 1]) to--;
+  for (let l = from; l < to; l++) {
     const was = before[l];
     const line = lines[l];
     if (line.element !== was.element || line.kind !== was.kind || line.row !== was.row || line.isFirstLine !== was.isFirstLine) {
       return undefined;
     }
   }
-  const paged = old.pagination.lines.slice();
-  for (let l = head; l < end; l++) paged[l] = { ...lines[l], row: paged[l].row };
+  return { from, to };
+}
+
+/**
+ * The pagination after an edit that changed only the texts of the lines in `retexted`: every
+ * page begins where it did, and only those lines' records are new, written into a copy of the
+ * old list or, `inPlace`, into the old list itself.
+ */
+function retextPages(
+  old: PaginationState,
+  lines: readonly LayoutLine[],
+  sections: readonly ColumnRegion[] | undefined,
+  retexted: LineRange,
+  inPlace: boolean,
+): PaginationState {
+  const paged = inPlace ? old.pagination.lines : old.pagination.lines.slice();
+  for (let l = retexted.from; l < retexted.to; l++) paged[l] = { ...lines[l], row: paged[l].row };
   return { ...old, source: lines, sections, pagination: { ...old.pagination, lines: paged } };
 }
 
