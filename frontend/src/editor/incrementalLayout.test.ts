@@ -95,7 +95,28 @@ describe('repaginate over a series of edits', () => {
           }
         },
       ),
-      { numRuns: 400 },
+      {
+        numRuns: 400,
+        examples: [
+          // A section's three elements become two that end on the same row: the lines past it keep
+          // their rows and count but not their elements.
+          [
+            [
+              makeElement('scene-heading', columnsStartMarker),
+              makeElement('scene-heading', ` ${columnSeparatorMarker}`),
+              makeElement('parenthetical', ''),
+              makeElement('parenthetical', texts[3]),
+              makeElement('parenthetical', ''),
+              makeElement('scene-heading', columnsEndMarker),
+              makeElement('scene-heading', ''),
+              makeElement('scene-heading', ''),
+              makeElement('scene-heading', ''),
+            ],
+            [['replaceRun', 2, makeElement('dialogue', texts[3])]],
+            3,
+          ],
+        ],
+      },
     );
   });
 
@@ -147,15 +168,20 @@ describe('repaginate over a series of edits', () => {
     expect(regrown.retexted).toBeUndefined();
   });
 
-  it('keeps the paged line records that did not move', () => {
+  // Five one-line actions to a page of ten rows; element 40 begins page 8.
+  it.each([
+    ['retitled', 'Line forty.', [40]],
+    // Its second line moves the rest of page 8 down a row; page 9 begins a row later and stays as it was.
+    ['wrapped onto two lines', `Line forty ${'goes on '.repeat(8)}`, [40, 40, 41, 42, 43, 44]],
+  ])('keeps the paged line records that did not move when a line is %s', (_, text, changedElements) => {
     const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
     const layout = relayoutLines(undefined, list, 60);
     const before = repaginate(undefined, layout.lines, 10, 4);
     const edited = list.slice();
-    edited[40] = makeElement('action', 'Line forty.');
+    edited[40] = makeElement('action', text);
     const after = repaginate(before, relayoutLines(layout, edited, 60).lines, 10, 4);
-    const changed = after.pagination.lines.filter((line, l) => line !== before.pagination.lines[l]).map((line) => line.element);
-    expect(changed).toEqual([40]);
+    const kept = new Set(before.pagination.lines);
+    expect(after.pagination.lines.filter((line) => !kept.has(line)).map((line) => line.element)).toEqual(changedElements);
   });
 });
 

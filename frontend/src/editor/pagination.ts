@@ -162,14 +162,22 @@ export function repaginate(
     }
   };
 
-  // The changed lines: [head, count - tail) here, [head, oldCount - tail) before.
+  // The changed lines: [head, count - tail) here, [head, oldCount - tail) before. The lines of the
+  // tail are the old ones, or all of them the old ones moved alike (by the rows and elements an
+  // edit above them added), as a layout moves what lies past an edit.
   let head = 0;
   let tail = 0;
   if (old) {
     const before = old.source;
     const most = Math.min(count, before.length);
     while (head < most && before[head] === lines[head]) head++;
-    while (tail < most - head && before[before.length - 1 - tail] === lines[count - 1 - tail]) tail++;
+    if (most > head) {
+      const lastBefore = before[before.length - 1];
+      const last = lines[count - 1];
+      const rows = last.row - lastBefore.row;
+      const elements = last.element - lastBefore.element;
+      while (tail < most - head && isMovedLine(before[before.length - 1 - tail], lines[count - 1 - tail], rows, elements)) tail++;
+    }
     // A section reaching into the change changes as a whole.
     head = Math.min(head, spanStartBefore(old.spanEnd, head), spanStartBefore(spanEnd, head));
     tail = Math.max(
@@ -181,6 +189,7 @@ export function repaginate(
   const changedEnd = count - tail;
   const lineShift = old ? count - old.source.length : 0;
   const rowShift = old && tail > 0 ? lines[changedEnd].row - old.source[changedEnd - lineShift].row : 0;
+  const elementShift = old && tail > 0 ? lines[changedEnd].element - old.source[changedEnd - lineShift].element : 0;
 
   let page = 0;
   let pageFirst = 0; // the first line of the block the current page begins with
@@ -257,7 +266,7 @@ export function repaginate(
       const match = findPage(old, b - lineShift, origin - rowShift);
       if (match >= 0) {
         pageCount = appendMovedPages(old, match, page, lineShift, rowShift, { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled });
-        if (lineShift === 0 && rowShift === 0 && page === match) movedUnchangedFrom = b;
+        if (lineShift === 0 && rowShift === 0 && elementShift === 0 && page === match) movedUnchangedFrom = b;
         break;
       }
     }
@@ -274,7 +283,9 @@ export function repaginate(
     const o = l < head ? l : l >= changedEnd ? l - lineShift : -1;
     const reuse = oldPaged && o >= 0 ? oldPaged[o] : undefined;
     paged.push(
-      reuse && reuse.row === row && old!.source[o] === line
+      // A line only moved in the layout (a wrap or a new element above it) keeps its record when
+      // it lands where it was on the surface, as lines on the pages after an edit's page do.
+      reuse && reuse.row === row && (old!.source[o] === line || showsSameLine(reuse, line))
         ? reuse
         : {
             element: line.element,
@@ -335,6 +346,22 @@ function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly Column
     if (a[s].startIndex !== b[s].startIndex || a[s].sepIndex !== b[s].sepIndex || a[s].endIndex !== b[s].endIndex) return false;
   }
   return true;
+}
+
+/** Whether the line is the old one, or the old one moved by that many rows and elements. */
+function isMovedLine(was: LayoutLine, line: LayoutLine, rows: number, elements: number): boolean {
+  if (was === line) return true;
+  return line.row - was.row === rows && line.element - was.element === elements && showsSameText(was, line);
+}
+
+/** Whether two line records agree in all but their rows and elements. */
+function showsSameText(a: LayoutLine, b: LayoutLine): boolean {
+  return a.kind === b.kind && a.startOffset === b.startOffset && a.text === b.text && a.isFirstLine === b.isFirstLine && a.indent === b.indent;
+}
+
+/** Whether two line records agree in all but their rows. */
+function showsSameLine(a: LayoutLine, b: LayoutLine): boolean {
+  return a.element === b.element && showsSameText(a, b);
 }
 
 /** The old page that began whole at the line, with that row as its row 0; -1 when none did. */
