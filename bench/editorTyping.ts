@@ -95,7 +95,9 @@ function print(target: string, f: Figures): void {
   const work = f.latencyMs.map((latency, i) => latency - (f.frameWaitMs[i] ?? 0));
   console.log(`${target}: key-down to next paint, caret mid-script: median ${ms(quantile(f.latencyMs, 0.5))}, p95 ${ms(quantile(f.latencyMs, 0.95))} over ${f.latencyMs.length} keys`);
   console.log(`${target}:   of which idle until the display's next frame: median ${ms(quantile(f.frameWaitMs, 0.5))}, p95 ${ms(quantile(f.frameWaitMs, 0.95))}`);
-  console.log(`${target}:   key-down to paint less that wait (targets: median 8 ms, p95 16 ms): median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}`);
+  console.log(
+    `${target}:   key-down to paint less that wait (targets: median 8 ms, p95 16 ms): median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}, worst key ${ms(Math.max(...work))}`,
+  );
   console.log(`${target}: ${f.nodes} DOM nodes, ${f.linesDrawn} lines drawn for ${f.visibleRows} visible rows (window: visible + 24)`);
 }
 
