@@ -5,6 +5,7 @@ import type { ElementPosition } from '../model/elements';
 import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './caretGeometry';
 import { createEditorSession } from './editorSession';
+import { followElementIds, type ElementIds } from './elementIds';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
 import { makeClipboardHandlers } from './clipboard';
 import { HiddenInput, resetHiddenField } from './HiddenInput';
@@ -171,6 +172,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     undefined,
   );
   const baseFrames = () => frameLayout()!.frames;
+  const elementIds = createMemo<ElementIds | undefined>((last) => followElementIds(last, elements()), undefined);
   const caretElement = createMemo(() => {
     session.viewRevision();
     return session.cursor().elementIndex;
@@ -359,6 +361,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           pagination={pagination}
           frames={baseFrames}
           caretElement={caretElement}
+          elementIds={() => elementIds()!}
           sceneNumbers={sceneNumbers}
           window={drawnRows}
           selection={selection}

@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from '@solidjs/testing-library';
-import { createSignal } from 'solid-js';
-import { afterEach, expect, test } from 'vitest';
+import { createMemo, createRoot, createSignal } from 'solid-js';
+import { afterEach, describe, expect, it, test } from 'vitest';
 import { doc } from '../model/cursorFixtures';
+import { makeElement, type ScriptElement } from '../model/elements';
+import { followElementIds, type ElementIds } from './elementIds';
 import { layoutLines, type ColumnFrame } from './gridLayout';
 import { defaultPageLook } from './lookSettings';
 import { pageMetrics } from './pageMetrics';
@@ -70,4 +72,51 @@ test('column frames are drawn only where they reach into the window of drawn row
   expect(drawSheet(false, undefined, frames, { first: 12, last: 30 }).frameRows()).toEqual([top(10)]);
   cleanup();
   expect(drawSheet(false, undefined, frames).frameRows()).toEqual([top(2), top(10), top(40)]);
+});
+
+describe('lines drawn across edits', () => {
+  const actions = (...texts: string[]) => texts.map((text) => makeElement('action', text));
+  const long = 'A line of action long enough to wrap onto a second row of the sheet, as typing makes it.';
+
+  function drawEditable(start: ScriptElement[]) {
+    const [list, setList] = createSignal(start);
+    const metrics = pageMetrics(defaultPageLook, 10);
+    const ids = createRoot(() => createMemo<ElementIds | undefined>((last) => followElementIds(last, list()), undefined));
+    const result = render(() => (
+      <Sheet
+        look={() => defaultPageLook}
+        metrics={() => metrics}
+        fontIsProportional={() => false}
+        pagination={() => paginate(layoutLines(list()), 54, metrics.gapRows)}
+        frames={() => []}
+        caretElement={() => 0}
+        elementIds={() => ids()!}
+        sceneNumbers={() => new Map()}
+        window={() => undefined}
+        selection={() => undefined}
+        caret={() => ({ x: 0, y: 0, height: 22.5 })}
+        showCaret={() => false}
+        reading={() => false}
+        modifierLabel={() => 'Ctrl+'}
+      />
+    ));
+    const drawnLines = () => [...result.container.querySelectorAll<HTMLElement>('[data-line-kind]')];
+    return { list, setList, drawnLines };
+  }
+
+  it.each([
+    ['a new element before them', (l: ScriptElement[]) => [l[0], makeElement('action', 'New.'), ...l.slice(1)]],
+    ['a line wrapping above them', (l: ScriptElement[]) => [l[0], makeElement('action', long), ...l.slice(2)]],
+  ])('keeps the drawing of every line that only moved, after %s, in the order of the lines', (_, edit) => {
+    const sheet = drawEditable(actions('One.', 'Two.', 'Three.', 'Four.'));
+    const before = sheet.drawnLines();
+    const [three, four] = [before[2], before[3]];
+    sheet.setList(edit(sheet.list()));
+    const after = sheet.drawnLines();
+    expect(after.map((line) => line.textContent)).toEqual(layoutLines(sheet.list()).map((line) => line.text));
+    expect(after.at(-2)).toBe(three);
+    expect(after.at(-1)).toBe(four);
+    expect(after[0]).toBe(before[0]);
+    expect(four.style.top).toBe(`${(layoutLines(sheet.list()).at(-1)!.row + 2) * 22.5}px`);
+  });
 });

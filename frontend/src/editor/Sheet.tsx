@@ -1,6 +1,7 @@
 import { createMemo, For, Index, Show, type Accessor, type Component, type JSX } from 'solid-js';
 import { codePointLength } from '../model/codePoints';
 import type { SelectionRange } from '../model/elements';
+import type { ElementIds } from './elementIds';
 import type { ColumnFrame, LayoutLine } from './gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
 import type { Pagination } from './pagination';
@@ -16,6 +17,8 @@ export interface SheetProps {
   readonly frames: Accessor<readonly ColumnFrame[]>;
   /** The caret's element: the frames of the side holding it are drawn active. */
   readonly caretElement: Accessor<number>;
+  /** Names of the elements that outlast edits; without them a line is known by its element's index. */
+  readonly elementIds?: Accessor<ElementIds>;
   /** Scene numbers by element index, drawn when the look asks for them. */
   readonly sceneNumbers: Accessor<ReadonlyMap<number, string>>;
   readonly window: Accessor<RowWindow | undefined>;
@@ -34,6 +37,37 @@ export interface SheetProps {
 }
 
 const px = (value: number) => `${value}px`;
+
+/**
+ * The sheets and what is drawn on them are two layers of their own: a line drawn, moved or taken
+ * away repaints only the drawing above, never the sheets' soft shadows beneath it.
+ */
+const layerStyle: JSX.CSSProperties = {
+  position: 'absolute',
+  left: '0',
+  top: '0',
+  width: '100%',
+  height: '100%',
+  'will-change': 'transform',
+};
+
+/** A scene number beside its heading, on the left or the right of the sheet. */
+const SceneNumber: Component<{ side: 'left' | 'right'; number: string; left: number; top: number; color: string }> = (props) => (
+  <div
+    data-scene-number-left={props.side === 'left' ? props.number : undefined}
+    data-scene-number-right={props.side === 'right' ? props.number : undefined}
+    style={{
+      position: 'absolute',
+      left: px(props.left),
+      top: px(props.top),
+      color: props.color,
+      'font-weight': 700,
+      'white-space': 'pre',
+    }}
+  >
+    {props.number}
+  </div>
+);
 
 /**
  * One laid-out line drawn one glyph per grid cell, for a proportional font:
@@ -71,10 +105,27 @@ export const Sheet: Component<SheetProps> = (props) => {
   const colX = (column: number) => m().leftInset + column * m().charWidth;
   const pageCount = createMemo(() => props.pagination().pageCount);
   const pages = createMemo(() => Array.from({ length: pageCount() }, (_, i) => i));
-  const visibleLines = createMemo(() => {
+  // Each drawn line is known by its element's name and its place among that element's lines, so
+  // a line that only moved (a wrap above it, a new element before it) keeps its drawing.
+  const drawn = createMemo(() => {
     const window = props.window();
-    return props.pagination().lines.filter((line) => inWindow(line.row, window));
+    const ids = props.elementIds?.();
+    const lines: LayoutLine[] = [];
+    const keys: string[] = [];
+    const byKey = new Map<string, LayoutLine>();
+    let place = 0;
+    for (const line of props.pagination().lines) {
+      place = line.isFirstLine ? 0 : place + 1;
+      if (!inWindow(line.row, window)) continue;
+      let key = `${ids ? ids.of(line.element) : line.element}:${place}`;
+      while (byKey.has(key)) key += "'";
+      byKey.set(key, line);
+      lines.push(line);
+      keys.push(key);
+    }
+    return { lines, keys, byKey };
   });
+  const visibleLines = () => drawn().lines;
   // Frames like lines: only those with a row in the window are drawn.
   const visibleFrames = createMemo(() => {
     const window = props.window();
@@ -132,173 +183,163 @@ export const Sheet: Component<SheetProps> = (props) => {
         'flex-shrink': 0,
       }}
     >
-      <For each={pages()}>
-        {(page) => (
-          <div
-            data-page-sheet={page}
-            style={{
-              position: 'absolute',
-              left: '0',
-              top: px(sheetTop(m(), page)),
-              width: px(m().sheetWidth),
-              height: px(m().sheetHeight),
-              background: props.look().paper,
-              'border-radius': '3px',
-              'box-shadow': '0 2px 8px rgba(0, 0, 0, 0.35)',
-              // A sheet's size is fixed: an edit elsewhere never lays it out or paints it again.
-              contain: 'strict',
-            }}
-          >
-            <span
-              data-page-number
-              style={{
-                position: 'absolute',
-                right: px(10 * m().charWidth),
-                top: px(0.8 * m().lineHeight),
-                'font-size': px(0.8 * m().fontPx),
-                'line-height': '1',
-                color: pageNumberColour(),
-              }}
-            >
-              {page + 1}.
-            </span>
-          </div>
-        )}
-      </For>
-      {/* By place, not by record: the frames are new records after every edit, their elements need not be. */}
-      <Index each={visibleFrames()}>
-        {(frame) => {
-          const active = () => props.caretElement() >= frame().from && props.caretElement() < frame().to;
-          return (
+      <div style={layerStyle}>
+        <For each={pages()}>
+          {(page) => (
             <div
-              data-column-frame={frame().side}
-              data-active={String(active())}
+              data-page-sheet={page}
               style={{
                 position: 'absolute',
-                left: px(colX(frame().col - 0.6)),
-                top: px(rowY(frame().row) - 0.28 * m().lineHeight),
-                width: px((frame().width + 1.2) * m().charWidth),
-                height: px(frame().rowCount * m().lineHeight + 0.56 * m().lineHeight),
-                border: `1px dashed ${frameColour(active())}`,
-                'border-radius': '4px',
-                'box-sizing': 'border-box',
-                'pointer-events': 'none',
+                left: '0',
+                top: px(sheetTop(m(), page)),
+                width: px(m().sheetWidth),
+                height: px(m().sheetHeight),
+                background: props.look().paper,
+                'border-radius': '3px',
+                'box-shadow': '0 2px 8px rgba(0, 0, 0, 0.35)',
+                // A sheet's size is fixed: an edit elsewhere never lays it out or paints it again.
+                contain: 'strict',
               }}
             >
               <span
-                data-frame-label
+                data-page-number
                 style={{
                   position: 'absolute',
-                  top: px(-0.42 * m().fontPx),
-                  right: px(0.5 * m().charWidth),
-                  padding: '0 3px',
-                  background: props.look().paper,
-                  color: frameColour(active()),
-                  'font-size': px(Math.max(9, 0.55 * m().fontPx)),
-                  'font-family': 'system-ui, sans-serif',
+                  right: px(10 * m().charWidth),
+                  top: px(0.8 * m().lineHeight),
+                  'font-size': px(0.8 * m().fontPx),
                   'line-height': '1',
+                  color: pageNumberColour(),
                 }}
               >
-                {props.modifierLabel()}
-                {frame().side === 'left' ? '1' : '2'}
+                {page + 1}.
               </span>
             </div>
-          );
-        }}
-      </Index>
-      <Index each={spans()}>
-        {(span) => (
+          )}
+        </For>
+      </div>
+      <div style={layerStyle}>
+        {/* By place, not by record: the frames are new records after every edit, their elements need not be. */}
+        <Index each={visibleFrames()}>
+          {(frame) => {
+            const active = () => props.caretElement() >= frame().from && props.caretElement() < frame().to;
+            return (
+              <div
+                data-column-frame={frame().side}
+                data-active={String(active())}
+                style={{
+                  position: 'absolute',
+                  left: px(colX(frame().col - 0.6)),
+                  top: px(rowY(frame().row) - 0.28 * m().lineHeight),
+                  width: px((frame().width + 1.2) * m().charWidth),
+                  height: px(frame().rowCount * m().lineHeight + 0.56 * m().lineHeight),
+                  border: `1px dashed ${frameColour(active())}`,
+                  'border-radius': '4px',
+                  'box-sizing': 'border-box',
+                  'pointer-events': 'none',
+                }}
+              >
+                <span
+                  data-frame-label
+                  style={{
+                    position: 'absolute',
+                    top: px(-0.42 * m().fontPx),
+                    right: px(0.5 * m().charWidth),
+                    padding: '0 3px',
+                    background: props.look().paper,
+                    color: frameColour(active()),
+                    'font-size': px(Math.max(9, 0.55 * m().fontPx)),
+                    'font-family': 'system-ui, sans-serif',
+                    'line-height': '1',
+                  }}
+                >
+                  {props.modifierLabel()}
+                  {frame().side === 'left' ? '1' : '2'}
+                </span>
+              </div>
+            );
+          }}
+        </Index>
+        <Index each={spans()}>
+          {(span) => (
+            <div
+              data-selection-rect
+              style={{
+                ...rowBox(span().line, span().line.indent + span().from, Math.max(2, (span().to - span().from) * m().charWidth)),
+                background: selectionColour(),
+              }}
+            />
+          )}
+        </Index>
+        <Index each={cueLines()}>
+          {(line) => (
+            <div
+              data-part-cue
+              style={{
+                ...rowBox(line(), line().indent - 0.4, (codePointLength(line().text) + 0.8) * m().charWidth),
+                background: cueColour(),
+                'border-radius': '3px',
+              }}
+            />
+          )}
+        </Index>
+        <For each={drawn().keys}>
+          {(key) => {
+            let last: LayoutLine | undefined;
+            const line = createMemo(() => (last = drawn().byKey.get(key) ?? last) as LayoutLine);
+            // Style literals in place, so a changed line sets only the properties that changed.
+            return (
+              <div
+                data-line-kind={line().kind}
+                data-element={line().element}
+                style={{
+                  position: 'absolute',
+                  left: px(colX(line().indent)),
+                  top: px(rowY(line().row)),
+                  height: px(m().lineHeight),
+                  'white-space': 'pre',
+                  color: props.look().text,
+                  'font-weight': line().kind === 'scene-heading' ? 700 : 400,
+                  contain: 'layout style',
+                }}
+              >
+                <Show when={props.fontIsProportional()} fallback={line().text}>
+                  <GlyphCellLine text={line().text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
+                </Show>
+              </div>
+            );
+          }}
+        </For>
+        {/* Scene numbers sit at sheet columns (not text-area columns), in their heading's row. */}
+        <Index each={numberedLines()}>
+          {(entry) => (
+            <>
+              <SceneNumber
+                side="left"
+                number={entry().number}
+                left={Math.max(0, 13 - entry().number.length) * m().charWidth}
+                top={rowY(entry().line.row)}
+                color={props.look().text}
+              />
+              <SceneNumber side="right" number={entry().number} left={79 * m().charWidth} top={rowY(entry().line.row)} color={props.look().text} />
+            </>
+          )}
+        </Index>
+        <Show when={props.showCaret()}>
           <div
-            data-selection-rect
-            style={{
-              ...rowBox(span().line, span().line.indent + span().from, Math.max(2, (span().to - span().from) * m().charWidth)),
-              background: selectionColour(),
-            }}
-          />
-        )}
-      </Index>
-      <Index each={cueLines()}>
-        {(line) => (
-          <div
-            data-part-cue
-            style={{
-              ...rowBox(line(), line().indent - 0.4, (codePointLength(line().text) + 0.8) * m().charWidth),
-              background: cueColour(),
-              'border-radius': '3px',
-            }}
-          />
-        )}
-      </Index>
-      <Index each={visibleLines()}>
-        {(line) => (
-          // Style literals in place, so a changed line sets only the properties that changed.
-          <div
-            data-line-kind={line().kind}
-            data-element={line().element}
+            data-testid="editor-caret"
             style={{
               position: 'absolute',
-              left: px(colX(line().indent)),
-              top: px(rowY(line().row)),
-              height: px(m().lineHeight),
-              'white-space': 'pre',
-              color: props.look().text,
-              'font-weight': line().kind === 'scene-heading' ? 700 : 400,
-              contain: 'layout style',
+              left: px(props.caret().x),
+              top: px(props.caret().y),
+              width: '2px',
+              height: px(props.caret().height),
+              background: props.look().sel,
             }}
-          >
-            <Show when={props.fontIsProportional()} fallback={line().text}>
-              <GlyphCellLine text={line().text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
-            </Show>
-          </div>
-        )}
-      </Index>
-      {/* Scene numbers sit at sheet columns (not text-area columns), in their heading's row. */}
-      <Index each={numberedLines()}>
-        {(entry) => (
-          <>
-            <div
-              data-scene-number-left={entry().number}
-              style={{
-                position: 'absolute',
-                left: px(Math.max(0, 13 - entry().number.length) * m().charWidth),
-                top: px(rowY(entry().line.row)),
-                color: props.look().text,
-                'font-weight': 700,
-                'white-space': 'pre',
-              }}
-            >
-              {entry().number}
-            </div>
-            <div
-              data-scene-number-right={entry().number}
-              style={{
-                position: 'absolute',
-                left: px(79 * m().charWidth),
-                top: px(rowY(entry().line.row)),
-                color: props.look().text,
-                'font-weight': 700,
-                'white-space': 'pre',
-              }}
-            >
-              {entry().number}
-            </div>
-          </>
-        )}
-      </Index>
-      <Show when={props.showCaret()}>
-        <div
-          data-testid="editor-caret"
-          style={{
-            position: 'absolute',
-            left: px(props.caret().x),
-            top: px(props.caret().y),
-            width: '2px',
-            height: px(props.caret().height),
-            background: props.look().sel,
-          }}
-        />
-      </Show>
-      {props.children}
+          />
+        </Show>
+        {props.children}
+      </div>
     </div>
   );
 };
