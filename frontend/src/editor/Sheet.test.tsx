@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from '@solidjs/testing-library';
 import { createMemo, createRoot, createSignal } from 'solid-js';
-import { afterEach, describe, expect, it, test } from 'vitest';
+import { afterEach, describe, expect, it, test, vi } from 'vitest';
 import { doc } from '../model/cursorFixtures';
 import { makeElement, type ScriptElement } from '../model/elements';
 import { followElementIds, type ElementIds } from './elementIds';
@@ -80,6 +80,7 @@ describe('lines drawn across edits', () => {
 
   function drawEditable(start: ScriptElement[]) {
     const [list, setList] = createSignal(start);
+    const [rows, setRows] = createSignal<RowWindow | undefined>(undefined);
     const metrics = pageMetrics(defaultPageLook, 10);
     const ids = createRoot(() => createMemo<ElementIds | undefined>((last) => followElementIds(last, list()), undefined));
     const result = render(() => (
@@ -92,7 +93,7 @@ describe('lines drawn across edits', () => {
         caretElement={() => 0}
         elementIds={() => ids()!}
         sceneNumbers={() => new Map()}
-        window={() => undefined}
+        window={rows}
         selection={() => undefined}
         caret={() => ({ x: 0, y: 0, height: 22.5 })}
         showCaret={() => false}
@@ -101,7 +102,7 @@ describe('lines drawn across edits', () => {
       />
     ));
     const drawnLines = () => [...result.container.querySelectorAll<HTMLElement>('[data-line-kind]')];
-    return { list, setList, drawnLines };
+    return { list, setList, drawnLines, setRows, container: result.container };
   }
 
   it.each([
@@ -118,5 +119,26 @@ describe('lines drawn across edits', () => {
     expect(after.at(-1)).toBe(four);
     expect(after[0]).toBe(before[0]);
     expect(four.style.top).toBe(`${(layoutLines(sheet.list()).at(-1)!.row + 2) * 22.5}px`);
+  });
+
+  it('hides a line an edit takes away and lets it leave once the edits pause; a scrolled-past line leaves at once', () => {
+    vi.useFakeTimers();
+    try {
+      const sheet = drawEditable(actions('One.', long, 'Three.'));
+      const hidden = () => [...sheet.container.querySelectorAll<HTMLElement>('div[style*="visibility: hidden"]')];
+      const wrapped = sheet.drawnLines()[2];
+      sheet.setList([sheet.list()[0], makeElement('action', 'Two.'), sheet.list()[2]]);
+      expect(sheet.drawnLines().map((line) => line.textContent)).toEqual(['One.', 'Two.', 'Three.']);
+      expect(hidden()).toEqual([wrapped]);
+      vi.advanceTimersByTime(1000);
+      expect(hidden()).toEqual([]);
+      expect(wrapped.isConnected).toBe(false);
+      const three = sheet.drawnLines()[2];
+      sheet.setRows({ first: 0, last: 3 });
+      expect(three.isConnected).toBe(false);
+      expect(hidden()).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -1,4 +1,4 @@
-import { createMemo, For, Index, Show, type Accessor, type Component, type JSX } from 'solid-js';
+import { createEffect, createMemo, createSignal, For, Index, onCleanup, Show, type Accessor, type Component, type JSX } from 'solid-js';
 import { codePointLength } from '../model/codePoints';
 import type { SelectionRange } from '../model/elements';
 import type { ElementIds } from './elementIds';
@@ -6,7 +6,7 @@ import type { ColumnFrame, LayoutLine } from './gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
 import type { Pagination } from './pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './pageMetrics';
-import { inWindow, selectionSpans, type RowWindow } from './sheetLayers';
+import { inWindow, selectionSpans, withGhosts, type RowWindow, type ShownLines } from './sheetLayers';
 
 /** What the sheet container draws. */
 export interface SheetProps {
@@ -37,6 +37,13 @@ export interface SheetProps {
 }
 
 const px = (value: number) => `${value}px`;
+
+/** How long after the last change the lines an edit took away leave the page. */
+const ghostSweepMs = 600;
+
+function sameWindow(a: RowWindow | undefined, b: RowWindow | undefined): boolean {
+  return a === b || (a !== undefined && b !== undefined && a.first === b.first && a.last === b.last);
+}
 
 /**
  * The sheets and what is drawn on them are two layers of their own: a line drawn, moved or taken
@@ -123,9 +130,23 @@ export const Sheet: Component<SheetProps> = (props) => {
       lines.push(line);
       keys.push(key);
     }
-    return { lines, keys, byKey };
+    return { lines, keys, byKey, window };
   });
   const visibleLines = () => drawn().lines;
+  // Lines an edit takes away are hidden at once and leave the page once typing pauses; lines the
+  // window scrolls past leave at once.
+  const [sweeps, setSweeps] = createSignal(0);
+  const shown = createMemo<ShownLines & { sweeps: number; window: RowWindow | undefined }>((last) => {
+    const swept = sweeps();
+    const now = drawn();
+    const keep = last !== undefined && last.sweeps === swept && sameWindow(last.window, now.window);
+    return { ...withGhosts(last, now.keys, keep), sweeps: swept, window: now.window };
+  });
+  createEffect(() => {
+    if (shown().ghosts.size === 0) return;
+    const timer = setTimeout(() => setSweeps((n) => n + 1), ghostSweepMs);
+    onCleanup(() => clearTimeout(timer));
+  });
   // Frames like lines: only those with a row in the window are drawn.
   const visibleFrames = createMemo(() => {
     const window = props.window();
@@ -283,16 +304,18 @@ export const Sheet: Component<SheetProps> = (props) => {
             />
           )}
         </Index>
-        <For each={drawn().keys}>
+        <For each={shown().keys}>
           {(key) => {
             let last: LayoutLine | undefined;
             const line = createMemo(() => (last = drawn().byKey.get(key) ?? last) as LayoutLine);
+            const ghost = () => shown().ghosts.has(key);
             // Style literals in place, so a changed line sets only the properties that changed.
             return (
               <div
-                data-line-kind={line().kind}
-                data-element={line().element}
+                data-line-kind={ghost() ? undefined : line().kind}
+                data-element={ghost() ? undefined : line().element}
                 style={{
+                  visibility: ghost() ? 'hidden' : 'visible',
                   position: 'absolute',
                   left: px(colX(line().indent)),
                   top: px(rowY(line().row)),

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { caretScrollTop } from './sheetLayers';
+import { caretScrollTop, ghostLimit, withGhosts, type ShownLines } from './sheetLayers';
 
 describe('caretScrollTop', () => {
   // A view 400 px high scrolled to 1000, a 40 px margin, a caret 20 px high.
@@ -14,5 +14,28 @@ describe('caretScrollTop', () => {
     ['below the view', 5000, 4660],
   ])('a caret %s', (_name, y, expected) => {
     expect(caretScrollTop({ y, height: 20 }, 1000, 400, 40)).toBe(expected);
+  });
+});
+
+describe('withGhosts', () => {
+  const shown = (keys: string[], ghosts: string[] = []): ShownLines => ({ keys, ghosts: new Set(ghosts) });
+  const cases: [string, ShownLines | undefined, string[], boolean, string[], string[]][] = [
+    ['the first drawing', undefined, ['a', 'b'], true, ['a', 'b'], []],
+    ['a line taken away in the middle', shown(['a', 'b', 'c']), ['a', 'c'], true, ['a', 'b', 'c'], ['b']],
+    ['a line taken away at the end, one added after the one before it', shown(['a', 'b']), ['a', 'x'], true, ['a', 'b', 'x'], ['b']],
+    ['a ghost drawn again', shown(['a', 'b', 'c'], ['b']), ['a', 'b', 'c'], true, ['a', 'b', 'c'], []],
+    ['a ghost kept through a second edit', shown(['a', 'b', 'c'], ['b']), ['a', 'c', 'd'], true, ['a', 'b', 'c', 'd'], ['b']],
+    ['lines scrolled past', shown(['a', 'b', 'c']), ['c', 'd'], false, ['c', 'd'], []],
+  ];
+
+  test.each(cases)('%s', (_, previous, keys, keepGone, expectedKeys, expectedGhosts) => {
+    const next = withGhosts(previous, keys, keepGone);
+    expect(next.keys).toEqual(expectedKeys);
+    expect([...next.ghosts]).toEqual(expectedGhosts);
+  });
+
+  test('keeps no ghosts once there would be more than the limit', () => {
+    const many = Array.from({ length: ghostLimit + 2 }, (_, i) => `k${i}`);
+    expect(withGhosts(shown(many), ['k0'], true)).toEqual({ keys: ['k0'], ghosts: new Set() });
   });
 });

@@ -90,3 +90,39 @@ export function selectionSpans(
   }
   return spans;
 }
+
+/** The keys of the lines to draw, with the ghosts: lines taken away but still in the page, hidden. */
+export interface ShownLines {
+  readonly keys: readonly string[];
+  readonly ghosts: ReadonlySet<string>;
+}
+
+/** The most ghosts kept; past that, every line taken away leaves the page at once. */
+export const ghostLimit = 48;
+
+/**
+ * The lines to draw after a change: the drawn `keys` in their order, and, when `keepGone`, every
+ * key shown before that is no longer drawn kept as a ghost in its place among them (a key drawn
+ * again is no ghost). Taking a line out of the page costs the web view far more than hiding it,
+ * so an edit hides the lines it takes away and they leave once typing pauses.
+ */
+export function withGhosts(previous: ShownLines | undefined, keys: readonly string[], keepGone: boolean): ShownLines {
+  if (!previous || !keepGone) return { keys, ghosts: new Set() };
+  const drawnAt = new Map(keys.map((key, i) => [key, i]));
+  const ghosts = new Set<string>();
+  for (const key of previous.keys) if (!drawnAt.has(key)) ghosts.add(key);
+  if (ghosts.size === 0 || ghosts.size > ghostLimit) return { keys, ghosts: new Set() };
+  // Each ghost stays after the drawn keys that came before it.
+  const merged: string[] = [];
+  let next = 0;
+  for (const key of previous.keys) {
+    if (ghosts.has(key)) {
+      merged.push(key);
+      continue;
+    }
+    const at = drawnAt.get(key)!;
+    while (next <= at) merged.push(keys[next++]);
+  }
+  while (next < keys.length) merged.push(keys[next++]);
+  return { keys: merged, ghosts };
+}
