@@ -141,4 +141,30 @@ describe('lines drawn across edits', () => {
       vi.useRealTimers();
     }
   });
+
+  it('draws a line rewritten in place in a list that kept its identity', () => {
+    const metrics = pageMetrics(defaultPageLook, 10);
+    const pages = paginate(layoutLines(actions('One.', 'Two.', 'Three.')), 54, metrics.gapRows);
+    const [version, setVersion] = createSignal(0);
+    const result = render(() => (
+      <Sheet
+        look={() => defaultPageLook}
+        metrics={() => metrics}
+        fontIsProportional={() => false}
+        pagination={() => (version(), { ...pages })}
+        frames={() => []}
+        caretElement={() => 0}
+        sceneNumbers={() => new Map()}
+        window={() => ({ first: -20, last: 40 })}
+        selection={() => undefined}
+        caret={() => ({ x: 0, y: 0, height: 22.5 })}
+        showCaret={() => false}
+        reading={() => false}
+        modifierLabel={() => 'Ctrl+'}
+      />
+    ));
+    pages.lines[1] = { ...pages.lines[1], text: 'Two, typed.' };
+    setVersion(1);
+    expect([...result.container.querySelectorAll('[data-line-kind]')].map((line) => line.textContent)).toEqual(['One.', 'Two, typed.', 'Three.']);
+  });
 });

@@ -38,6 +38,19 @@ export interface SheetProps {
 
 const px = (value: number) => `${value}px`;
 
+/** The lines in the window with their keys, and where in the whole list they were found. */
+interface DrawnLines {
+  readonly lines: LayoutLine[];
+  readonly keys: string[];
+  readonly byKey: Map<string, LayoutLine>;
+  readonly window: RowWindow | undefined;
+  readonly source: readonly LayoutLine[];
+  readonly count: number;
+  /** Each drawn line's index in `source` and its place among its element's lines. */
+  readonly indexes: number[];
+  readonly places: number[];
+}
+
 /** How long after the last change the lines an edit took away leave the page. */
 const ghostSweepMs = 600;
 
@@ -114,23 +127,36 @@ export const Sheet: Component<SheetProps> = (props) => {
   const pages = createMemo(() => Array.from({ length: pageCount() }, (_, i) => i));
   // Each drawn line is known by its element's name and its place among that element's lines, so
   // a line that only moved (a wrap above it, a new element before it) keeps its drawing.
-  const drawn = createMemo(() => {
+  const drawn = createMemo<DrawnLines>((last) => {
     const window = props.window();
     const ids = props.elementIds?.();
+    const all = props.pagination().lines;
+    // The same list in the same window, as an edit of texts alone leaves it: the same lines are drawn.
+    const again = last !== undefined && last.source === all && last.count === all.length && sameWindow(last.window, window);
+    const indexes: number[] = again ? last.indexes : [];
+    const places: number[] = again ? last.places : [];
+    if (!again) {
+      let place = 0;
+      for (let l = 0; l < all.length; l++) {
+        const line = all[l];
+        place = line.isFirstLine ? 0 : place + 1;
+        if (!inWindow(line.row, window)) continue;
+        indexes.push(l);
+        places.push(place);
+      }
+    }
     const lines: LayoutLine[] = [];
     const keys: string[] = [];
     const byKey = new Map<string, LayoutLine>();
-    let place = 0;
-    for (const line of props.pagination().lines) {
-      place = line.isFirstLine ? 0 : place + 1;
-      if (!inWindow(line.row, window)) continue;
-      let key = `${ids ? ids.of(line.element) : line.element}:${place}`;
+    for (let k = 0; k < indexes.length; k++) {
+      const line = all[indexes[k]];
+      let key = `${ids ? ids.of(line.element) : line.element}:${places[k]}`;
       while (byKey.has(key)) key += "'";
       byKey.set(key, line);
       lines.push(line);
       keys.push(key);
     }
-    return { lines, keys, byKey, window };
+    return { lines, keys, byKey, window, source: all, count: all.length, indexes, places };
   });
   const visibleLines = () => drawn().lines;
   // Lines an edit takes away are hidden at once and leave the page once typing pauses; lines the
@@ -308,7 +334,7 @@ export const Sheet: Component<SheetProps> = (props) => {
           {(key) => {
             let last: LayoutLine | undefined;
             const line = createMemo(() => (last = drawn().byKey.get(key) ?? last) as LayoutLine);
-            const ghost = () => shown().ghosts.has(key);
+            const ghost = createMemo(() => shown().ghosts.has(key));
             // Style literals in place, so a changed line sets only the properties that changed.
             return (
               <div

@@ -466,6 +466,8 @@ export function columnFrames(
 export interface FrameLayout {
   readonly frames: ColumnFrame[];
   readonly lines: readonly LayoutLine[];
+  /** How many lines there were: a line list rewritten in place keeps its identity. */
+  readonly lineCount: number;
   readonly width: number;
   readonly stride: number;
   /** Per section by its start marker: its markers, its lines [first, end) and its frames. */
@@ -484,6 +486,8 @@ export function columnFramesAfter(
   regions: readonly ColumnRegion[],
 ): FrameLayout {
   const old = previous && previous.width === width && previous.stride === stride ? previous : undefined;
+  // The same lines, as an edit of texts alone leaves them, and the same sections: the same frames.
+  if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old, regions)) return old;
   const geometry = columnGeometry(width);
   const frames: ColumnFrame[] = [];
   const sections = new Map<number, { region: ColumnRegion; first: number; end: number; frames: ColumnFrame[] }>();
@@ -498,7 +502,16 @@ export function columnFramesAfter(
     sections.set(region.startIndex, { region, first, end, frames: own });
     for (const frame of own) frames.push(frame);
   }
-  return { frames, lines, width, stride, sections };
+  return { frames, lines, lineCount: lines.length, width, stride, sections };
+}
+
+function sameRegions(layout: FrameLayout, regions: readonly ColumnRegion[]): boolean {
+  if (layout.sections.size !== regions.length) return false;
+  for (const region of regions) {
+    const before = layout.sections.get(region.startIndex);
+    if (!before || !sameRegion(before.region, region)) return false;
+  }
+  return true;
 }
 
 function sameRegion(a: ColumnRegion, b: ColumnRegion): boolean {
