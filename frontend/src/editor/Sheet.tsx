@@ -6,7 +6,7 @@ import type { ColumnFrame, LayoutLine } from './gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
 import type { Pagination } from './pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './pageMetrics';
-import { inWindow, selectionSpans, withGhosts, type RowWindow, type ShownLines } from './sheetLayers';
+import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './sheetLayers';
 
 /** What the sheet container draws. */
 export interface SheetProps {
@@ -38,25 +38,8 @@ export interface SheetProps {
 
 const px = (value: number) => `${value}px`;
 
-/** The lines in the window with their keys, and where in the whole list they were found. */
-interface DrawnLines {
-  readonly lines: LayoutLine[];
-  readonly keys: string[];
-  readonly byKey: Map<string, LayoutLine>;
-  readonly window: RowWindow | undefined;
-  readonly source: readonly LayoutLine[];
-  readonly count: number;
-  /** Each drawn line's index in `source` and its place among its element's lines. */
-  readonly indexes: number[];
-  readonly places: number[];
-}
-
 /** How long after the last change the lines an edit took away leave the page. */
 const ghostSweepMs = 600;
-
-function sameWindow(a: RowWindow | undefined, b: RowWindow | undefined): boolean {
-  return a === b || (a !== undefined && b !== undefined && a.first === b.first && a.last === b.last);
-}
 
 /**
  * The sheets and what is drawn on them are two layers of their own: a line drawn, moved or taken
@@ -125,38 +108,9 @@ export const Sheet: Component<SheetProps> = (props) => {
   const colX = (column: number) => m().leftInset + column * m().charWidth;
   const pageCount = createMemo(() => props.pagination().pageCount);
   const pages = createMemo(() => Array.from({ length: pageCount() }, (_, i) => i));
-  // Each drawn line is known by its element's name and its place among that element's lines, so
-  // a line that only moved (a wrap above it, a new element before it) keeps its drawing.
   const drawn = createMemo<DrawnLines>((last) => {
-    const window = props.window();
     const ids = props.elementIds?.();
-    const all = props.pagination().lines;
-    // The same list in the same window, as an edit of texts alone leaves it: the same lines are drawn.
-    const again = last !== undefined && last.source === all && last.count === all.length && sameWindow(last.window, window);
-    const indexes: number[] = again ? last.indexes : [];
-    const places: number[] = again ? last.places : [];
-    if (!again) {
-      let place = 0;
-      for (let l = 0; l < all.length; l++) {
-        const line = all[l];
-        place = line.isFirstLine ? 0 : place + 1;
-        if (!inWindow(line.row, window)) continue;
-        indexes.push(l);
-        places.push(place);
-      }
-    }
-    const lines: LayoutLine[] = [];
-    const keys: string[] = [];
-    const byKey = new Map<string, LayoutLine>();
-    for (let k = 0; k < indexes.length; k++) {
-      const line = all[indexes[k]];
-      let key = `${ids ? ids.of(line.element) : line.element}:${places[k]}`;
-      while (byKey.has(key)) key += "'";
-      byKey.set(key, line);
-      lines.push(line);
-      keys.push(key);
-    }
-    return { lines, keys, byKey, window, source: all, count: all.length, indexes, places };
+    return drawnLines(last, props.pagination().lines, props.window(), ids ? (element) => ids.of(element) : (element) => element);
   });
   const visibleLines = () => drawn().lines;
   // Lines an edit takes away are hidden at once and leave the page once typing pauses; lines the

@@ -1,5 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { caretScrollTop, ghostLimit, withGhosts, type ShownLines } from './sheetLayers';
+import { makeElement } from '../model/elements';
+import { layoutLines } from './gridLayout';
+import { caretScrollTop, drawnLines, ghostLimit, withGhosts, type ShownLines } from './sheetLayers';
 
 describe('caretScrollTop', () => {
   // A view 400 px high scrolled to 1000, a 40 px margin, a caret 20 px high.
@@ -37,5 +39,27 @@ describe('withGhosts', () => {
   test('keeps no ghosts once there would be more than the limit', () => {
     const many = Array.from({ length: ghostLimit + 2 }, (_, i) => `k${i}`);
     expect(withGhosts(shown(many), ['k0'], true)).toEqual({ keys: ['k0'], ghosts: new Set() });
+  });
+});
+
+describe('drawnLines', () => {
+  const long = 'A line of action long enough to wrap onto a second row of the sheet, and then some more.';
+  // Rows: "One." 0; the long action 2 and 3; "Three." 5.
+  const lines = layoutLines([makeElement('action', 'One.'), makeElement('action', long), makeElement('action', 'Three.')]);
+  const byName = (element: number) => 10 + element;
+
+  test('keys the lines in the window by their element and their place among its lines', () => {
+    expect(drawnLines(undefined, lines, { first: 3, last: 5 }, byName).keys).toEqual(['11:1', '12:0']);
+    expect(drawnLines(undefined, lines, undefined, byName).keys).toEqual(['10:0', '11:0', '11:1', '12:0']);
+  });
+
+  test('reads the records again where they were for the same list in the same window', () => {
+    const list = lines.slice();
+    const first = drawnLines(undefined, list, { first: 0, last: 3 }, byName);
+    list[2] = { ...list[2], text: 'then some more, typed.' };
+    const again = drawnLines(first, list, { first: 0, last: 3 }, byName);
+    expect(again.indexes).toBe(first.indexes);
+    expect(again.lines.map((line) => line.text)).toEqual([lines[0].text, lines[1].text, 'then some more, typed.']);
+    expect(drawnLines(again, list, { first: 4, last: 9 }, byName).keys).toEqual(['12:0']);
   });
 });

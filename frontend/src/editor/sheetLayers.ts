@@ -55,6 +55,11 @@ export function caretScrollTop(
   return undefined;
 }
 
+/** Whether two windows hold the same rows. */
+export function sameWindow(a: RowWindow | undefined, b: RowWindow | undefined): boolean {
+  return a === b || (a !== undefined && b !== undefined && a.first === b.first && a.last === b.last);
+}
+
 /** Whether a line's row lies in the window (every line does without one). */
 export function inWindow(row: number, window: RowWindow | undefined): boolean {
   return window === undefined || (row >= window.first && row <= window.last);
@@ -125,4 +130,60 @@ export function withGhosts(previous: ShownLines | undefined, keys: readonly stri
   }
   while (next < keys.length) merged.push(keys[next++]);
   return { keys: merged, ghosts };
+}
+
+/** The lines in the window with their keys, and where in the whole list they were found. */
+export interface DrawnLines {
+  readonly lines: readonly LayoutLine[];
+  readonly keys: readonly string[];
+  readonly byKey: ReadonlyMap<string, LayoutLine>;
+  readonly window: RowWindow | undefined;
+  readonly source: readonly LayoutLine[];
+  readonly count: number;
+  /** Each drawn line's index in `source` and its place among its element's lines. */
+  readonly indexes: readonly number[];
+  readonly places: readonly number[];
+}
+
+/**
+ * The lines of `all` in the window, each keyed by its element's name and its place among that
+ * element's lines, so a line that only moved (a wrap above it, a new element before it) keeps
+ * its key. The same list in the same window as the last drawing, as an edit of texts alone
+ * leaves it, has the same lines where they were: only their records are read again.
+ */
+export function drawnLines(
+  last: DrawnLines | undefined,
+  all: readonly LayoutLine[],
+  window: RowWindow | undefined,
+  nameOf: (element: number) => number,
+): DrawnLines {
+  const again = last !== undefined && last.source === all && last.count === all.length && sameWindow(last.window, window);
+  let indexes = again ? last.indexes : undefined;
+  let places = again ? last.places : undefined;
+  if (!indexes || !places) {
+    const found: number[] = [];
+    const foundPlaces: number[] = [];
+    let place = 0;
+    for (let l = 0; l < all.length; l++) {
+      const line = all[l];
+      place = line.isFirstLine ? 0 : place + 1;
+      if (!inWindow(line.row, window)) continue;
+      found.push(l);
+      foundPlaces.push(place);
+    }
+    indexes = found;
+    places = foundPlaces;
+  }
+  const lines: LayoutLine[] = [];
+  const keys: string[] = [];
+  const byKey = new Map<string, LayoutLine>();
+  for (let k = 0; k < indexes.length; k++) {
+    const line = all[indexes[k]];
+    let key = `${nameOf(line.element)}:${places[k]}`;
+    while (byKey.has(key)) key += "'";
+    byKey.set(key, line);
+    lines.push(line);
+    keys.push(key);
+  }
+  return { lines, keys, byKey, window, source: all, count: all.length, indexes, places };
 }
