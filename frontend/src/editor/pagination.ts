@@ -350,7 +350,7 @@ function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly Column
 
 /** Whether the line is the old one, or the old one moved by that many rows and elements. */
 function isMovedLine(was: LayoutLine, line: LayoutLine, rows: number, elements: number): boolean {
-  if (was === line) return true;
+  if (was === line) return rows === 0 && elements === 0;
   return line.row - was.row === rows && line.element - was.element === elements && showsSameText(was, line);
 }
 
