@@ -12,8 +12,8 @@
 import { columnRegions } from '../frontend/src/model/columns';
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
 import { ElementPosition, type ScriptElement } from '../frontend/src/model/elements';
-import { columnFrames, createWrapCache, relayoutLines, type LineLayout, type WrapCache } from '../frontend/src/editor/gridLayout';
-import { editorRowsPerPage, repaginate, type PaginationState } from '../frontend/src/editor/pagination';
+import { columnFrames, createWrapCache, relayoutLines, type LineLayout, type WrapCache } from '../frontend/src/editor/layout/gridLayout';
+import { editorRowsPerPage, repaginate, type PaginationState } from '../frontend/src/editor/layout/pagination';
 import { generateScriptElements } from './generateScript';
 
 const gapRows = 4;

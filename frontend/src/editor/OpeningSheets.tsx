@@ -2,8 +2,8 @@ import { createMemo, onMount, type Component } from 'solid-js';
 import { editorRootStyle, scrollBoxStyle, type MeasuredLook } from './editorFrame';
 import { modifierLabel } from './keyboard';
 import type { OpeningPreview } from './openingPreview';
-import { pageMetrics } from './pageMetrics';
-import { editorRowsPerPage } from './pagination';
+import { pageMetrics } from './layout/pageMetrics';
+import { editorRowsPerPage } from './layout/pagination';
 import { Sheet } from './Sheet';
 
 /**

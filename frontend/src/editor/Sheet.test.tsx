@@ -5,12 +5,12 @@ import { afterEach, describe, expect, it, test, vi } from 'vitest';
 import { doc } from '../model/cursorFixtures';
 import { makeElement, type ScriptElement } from '../model/elements';
 import { followElementIds, type ElementIds } from './elementIds';
-import { layoutLines, type ColumnFrame } from './gridLayout';
+import { layoutLines, type ColumnFrame } from './layout/gridLayout';
 import { defaultPageLook } from './lookSettings';
-import { pageMetrics } from './pageMetrics';
-import { paginate } from './pagination';
+import { pageMetrics } from './layout/pageMetrics';
+import { paginate } from './layout/pagination';
 import { Sheet } from './Sheet';
-import type { RowWindow } from './sheetLayers';
+import type { RowWindow } from './layout/sheetLayers';
 
 afterEach(cleanup);
 

@@ -2,11 +2,11 @@ import { createEffect, createMemo, createSignal, For, Index, onCleanup, Show, ty
 import { codePointLength } from '../model/codePoints';
 import type { SelectionRange } from '../model/elements';
 import type { ElementIds } from './elementIds';
-import type { ColumnFrame, LayoutLine } from './gridLayout';
+import type { ColumnFrame, LayoutLine } from './layout/gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
-import type { Pagination } from './pagination';
-import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './pageMetrics';
-import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './sheetLayers';
+import type { Pagination } from './layout/pagination';
+import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './layout/pageMetrics';
+import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './layout/sheetLayers';
 
 /** What the sheet container draws. */
 export interface SheetProps {

@@ -5,7 +5,7 @@ import { ElementPosition } from '../model/elements';
 import { bodyFromElements } from '../model/scriptText';
 import { createEditorSession } from './editorSession';
 import type { KeySoundPlayer } from './editorTypes';
-import { layoutLines } from './gridLayout';
+import { layoutLines } from './layout/gridLayout';
 import {
   applyTextInput,
   focusedSuggestions,
@@ -16,7 +16,7 @@ import {
   type KeyContext,
   type KeyPress,
 } from './keyboard';
-import { paginate } from './pagination';
+import { paginate } from './layout/pagination';
 
 interface Setup {
   ctx: KeyContext;

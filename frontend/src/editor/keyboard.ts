@@ -1,10 +1,10 @@
 import { applyCompletion, completionPoolOfElements, completionSuggestions, type CompletionPool } from '../model/completion';
 import type { DocumentCursor } from '../model/documentCursor';
 import type { ElementPosition } from '../model/elements';
-import { lineColumnOf, positionAbove, positionBelow } from './caretGeometry';
+import { lineColumnOf, positionAbove, positionBelow } from './layout/caretGeometry';
 import type { EditorSession } from './editorSession';
 import type { KeySoundPlayer, TypedSoundKind } from './editorTypes';
-import type { LayoutLine } from './gridLayout';
+import type { LayoutLine } from './layout/gridLayout';
 import { pressBackspace, pressEnter, pressTab, typeText } from './typingRules';
 
 /** The parts of a key event the bindings read. */

@@ -4,9 +4,9 @@ import { columnRegions } from '../model/columns';
 import { elementsFromBody } from '../model/scriptText';
 import { sceneNumbersByElement } from '../model/sceneList';
 import { scriptBody } from '../model/titlePage';
-import { columnFrames, layoutLines } from './gridLayout';
+import { columnFrames, layoutLines } from './layout/gridLayout';
 import { bodyPrefix, openingPreview } from './openingPreview';
-import { editorRowsPerPage, paginate } from './pagination';
+import { editorRowsPerPage, paginate } from './layout/pagination';
 
 const gapRows = 4;
 const stride = editorRowsPerPage + gapRows;

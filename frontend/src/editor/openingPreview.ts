@@ -4,8 +4,8 @@ import { sceneNumbersByElement } from '../model/sceneList';
 import { elementsFromBody } from '../model/scriptText';
 import { scriptBody } from '../model/titlePage';
 import { trimWhitespace } from '../model/whitespace';
-import { columnFrames, layoutLines, type ColumnFrame, type LayoutLine } from './gridLayout';
-import { editorRowsPerPage, paginate } from './pagination';
+import { columnFrames, layoutLines, type ColumnFrame, type LayoutLine } from './layout/gridLayout';
+import { editorRowsPerPage, paginate } from './layout/pagination';
 
 /**
  * The first sheet of a long script, drawn before the whole script has been

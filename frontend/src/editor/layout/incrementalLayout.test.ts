@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
-import { elementKinds, makeElement, type ScriptElement } from '../model/elements';
+import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../../model/columns';
+import { elementKinds, makeElement, type ScriptElement } from '../../model/elements';
 import { columnFrames, columnFramesAfter, layoutLines, relayoutLines, type FrameLayout, type LineLayout } from './gridLayout';
 import { paginate, repaginate, type PaginationState } from './pagination';
 

@@ -1,7 +1,7 @@
-import { codePointLength, codePoints, hasNoSurrogates } from '../model/codePoints';
-import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../model/columns';
-import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
-import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../model/elements';
+import { codePointLength, codePoints, hasNoSurrogates } from '../../model/codePoints';
+import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../../model/columns';
+import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../../model/elementTypes';
+import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 
 /**
  * The character grid of the writing surface: element texts wrapped to the

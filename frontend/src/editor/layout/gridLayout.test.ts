@@ -1,8 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { codePoints } from '../model/codePoints';
-import { doc } from '../model/cursorFixtures';
-import { makeElement } from '../model/elements';
+import { codePoints } from '../../model/codePoints';
+import { doc } from '../../model/cursorFixtures';
+import { makeElement } from '../../model/elements';
 import {
   columnFrames,
   columnGeometry,

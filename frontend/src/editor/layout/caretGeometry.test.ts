@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { doc } from '../model/cursorFixtures';
-import { ElementPosition } from '../model/elements';
+import { doc } from '../../model/cursorFixtures';
+import { ElementPosition } from '../../model/elements';
 import {
   caretBox,
   columnExitAtPoint,

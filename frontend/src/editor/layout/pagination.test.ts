@@ -1,13 +1,13 @@
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { generateScriptElements } from '../../../bench/generateScript';
-import { columnRegions } from '../model/columns';
-import { doc } from '../model/cursorFixtures';
-import type { ScriptElement } from '../model/elements';
-import { elementsFromBody } from '../model/scriptText';
-import { scriptBody } from '../model/titlePage';
-import { normalizeLineBreaks } from '../model/transitions';
+import { generateScriptElements } from '../../../../bench/generateScript';
+import { columnRegions } from '../../model/columns';
+import { doc } from '../../model/cursorFixtures';
+import type { ScriptElement } from '../../model/elements';
+import { elementsFromBody } from '../../model/scriptText';
+import { scriptBody } from '../../model/titlePage';
+import { normalizeLineBreaks } from '../../model/transitions';
 import { columnFrames, layoutLines, type LayoutLine } from './gridLayout';
 import { isPageBreakAllowed, paginate } from './pagination';
 

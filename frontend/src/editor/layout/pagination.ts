@@ -1,5 +1,5 @@
-import type { ColumnRegion } from '../model/columns';
-import { blankLinesBetween } from '../model/elements';
+import type { ColumnRegion } from '../../model/columns';
+import { blankLinesBetween } from '../../model/elements';
 import { firstLineAtOrAfter, type LayoutLine, type LineRange } from './gridLayout';
 
 /**

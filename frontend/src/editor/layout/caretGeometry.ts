@@ -1,5 +1,5 @@
-import { codePointLength } from '../model/codePoints';
-import { ElementPosition } from '../model/elements';
+import { codePointLength } from '../../model/codePoints';
+import { ElementPosition } from '../../model/elements';
 import { firstLineAtOrAfter, type ColumnFrame, type LayoutLine } from './gridLayout';
 
 /**

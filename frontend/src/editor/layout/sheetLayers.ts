@@ -1,5 +1,5 @@
-import { codePointLength } from '../model/codePoints';
-import type { SelectionRange } from '../model/elements';
+import { codePointLength } from '../../model/codePoints';
+import type { SelectionRange } from '../../model/elements';
 import { lineColumnOf } from './caretGeometry';
 import type { LayoutLine } from './gridLayout';
 

@@ -1,6 +1,6 @@
-import { codePoints } from '../model/codePoints';
+import { codePoints } from '../../model/codePoints';
 import type { GridMetrics } from './caretGeometry';
-import type { PageLook } from './lookSettings';
+import type { PageLook } from '../lookSettings';
 import { editorRowsPerPage } from './pagination';
 
 /**

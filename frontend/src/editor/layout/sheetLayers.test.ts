@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { makeElement } from '../model/elements';
+import { makeElement } from '../../model/elements';
 import { layoutLines } from './gridLayout';
 import { caretScrollTop, drawnLines, ghostLimit, withGhosts, type ShownLines } from './sheetLayers';
 
