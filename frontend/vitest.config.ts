@@ -7,7 +7,7 @@ export default defineConfig({
   plugins: [solid()],
   root: new URL('.', import.meta.url).pathname,
   test: {
-    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', '../bench/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx', '../bench/**/*.test.ts', '../tools/**/*.test.ts'],
     environment: 'node',
     // Property and corpus tests run for seconds when all files run side by side.
     testTimeout: 60_000,
