@@ -1,47 +1,75 @@
 // @vitest-environment happy-dom
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { isColumnMarker } from '../model/columns';
-import { isUpperCaseKind, type ScriptElement } from '../model/elements';
 import { elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { writeFdx } from './fdxExport';
 import { fdxToScriptText } from './fdxImport';
 
-// The page's URL class stands in for Node's here, so the corpus is found by path.
-const corpus = (path: string) => readFileSync(join(import.meta.dirname, '../../../../shared/corpus', path), 'utf8');
+const corpusRoot = join(import.meta.dirname, '../../../../shared/corpus');
+const corpusScripts = (): string[] => {
+  const found: string[] = [];
+  const walk = (folder: string) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (/\.fountain$/.test(entry.name)) found.push(path);
+    }
+  };
+  walk(corpusRoot);
+  return found.sort();
+};
 
 /**
- * What a script keeps through FDX: its body elements, dual dialogue flattened,
- * and the import's capitals on headings, cues and transitions.
+ * What a script keeps through FDX: every element with its kind and text
+ * (column sections become consecutive speeches, their markers dropped) and
+ * every title-page field.
  */
-const kept = (text: string): ScriptElement[] =>
-  elementsFromBody(scriptBody(text))
+const kept = (text: string) => ({
+  elements: elementsFromBody(scriptBody(text))
     .filter((e) => !isColumnMarker(e.text))
-    .map((e) => ({ kind: e.kind, text: isUpperCaseKind(e.kind) ? e.text.replace(/\s*\^$/, '').toUpperCase() : e.text }));
+    // A dual cue's mark comes back after one space.
+    .map((e) => `${e.kind}: ${e.kind === 'character' ? e.text.replace(/\s*\^$/, ' ^') : e.text}`),
+  // Fields come back grouped by where the page puts them.
+  titlePage: parseTitlePage(text).page.fields.map((f) => `${f.key}: ${f.value}`).sort(),
+});
+
+// Our own fixtures: what a bare line would lose, and a full title page.
+const fixtures: [string, string][] = [
+  [
+    'a title page of every field',
+    'Title: THE LAST LIGHT\n   PART TWO\nCredit: Written by\nAuthor: Jane Doe\nSource: Based on the novel by Ann Lee\n' +
+      'Draft date: March 2, 2024\nRevision: Blue pages\nContact: Jane Doe\n   12 Main Street\nCopyright: (c) 2024\n' +
+      'Notes: Read me\nEpisode: 3\n\nINT. HOUSE - DAY\n\nRain.',
+  ],
+  [
+    'texts that look like marks and other kinds',
+    'INT. HOUSE - DAY\n\n!.45 caliber on the table.\n\n!@Home again.\n\n!FADE IN:\n\n@McCABE\n(quietly)\nIt\'s <late> & "dark".\n\n' +
+      '.KITCHEN\n\nBOB\nYes.\n\nALICE ^\nNo.\n\n> fade to black.',
+  ],
+];
+
+const corpus = existsSync(corpusRoot) ? corpusScripts().map((path): [string, string] => [relative(corpusRoot, path), readFileSync(path, 'utf8')]) : [];
+if (corpus.length === 0) console.log('FDX round trip over the corpus skipped: ../shared/corpus is absent');
 
 describe('script text to FDX and back', () => {
-  it.each([
-    ['a small script', 'Title: A\n\nINT. HOUSE - DAY\n\nRain & "wind".\n\nBOB\n(quietly)\nIt\'s <late>.\n\nALICE ^\nYes.\n\nCUT TO:'],
-    // Corpus scripts without force marks: a forced heading or action comes back as
-    // whatever its bare text reads as, since FDX keeps no marks.
-    ...[
-      'fountain-tests/Dialogue.fountain',
-      'fountain-tests/DualDialogue.fountain',
-      'fountain-tests/Transitions.fountain',
-      'fountain-tests/SceneNumbers.fountain',
-      'fountain-tests/MultilineAction.fountain',
-      'fountain-tests/Indenting.fountain',
-      'screenplain/dual-dialogue.fountain',
-      'screenplain/extended-characters.fountain',
-      'afterwriting/cyrillic.fountain',
-      'afterwriting/jp.fountain',
-    ].map((path) => [path, corpus(path)]),
-  ])('%s keeps its element kinds and texts', (_name, text) => {
-    const back = fdxToScriptText(writeFdx(text));
-    expect(kept(back)).toEqual(kept(text));
-    // Title-page values are written as centred paragraphs, which name no field.
-    expect(parseTitlePage(back).page.isEmpty).toBe(true);
+  it.each([...fixtures, ...corpus])('%s keeps every element and its title page', (_name, text) => {
+    expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(kept(text));
+  });
+});
+
+describe('the title page written to FDX, read by its layout alone', () => {
+  it('gives the same fields as with the keys the export types it with', () => {
+    const text =
+      'Title: THE LAST LIGHT\nCredit: Written by\nAuthor: Jane Doe\nSource: Based on the novel by Ann Lee\n' +
+      'Draft date: March 2, 2024\nRevision: Second Draft\nContact: Jane Doe\n   12 Main Street\n   jane@example.com\n' +
+      'Copyright: © 2024 Jane Doe\n\nRain.';
+    const written = writeFdx(text);
+    // Without the Types, as a reader that knows only where the lines stand sees it.
+    const untyped = written.replace(/(<TitlePage>[\s\S]*)/, (page) => page.replace(/ Type="[^"]*"/g, ''));
+    expect(untyped).not.toMatch(/<TitlePage>[\s\S]*Type=/);
+    expect(kept(fdxToScriptText(untyped)).titlePage).toEqual(kept(text).titlePage);
   });
 });

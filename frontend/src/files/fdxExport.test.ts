@@ -24,7 +24,23 @@ describe('writeFdx', () => {
         para('Transition', 'CUT TO:'),
       ],
     ],
-    ['a dual cue loses its "^"', 'Rain.\n\nJOHN ^\nHi.', [para('Action', 'Rain.'), para('Character', 'JOHN'), para('Dialogue', 'Hi.')]],
+    ['a dual cue with no speech before it keeps its mark', 'Rain.\n\nJOHN ^\nHi.', [para('Action', 'Rain.'), para('Character', 'JOHN ^'), para('Dialogue', 'Hi.')]],
+    [
+      'a speech and the dual speech after it stand in one dual-dialogue block, the mark dropped',
+      'Rain.\n\nANN\nHi.\n\nJOHN ^\n(low)\nHi.',
+      [
+        para('Action', 'Rain.'),
+        '    <Paragraph>',
+        '      <DualDialogue>',
+        para('Character', 'ANN', '        '),
+        para('Dialogue', 'Hi.', '        '),
+        para('Character', 'JOHN', '        '),
+        para('Parenthetical', '(low)', '        '),
+        para('Dialogue', 'Hi.', '        '),
+        '      </DualDialogue>',
+        '    </Paragraph>',
+      ],
+    ],
     [
       'ampersand, apostrophe and double quote are escaped; a typographic apostrophe is not',
       'Rain.\n\nBOB\nTom & Jerry\'s "hat" <b> it\u2019s',
@@ -45,17 +61,25 @@ describe('writeFdx', () => {
     expect(writeFdx(text)).toBe(doc(...head, ...paragraphs, '  </Content>', '</FinalDraft>'));
   });
 
-  it('writes the title page values, in field order, as centred paragraphs after the body', () => {
-    expect(writeFdx('Title: A\nAuthor: B\nContact: Ann\n   555 0100\n\nRain.')).toBe(
+  it('lays the title page out as title pages are, one typed paragraph a line, after the body', () => {
+    const line = (alignment: string, type: string | undefined, text: string) =>
+      `      <Paragraph Alignment="${alignment}"${type ? ` Type="${type}"` : ''}><Text>${text}</Text></Paragraph>`;
+    const space = (count: number) => Array.from({ length: count }, () => line('Center', undefined, ''));
+    expect(writeFdx('Title: A\nContact: Ann\n   555 0100\nAuthor: B & C\nDraft date: May 1\n\nRain.')).toBe(
       doc(
         ...head,
         para('Action', 'Rain.'),
         '  </Content>',
         '  <TitlePage>',
         '    <Content>',
-        para('Center', 'A', '      '),
-        para('Center', 'B', '      '),
-        para('Center', 'Ann\n555 0100', '      '),
+        ...space(16),
+        line('Center', 'Title', 'A'),
+        ...space(1),
+        line('Center', 'Author', 'B &amp; C'),
+        ...space(12),
+        line('Left', 'Contact', 'Ann'),
+        line('Left', 'Contact', '555 0100'),
+        line('Right', 'Draft date', 'May 1'),
         '    </Content>',
         '  </TitlePage>',
         '</FinalDraft>',

@@ -1,8 +1,8 @@
 import { isColumnMarker } from '../model/columns';
-import type { ElementKind } from '../model/elements';
+import type { ElementKind, ScriptElement } from '../model/elements';
 import { trimWhitespace } from '../model/whitespace';
 import { elementsFromBody } from '../model/scriptText';
-import { parseTitlePage, scriptBody } from '../model/titlePage';
+import { parseTitlePage, scriptBody, type TitlePage } from '../model/titlePage';
 
 /** The FDX paragraph type of each element kind. */
 export const fdxParagraphTypes: Readonly<Record<ElementKind, string>> = Object.freeze({
@@ -45,11 +45,84 @@ function withoutDualMark(text: string): string {
   return text.endsWith('^') ? trimWhitespace(text.slice(0, -1)) : text;
 }
 
+const isDualCue = (element: ScriptElement) => element.kind === 'character' && element.text.endsWith('^');
+const inSpeech = (element: ScriptElement) => element.kind === 'dialogue' || element.kind === 'parenthetical';
+
+/**
+ * The body in blocks: a speech (a cue and its lines) that a cue marked "^"
+ * follows forms a dual-dialogue block with it and every further marked
+ * speech; every other element stands alone.
+ */
+function bodyBlocks(elements: readonly ScriptElement[]): { dual: boolean; elements: ScriptElement[] }[] {
+  const blocks: { dual: boolean; elements: ScriptElement[] }[] = [];
+  let lastSpeech: { dual: boolean; elements: ScriptElement[] } | undefined;
+  for (let i = 0; i < elements.length; ) {
+    const element = elements[i];
+    if (element.kind !== 'character') {
+      blocks.push({ dual: false, elements: [element] });
+      lastSpeech = undefined;
+      i++;
+      continue;
+    }
+    let end = i + 1;
+    while (end < elements.length && inSpeech(elements[end])) end++;
+    const speech = elements.slice(i, end);
+    if (isDualCue(element) && lastSpeech) {
+      lastSpeech.dual = true;
+      lastSpeech.elements.push(...speech);
+    } else {
+      lastSpeech = { dual: false, elements: speech };
+      blocks.push(lastSpeech);
+    }
+    i = end;
+  }
+  return blocks;
+}
+
+/** Where each title-page field stands on the page: the centred block, the bottom left, or the bottom right. */
+const titleAlignment = (key: string): 'Center' | 'Left' | 'Right' => {
+  const lower = key.toLowerCase();
+  if (['title', 'credit', 'author', 'authors', 'source'].includes(lower)) return 'Center';
+  return lower === 'contact' ? 'Left' : 'Right';
+};
+
+/** Lines of space above the title and between the centred block and the bottom ones. */
+const titleTopSpace = 16;
+const titleBottomSpace = 12;
+
+/**
+ * The title page as paragraphs placed the way a title page is laid out (the
+ * centred block of title, credit, authors and source; the contact at the
+ * bottom left; dates, revision, copyright and notes at the bottom right),
+ * one paragraph a line, each also typed with its field's key so that the key
+ * comes back exactly.
+ */
+function titlePageBlock(page: TitlePage): string {
+  const line = (alignment: string, type: string | undefined, text: string) =>
+    `      <Paragraph Alignment="${alignment}"${type === undefined ? '' : ` Type="${escapeFdxText(type)}"`}><Text>${escapeFdxText(text)}</Text></Paragraph>\n`;
+  const space = (count: number) => line('Center', undefined, '').repeat(count);
+  const linesOf = (value: string) => value.split(/\r\n|[\n\r\u2028\u2029]/).map(trimWhitespace).filter((l) => l !== '');
+  const placed = (alignment: string) =>
+    page.fields
+      .filter((field) => titleAlignment(field.key) === alignment)
+      .map((field) => linesOf(field.value).map((text) => line(alignment, field.key, text)).join(''));
+  return (
+    '  <TitlePage>\n    <Content>\n' +
+    space(titleTopSpace) +
+    placed('Center').join(space(1)) +
+    space(titleBottomSpace) +
+    placed('Left').join('') +
+    placed('Right').join('') +
+    '    </Content>\n  </TitlePage>\n'
+  );
+}
+
 /**
  * A script text as a minimal FDX document: one paragraph per body element
- * with its type and plain text, then the title page's values as centred
- * paragraphs. Dual dialogue is written as consecutive speeches; keys, scene
- * numbers and styles are not kept. Never fails.
+ * with its type and plain text, a speech beside another (a cue marked "^")
+ * inside a dual-dialogue block, then the title page laid out as title pages
+ * are. Column sections are written as consecutive speeches; scene numbers
+ * and styles are not kept. Never fails.
  */
 export function writeFdx(text: string): string {
   const { page } = parseTitlePage(text);
@@ -58,15 +131,21 @@ export function writeFdx(text: string): string {
     '<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n' +
     '<FinalDraft DocumentType="Script" Template="No" Version="1">\n' +
     '  <Content>\n';
-  for (const element of elements) {
-    const body = element.kind === 'character' ? withoutDualMark(element.text) : element.text;
-    out += paragraph('    ', fdxParagraphTypes[element.kind], body);
+  const write = (element: ScriptElement, indent: string, dual: boolean) => {
+    // A cue marked "^" with no speech to stand beside keeps its mark as text.
+    const body = element.kind === 'character' && dual ? withoutDualMark(element.text) : element.text;
+    out += paragraph(indent, fdxParagraphTypes[element.kind], body);
+  };
+  for (const block of bodyBlocks(elements)) {
+    if (!block.dual) {
+      for (const element of block.elements) write(element, '    ', false);
+      continue;
+    }
+    out += '    <Paragraph>\n      <DualDialogue>\n';
+    for (const element of block.elements) write(element, '        ', true);
+    out += '      </DualDialogue>\n    </Paragraph>\n';
   }
   out += '  </Content>\n';
-  if (!page.isEmpty) {
-    out += '  <TitlePage>\n    <Content>\n';
-    for (const field of page.fields) out += paragraph('      ', 'Center', field.value);
-    out += '    </Content>\n  </TitlePage>\n';
-  }
+  if (!page.isEmpty) out += titlePageBlock(page);
   return out + '</FinalDraft>\n';
 }

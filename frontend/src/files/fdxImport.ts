@@ -1,5 +1,10 @@
 import { reportError } from '../diagnostics/reportError';
-import { trimWhitespace, trimWhitespaceStart } from '../model/whitespace';
+import { classifyLineList } from '../model/classifyLines';
+import { kindOfLineType, makeElement, type ElementKind, type ScriptElement } from '../model/elements';
+import { bodyFromElements } from '../model/scriptText';
+import { formatTitlePage, knownTitleKeys, TitlePage, withTitlePage } from '../model/titlePage';
+import { isWhitespaceUnit, trimWhitespace, trimWhitespaceStart } from '../model/whitespace';
+import { titlePageFromLayout } from './titlePageDetect';
 
 /** The failure of an FDX text that cannot be read as a Final Draft document; its message is for the user. */
 export class FdxImportError extends Error {
@@ -11,19 +16,33 @@ export interface XmlParser {
   parseFromString(text: string, type: 'application/xml'): Document;
 }
 
+// A Type that names a title-page field, tested in this order as parts of the
+// lower-cased Type; the older typed form of title pages.
 const titleKeys: readonly [readonly string[], string][] = [
   [['title'], 'Title'],
+  [['credit'], 'Credit'],
   [['author', 'written by'], 'Author'],
   [['contact'], 'Contact'],
   [['draft', 'date'], 'Draft date'],
+  [['revision'], 'Revision'],
   [['copyright'], 'Copyright'],
   [['source'], 'Source'],
   [['notes'], 'Notes'],
 ];
 
-// A document type or entity declaration could make the parser expand
-// entities without bound; a Final Draft file never carries one.
-const declaration = /<!(?:DOCTYPE|ENTITY)/i;
+/** The element kind of each paragraph Type that names one; the text decides for any other Type. */
+export const fdxElementKinds: ReadonlyMap<string, ElementKind> = new Map<string, ElementKind>([
+  ['Scene Heading', 'scene-heading'],
+  ['Shot', 'scene-heading'],
+  ['Action', 'action'],
+  ['General', 'action'],
+  ['Character', 'character'],
+  ['Dialogue', 'dialogue'],
+  ['Parenthetical', 'parenthetical'],
+  ['Transition', 'transition'],
+]);
+
+const noScriptMessage = 'This Final Draft file has no script in it.';
 
 function defaultParser(): XmlParser {
   if (typeof DOMParser === 'undefined') throw new Error('No XML parser is available to read FDX');
@@ -59,64 +78,164 @@ function paragraphText(paragraph: Element): string {
 
 const typeOf = (paragraph: Element) => trimWhitespace(paragraph.getAttribute('Type') ?? '');
 
-function titlePageLines(doc: Document): string[] {
+/** The title-page key a paragraph's Type names, keeping the Type's spelling when it is a key itself; none for any other Type. */
+function titleKeyOfType(type: string): string | undefined {
+  const lower = type.toLowerCase();
+  if (knownTitleKeys.includes(lower)) return type;
+  const named = titleKeys.find(([needles]) => needles.some((needle) => lower.includes(needle)))?.[1];
+  if (named !== undefined) return named;
+  // A key of the text form's own (as the export writes one) that is no paragraph Type.
+  return !paragraphTypes.has(type) && /^[A-Za-z][A-Za-z0-9 ]*$/.test(type) ? type : undefined;
+}
+
+/** The paragraph Types of a script's body, which name no title-page field. */
+const paragraphTypes: ReadonlySet<string> = new Set([
+  ...fdxElementKinds.keys(),
+  'Center',
+  'New Act',
+  'End of Act',
+  'Lyrics',
+  'Singing',
+  'Cast List',
+]);
+
+/** Where a title-page paragraph stands: its Alignment, else centred for the "Center" Type, else on the left. */
+function alignmentOf(paragraph: Element): 'centre' | 'left' | 'other' {
+  const alignment = trimWhitespace(paragraph.getAttribute('Alignment') ?? '').toLowerCase();
+  if (alignment === 'center' || (alignment === '' && typeOf(paragraph) === 'Center')) return 'centre';
+  return alignment === '' || alignment === 'left' || alignment === 'full' ? 'left' : 'other';
+}
+
+/**
+ * The title-page fields of a document. A paragraph whose Type names a field
+ * gives that field (several join as its lines); every other paragraph is read
+ * by where it stands: the centred block at the top gives the title, credit,
+ * authors and source, the bottom left the contact, and the rest dates,
+ * revisions, copyright and notes by their words.
+ */
+function titlePageFields(doc: Document): TitlePage {
   const titlePage = doc.getElementsByTagName('TitlePage')[0];
-  if (!titlePage) return [];
-  const fields = new Map<string, string>();
+  if (!titlePage) return new TitlePage();
+  const typed = new Map<string, string[]>();
+  const centre: string[][] = [[]];
+  const left: string[] = [];
+  const other: string[] = [];
+  let belowCentre = false;
   for (const paragraph of findBelow(titlePage, 'Paragraph')) {
     if (paragraph.parentElement?.localName !== 'Content') continue;
-    const text = trimWhitespace(paragraphText(paragraph));
-    const type = typeOf(paragraph).toLowerCase();
-    const key = titleKeys.find(([needles]) => needles.some((needle) => type.includes(needle)))?.[1];
-    if (text !== '' && key !== undefined) fields.set(key, text);
-  }
-  return fields.size === 0 ? [] : [...[...fields].map(([key, value]) => `${key}: ${value}`), ''];
-}
-
-/** The lines one body paragraph adds; `dualCue` puts " ^" after a character's name. */
-function paragraphLines(type: string, text: string, dualCue: boolean): string[] {
-  if (type === 'Scene Heading') return ['', text.toUpperCase()];
-  if (trimWhitespace(text) === '') return [];
-  switch (type) {
-    case 'Character':
-      return ['', dualCue ? `${text.toUpperCase()} ^` : text.toUpperCase()];
-    case 'Dialogue':
-      return [text];
-    case 'Parenthetical': {
-      const trimmed = trimWhitespace(text);
-      return [trimmed.startsWith('(') && trimmed.endsWith(')') ? trimmed : `(${trimmed})`];
+    const lines = paragraphText(paragraph).split(lineBreaks).map(trimWhitespace);
+    const key = titleKeyOfType(typeOf(paragraph));
+    if (key !== undefined) {
+      const values = typed.get(key) ?? [];
+      typed.set(key, [...values, ...lines.filter((line) => line !== '')]);
+      continue;
     }
-    case 'Transition':
-      return ['', `> ${text.toUpperCase()}`];
-    case 'New Act':
-    case 'End of Act':
-      return ['', `> ${text.toUpperCase()} <`];
-    case 'Lyrics':
-    case 'Singing':
-      return [`~${text}`];
-    default:
-      return ['', text];
+    if (lines.every((line) => line === '')) {
+      // Blank paragraphs space the page out; in the centred block they part its groups.
+      if (centre[centre.length - 1].length > 0) centre.push([]);
+      continue;
+    }
+    const place = alignmentOf(paragraph);
+    if (place === 'centre' && !belowCentre) centre[centre.length - 1].push(...lines);
+    else if (place === 'left') left.push(...lines);
+    else other.push(...lines);
+    if (place !== 'centre') belowCentre = true;
   }
+  const pairs = new Map<string, string>();
+  for (const [key, value] of titlePageFromLayout({ centre, left, other })) pairs.set(key, value);
+  for (const [key, values] of typed) {
+    const known = [...pairs.keys()].find((k) => k.toLowerCase() === key.toLowerCase());
+    const laid = known === undefined ? undefined : pairs.get(known);
+    if (known !== undefined) pairs.delete(known);
+    pairs.set(key, [...values, ...(laid === undefined ? [] : [laid])].join('\n'));
+  }
+  const order = (key: string) => {
+    const index = standardTitleKeys.indexOf(key.toLowerCase());
+    return index < 0 ? standardTitleKeys.length : index;
+  };
+  return TitlePage.from([...pairs].sort((a, b) => order(a[0]) - order(b[0])));
 }
 
-function dualDialogueLines(dual: Element): string[] {
+const lineBreaks = /\r\n|[\n\r\u2028\u2029\u0085]/;
+const standardTitleKeys = ['title', 'credit', 'author', 'authors', 'source', 'draft date', 'date', 'revision', 'contact', 'copyright', 'notes'];
+
+/** One body paragraph as the import sees it: its Type, its text, and whether it is a later cue of a dual-dialogue block. */
+interface BodyParagraph {
+  readonly type: string;
+  readonly text: string;
+  readonly dualCue: boolean;
+}
+
+/**
+ * The lines a paragraph of a Type that names no kind stands on, so that the
+ * line classifier reads its kind from its text in its place: most after a
+ * blank line, lyrics inside the speech before them.
+ */
+function readingLines(paragraph: BodyParagraph, pieces: readonly string[]): string[] {
+  const { type } = paragraph;
+  const kind = fdxElementKinds.get(type);
+  // Paragraphs of a known kind stand in their forced forms, so that their neighbours read right.
+  if (kind === 'scene-heading') return ['', ...pieces.map((p) => `.${p}`)];
+  if (kind === 'character') return ['', ...pieces.map((p) => `@${p}${paragraph.dualCue ? ' ^' : ''}`)];
+  if (kind === 'dialogue' || kind === 'parenthetical') return [...pieces];
+  if (kind === 'transition') return ['', ...pieces.map((p) => `> ${p}`)];
+  if (kind === 'action') return ['', ...pieces.map((p) => `!${p}`)];
+  if (type === 'Lyrics' || type === 'Singing') return [...pieces];
+  // Act breaks are centred lines.
+  if (type === 'New Act' || type === 'End of Act') return ['', ...pieces.map((p) => `> ${p} <`)];
+  return ['', ...pieces];
+}
+
+/**
+ * The elements of the body paragraphs: the kind their Type names, else the
+ * kind the line classifier reads from the text where it stands; the text as
+ * written (a parenthetical inside its parentheses, a later dual cue with " ^"),
+ * a paragraph of several lines giving one element a line.
+ */
+function bodyElements(paragraphs: readonly BodyParagraph[]): ScriptElement[] {
+  const lines: string[] = [];
+  const placed: { paragraph: BodyParagraph; pieces: string[]; firstLine: number }[] = [];
+  for (const paragraph of paragraphs) {
+    const pieces = paragraph.text.split(lineBreaks).map(trimWhitespace).filter((piece) => piece !== '');
+    if (pieces.length === 0) continue;
+    const reading = readingLines(paragraph, pieces);
+    placed.push({ paragraph, pieces, firstLine: lines.length + reading.length - pieces.length });
+    lines.push(...reading);
+  }
+  const classified = classifyLineList(lines);
+  const elements: ScriptElement[] = [];
+  for (const { paragraph, pieces, firstLine } of placed) {
+    pieces.forEach((piece, i) => {
+      const kind = fdxElementKinds.get(paragraph.type) ?? kindOfLineType(classified[firstLine + i].type) ?? 'action';
+      let text = piece;
+      if (kind === 'parenthetical' && !(text.startsWith('(') && text.endsWith(')'))) text = `(${text})`;
+      if (kind === 'character' && paragraph.dualCue) text = `${text} ^`;
+      elements.push(makeElement(kind, text));
+    });
+  }
+  return elements;
+}
+
+function dualDialogueParagraphs(dual: Element): BodyParagraph[] {
   let characters = 0;
-  return findBelow(dual, 'Paragraph').flatMap((paragraph) => {
+  return findBelow(dual, 'Paragraph').map((paragraph) => {
     const type = typeOf(paragraph);
-    const lines = paragraphLines(type, paragraphText(paragraph), type === 'Character' && characters > 0);
-    if (type === 'Character' && lines.length > 0) characters++;
-    return lines;
+    const text = paragraphText(paragraph);
+    const cue = type === 'Character' && trimWhitespace(text) !== '';
+    const read = { type, text, dualCue: cue && characters > 0 };
+    if (cue) characters++;
+    return read;
   });
 }
 
-function bodyLines(content: Element): string[] {
+function bodyParagraphs(content: Element): BodyParagraph[] {
   return childElements(content).flatMap((child) => {
-    if (child.localName === 'DualDialogue') return dualDialogueLines(child);
+    if (child.localName === 'DualDialogue') return dualDialogueParagraphs(child);
     if (child.localName !== 'Paragraph') return [];
     // Final Draft writes a dual-dialogue block inside a paragraph of its own.
     const duals = findBelow(child, 'DualDialogue', (element) => element.localName !== 'DualDialogue');
-    const own = paragraphLines(typeOf(child), paragraphText(child), false);
-    return [...own, ...duals.flatMap(dualDialogueLines)];
+    const own = { type: typeOf(child), text: paragraphText(child), dualCue: false };
+    return [own, ...duals.flatMap(dualDialogueParagraphs)];
   });
 }
 
@@ -137,17 +256,68 @@ function parse(text: string, parser: XmlParser): Document {
   return doc;
 }
 
+/** What stands before an XML text's root element: whether it declares a document type, and the root's name. */
+interface XmlProlog {
+  readonly declaresType: boolean;
+  readonly root: string;
+}
+
+/**
+ * Reads the prolog of an XML text: whitespace, the declaration, processing
+ * instructions, comments and a document type declaration (with its
+ * internal subset), up to the root element's name. None when something
+ * else stands first, or the prolog does not end.
+ */
+export function readXmlProlog(text: string): XmlProlog | undefined {
+  let at = 0;
+  let declaresType = false;
+  for (;;) {
+    while (at < text.length && (isWhitespaceUnit(text.charCodeAt(at)) || text[at] === '\ufeff')) at++;
+    if (text.startsWith('<?', at)) {
+      const end = text.indexOf('?>', at + 2);
+      if (end < 0) return undefined;
+      at = end + 2;
+    } else if (text.startsWith('<!--', at)) {
+      const end = text.indexOf('-->', at + 4);
+      if (end < 0) return undefined;
+      at = end + 3;
+    } else if (text.slice(at, at + 9).toUpperCase() === '<!DOCTYPE') {
+      declaresType = true;
+      const close = text.indexOf('>', at);
+      const subset = text.indexOf('[', at);
+      const end = subset >= 0 && subset < close ? text.indexOf('>', text.indexOf(']', subset)) : close;
+      if (close < 0 || end < 0) return undefined;
+      at = end + 1;
+    } else {
+      const root = /^<([A-Za-z_][\w.:-]*)/.exec(text.slice(at, at + 200));
+      return root ? { declaresType, root: root[1] } : undefined;
+    }
+  }
+}
+
+/** True when a text is to be read as FDX: an XML declaration first, or a `FinalDraft` root after any prolog. */
+export function looksLikeFdx(text: string): boolean {
+  if (trimWhitespaceStart(text).startsWith('<?xml')) return true;
+  return readXmlProlog(text)?.root === 'FinalDraft';
+}
+
 /**
  * The script text of an FDX document: a title-page block from its title page,
- * then the body as Fountain-style text whose blank lines, capitals and marks
- * give each paragraph its element kind. Fails with `FdxImportError` when the
- * text is not well-formed XML, declares a document type or entities, or has
- * no `FinalDraft` root, so that a damaged file is never opened as an empty
- * script that a save would write over it.
+ * then the body written in the text form so that every paragraph reads back
+ * as the element its Type names (the text decides only for other Types),
+ * with its text as written. Fails with `FdxImportError` when the text is not
+ * well-formed XML, declares a document type or entities, has no `FinalDraft`
+ * root, or holds neither a script nor a title page, so that a damaged file
+ * is never opened as an empty script that a save would write over it.
  */
 export function fdxToScriptText(text: string, parser: XmlParser = defaultParser()): string {
   const xml = trimWhitespaceStart(text);
-  if (declaration.test(xml)) {
+  if (xml === '') throw new FdxImportError(noScriptMessage);
+  // A document type could make the parser expand entities without bound; a
+  // Final Draft file never declares one. A prolog that cannot be read is
+  // searched whole for a declaration.
+  const prolog = readXmlProlog(xml);
+  if (prolog ? prolog.declaresType : /<!(?:DOCTYPE|ENTITY)/i.test(xml)) {
     throw new FdxImportError('This Final Draft file declares a document type or entities, which FDX files never do; it was not read.');
   }
   const doc = parse(xml, parser);
@@ -155,9 +325,10 @@ export function fdxToScriptText(text: string, parser: XmlParser = defaultParser(
   if (!root || root.localName !== 'FinalDraft') {
     throw new FdxImportError('This file is XML but not a Final Draft document.');
   }
-  const title = titlePageLines(doc);
+  const page = titlePageFields(doc);
   const content = findBelow(root, 'Content').find((element) => element.parentElement?.localName === 'FinalDraft');
-  if (!content) return title.join('\n');
-  const joined = [...title, ...bodyLines(content)].join('\n').replace(/\n{3,}/g, '\n\n');
-  return `${trimWhitespace(joined)}\n`;
+  const elements = content ? bodyElements(bodyParagraphs(content)) : [];
+  if (elements.length === 0 && page.isEmpty) throw new FdxImportError(noScriptMessage);
+  const body = bodyFromElements(elements);
+  return body === '' ? `${formatTitlePage(page)}\n` : withTitlePage(`${body}\n`, page);
 }

@@ -47,7 +47,13 @@ async function bodyElements(path: string): Promise<string[]> {
 }
 
 // Siblings that honestly cannot match their Fountain source, and why.
+const firstLineCue =
+  'the Fountain text opens with a cue on its very first line, which the text form reads as action, while the FDX paragraph types say it is a cue';
 const exceptions: Record<string, string> = {
+  'screenplain/dialogue.fdx': firstLineCue,
+  'screenplain/dialogue-with-blank-line.fdx': firstLineCue,
+  'screenplain/dual-dialogue.fdx': firstLineCue,
+  'screenplain/parenthetical.fdx': firstLineCue,
   'screenplain/dual-dialogue.pdf':
     'a PDF carries no dual-dialogue mark, and each name is a cue only once, which the position reading does not take as a cue',
   'screenplain/extended-characters.pdf':

@@ -1,7 +1,7 @@
 import { formatTitlePage, parseTitlePage, scriptBody, TitlePage } from '../model/titlePage';
 import { normalizeLineBreaks } from '../model/transitions';
-import { trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from '../model/whitespace';
-import { FdxImportError, fdxToScriptText } from './fdxImport';
+import { trimWhitespace, trimWhitespaceEnd } from '../model/whitespace';
+import { FdxImportError, fdxToScriptText, looksLikeFdx } from './fdxImport';
 import { importMeasureNames, measure, measureAsync } from './importMeasures';
 import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
@@ -59,11 +59,6 @@ export const scriptImportDeps: ScriptImportDeps = {
   extractPdf: async (bytes) => (await import('./pdfReader')).extractTextFromPdf(bytes),
 };
 
-function isFdx(text: string): boolean {
-  const start = trimWhitespaceStart(text);
-  return start.startsWith('<?xml') || start.startsWith('<FinalDraft');
-}
-
 /** A body that still shows a page layout is read by position; any other is re-flowed prose. */
 function classifyBody(text: string, xPositions: readonly number[] | undefined): string {
   return looksLikeExtractedLayout(text) ? classifyPdfText(text, xPositions) : reflowHardWraps(text);
@@ -95,7 +90,7 @@ export function importScriptText(
   options: ScriptImportOptions = {},
 ): string {
   const normalized = normalizeLineBreaks(text);
-  if (isFdx(normalized)) return (options.convertFdx ?? fdxToScriptText)(normalized);
+  if (looksLikeFdx(normalized)) return (options.convertFdx ?? fdxToScriptText)(normalized);
   // PDF text stays as it is, so that the positions keep their lines.
   const repaired = xPositions ? normalized : undoubleSpace(normalized);
   const lines = repaired.split('\n');
@@ -153,5 +148,7 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
     return { text, pageCount: extract.numPages };
   }
   const contents = await measureAsync(importMeasureNames.fileRead, () => file.text());
+  // An empty file named as FDX is a damaged Final Draft file, not an empty script; the FDX reading refuses it.
+  if (extension === 'fdx' && trimWhitespace(contents) === '') return { text: fdxToScriptText(contents) };
   return { text: measure(importMeasureNames.text, () => importScriptText(contents)) };
 }

@@ -173,6 +173,35 @@ export function detectTitlePage(lines: readonly string[], documentInfo?: TitlePa
 
   const side = new SideFields();
   const titleEnd = byIndex >= 0 ? byIndex : titleIndex + 1;
+  const sorted = sortTitleLines(before, titleEnd, byIndex, side, false);
+  const title = sorted.titleLines.length > 0 ? sorted.titleLines.join('\n') : (infoTitle ?? '');
+  if (title === '' && sorted.authors.length === 0 && infoAuthor === undefined) return fallback;
+  return { pairs: titlePairs({ ...sorted, title }, side, infoAuthor), bodyStart };
+}
+
+/** What the lines of a title page's centred block give, besides the side fields. */
+interface SortedTitleLines {
+  readonly titleLines: string[];
+  readonly credit: string;
+  readonly authors: string[];
+  readonly sources: string[];
+}
+
+/**
+ * Sorts the cleaned lines of a title page's main block: the lines before
+ * `titleEnd` are the title (side lines excepted), the by-line at `byIndex`
+ * (−1 when none) gives the credit and the first author, the lines after it
+ * further authors, and the rest sources, side fields, contact or notes.
+ * `authorsWithoutCredit` lets the lines after the title be authors even
+ * without a by-line.
+ */
+function sortTitleLines(
+  before: readonly string[],
+  titleEnd: number,
+  byIndex: number,
+  side: SideFields,
+  authorsWithoutCredit: boolean,
+): SortedTitleLines {
   const titleLines = before.slice(0, titleEnd).filter((line) => !side.take(line));
 
   let credit = '';
@@ -185,6 +214,8 @@ export function detectTitlePage(lines: readonly string[], documentInfo?: TitlePa
     if (names !== '') authors.push(names);
     credit = names === '' ? line : trimWhitespace(line.slice(0, creditEnd));
     next = byIndex + 1;
+  }
+  if (byIndex >= 0 || authorsWithoutCredit) {
     while (next < before.length) {
       const candidate = before[next];
       const joins = authors.length === 0 || andStart.test(candidate) || andEnd.test(authors[authors.length - 1]);
@@ -220,23 +251,56 @@ export function detectTitlePage(lines: readonly string[], documentInfo?: TitlePa
       side.notes.push(line);
     }
   }
+  return { titleLines, credit, authors, sources };
+}
 
-  const title = titleLines.length > 0 ? titleLines.join('\n') : (infoTitle ?? '');
-  if (title === '' && authors.length === 0 && infoAuthor === undefined) return fallback;
-
+/** The title page's pairs in their usual order, each only when its value is not blank. */
+function titlePairs(
+  sorted: SortedTitleLines & { readonly title: string },
+  side: SideFields,
+  fallbackAuthor: string | undefined,
+): (readonly [string, string])[] {
   const fields: [string, string | undefined][] = [
-    ['Title', title],
-    ['Credit', credit],
-    ['Author', authors.length > 0 ? authors.join(' ') : infoAuthor],
-    ['Source', sources.join('\n')],
+    ['Title', sorted.title],
+    ['Credit', sorted.credit],
+    ['Author', sorted.authors.length > 0 ? sorted.authors.join(' ') : fallbackAuthor],
+    ['Source', sorted.sources.join('\n')],
     ['Draft date', side.draftDate],
     ['Revision', side.revision],
     ['Contact', side.contact.join('\n')],
     ['Copyright', side.copyright.join('\n')],
     ['Notes', side.notes.join('\n')],
   ];
-  return {
-    pairs: fields.filter((field): field is [string, string] => field[1] !== undefined && trimWhitespace(field[1]) !== ''),
-    bodyStart,
-  };
+  return fields.filter((field): field is [string, string] => field[1] !== undefined && trimWhitespace(field[1]) !== '');
+}
+
+/**
+ * The lines of a title page as its layout places them: the centred block at
+ * the top in groups (a blank line between groups), the lines at the bottom
+ * left, and everything else (the bottom right, centred lines below the
+ * others).
+ */
+export interface TitlePageLayout {
+  readonly centre: readonly (readonly string[])[];
+  readonly left: readonly string[];
+  readonly other: readonly string[];
+}
+
+/**
+ * The title-page pairs of laid-out lines: the centred block gives the title
+ * (up to a by-line, or its first group without one), the credit, the
+ * authors and the source; the bottom left is the contact; the other lines
+ * are dates, revisions, copyright, contact or notes by their words.
+ */
+export function titlePageFromLayout(layout: TitlePageLayout): (readonly [string, string])[] {
+  const clean = (lines: readonly string[]) => lines.map(cleanLine).filter((line) => line !== '');
+  const groups = layout.centre.map(clean).filter((group) => group.length > 0);
+  const centre = groups.flat();
+  const side = new SideFields();
+  const byIndex = centre.findIndex((line) => byLine.test(line) && !source.test(line));
+  const titleEnd = byIndex >= 0 ? byIndex : (groups[0]?.length ?? 0);
+  const sorted = sortTitleLines(centre, titleEnd, byIndex, side, true);
+  side.contact.push(...clean(layout.left));
+  for (const line of clean(layout.other)) if (!side.take(line)) side.notes.push(line);
+  return titlePairs({ ...sorted, title: sorted.titleLines.join('\n') }, side, undefined);
 }
