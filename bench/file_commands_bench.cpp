@@ -1,39 +1,20 @@
-// The native half of a file command's trip: reading the argument record of a 2 MB
-// write_binary_file (packed, as the channel reads it, and for comparison as arrays and with
-// nlohmann), taking the bytes out of it, saving them with write_atomic, reading them back, and
-// a 250 KB write_text_file. Medians of several rounds, printed. The page's half, through the
-// whole channel of the real window, is bench/fileCommands.ts.
+// The native half of a file command's trip: taking the bytes of a 2 MB write_binary_file out of
+// its argument record, saving them with write_atomic, reading them back, and a 250 KB
+// write_text_file. Medians of several rounds, printed. Reading the record itself is measured by
+// bench/command_channel_bench.cpp; the page's half, through the whole channel of the real
+// window, is bench/fileCommands.ts.
 //   cmake --build build --target file_commands_bench && build/bench/file_commands_bench [ROUNDS]
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "call_args.h"
 #include "file_commands.h"
-#include "json_text.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double median_ms(int rounds, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < rounds; ++i) {
-    auto start = Clock::now();
-    work();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-}  // namespace
+#include "native_bench.h"
 
 int main(int argc, char** argv) {
   using namespace tessaline;
@@ -43,25 +24,13 @@ int main(int argc, char** argv) {
   const std::string pdf = std::string(folder) + "/Pilot.pdf";
   const std::string script = std::string(folder) + "/Pilot.fountain";
 
-  // A PDF-like byte mix: mostly small values, some large, as a compressed stream has.
-  const std::size_t size = 2 * 1024 * 1024;
-  std::string record = "{\"path\":\"" + pdf + "\",\"bytes\":[";
-  uint32_t x = 1542;
-  for (std::size_t i = 0; i < size; ++i) {
-    x = x * 1103515245u + 12345u;
-    if (i) record += ',';
-    record += std::to_string((x >> 16) & 255);
-  }
-  record += "]}";
+  const std::vector<uint8_t> pdf_bytes = pdf_like_bytes(2 * 1024 * 1024);
+  // The record as the channel hands it to the command: the bytes packed.
+  const nlohmann::json parsed = {{"path", pdf}, {"bytes", nlohmann::json::binary(pdf_bytes)}};
   std::string text;
   while (text.size() < 250 * 1024) text += "INT. KITCHEN - NIGHT\n\nAnn pours two cups.\n\nANN\nYou're late.\n\n";
 
   std::vector<uint8_t> bytes;
-  // Each figure includes freeing the value again, which for a 2M-element array is no small part.
-  const double packed = median_ms(rounds, [&] { (void)parse_json_text(record, ByteArrays::as_binary); });
-  const double fast = median_ms(rounds, [&] { (void)parse_json_text(record); });
-  const double slow = median_ms(rounds, [&] { auto value = nlohmann::json::parse(record); });
-  const auto parsed = *parse_json_text(record, ByteArrays::as_binary);
   const double take = median_ms(rounds, [&] {
     CallArgs args("write_binary_file", parsed);
     bytes = *args.bytes("bytes");
@@ -72,10 +41,7 @@ int main(int argc, char** argv) {
   const double save_text =
       median_ms(rounds, [&] { (void)write_atomic(Env::posix(), script, std::span<const uint8_t>(data, text.size())); });
 
-  std::printf("2 MB write_binary_file record: %.1f MB of JSON text\n", record.size() / 1e6);
-  std::printf("  read the record, bytes packed   %7.1f ms  (what the command channel does)\n", packed);
-  std::printf("  read the record as arrays       %7.1f ms\n", fast);
-  std::printf("  read the record (nlohmann)      %7.1f ms\n", slow);
+  std::printf("2 MB write_binary_file\n");
   std::printf("  take the bytes                  %7.1f ms\n", take);
   std::printf("  write_atomic 2 MB (with syncs)  %7.1f ms\n", save);
   std::printf("  read_binary_file 2 MB           %7.1f ms\n", read);

@@ -1,7 +1,7 @@
-// A fast reader of JSON text into nlohmann::json, for the command channel's argument records.
-// It builds the same value as nlohmann::json::parse, but reads large arrays of small integers
-// (the bytes of a PDF or a binary file) several times faster, so a 2 MB write is not held up
-// by parsing. Pure and thread safe.
+// The command channel's reader of argument records: nlohmann-json's own parser, driven through
+// its SAX interface so that a nesting limit holds before anything deeper is built and so that
+// byte arrays can be packed while they are read. Builds the same value as nlohmann::json::parse
+// otherwise. Pure and thread safe.
 #pragma once
 
 #include <optional>
