@@ -23,7 +23,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev webkit2gtk-driver
   libbrotli-dev nlohmann-json3-dev libgtest-dev libsecret-1-dev libicu-dev
   libxtst-dev python3-gi gir1.2-javascriptcoregtk-4.1
-  xvfb xauth chromium procps)
+  xvfb xauth chromium procps
+  dbus-daemon gnome-keyring libsecret-tools)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 

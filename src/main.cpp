@@ -1,9 +1,12 @@
 // The executable's entry: assembles Tessaline from its parts and hands the main thread to the
 // event loop for the rest of the process's life.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "access_policy.h"
+#include "account_commands.h"
 #include "crash_hook.h"
 #include "gtk_framework.h"
 #include "native_commands.h"
@@ -15,6 +18,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   tessaline::host::gtk::GtkFramework framework(args);
   tessaline::NativeCommandContext command_context;
+  tessaline::AccountTokenStore account_tokens(tessaline::make_secret_service_keyring(tessaline::AppConfig{}.identifier));
+  tessaline::AccountCommandContext account_context{&account_tokens, tessaline::policy::service_origin(),
+                                                   tessaline::policy::staging_origin(),
+                                                   std::find(args.begin() + (args.empty() ? 0 : 1), args.end(),
+                                                             "--automation") != args.end()};
 
   tessaline::StartupDeps deps;
   deps.argv = args;
@@ -32,10 +40,12 @@ int main(int argc, char** argv) {
     if (name != "single-instance") return tessaline::Facility{};
     return tessaline::single_instance_facility({args, [&command_context] { return command_context.pending_opens; }});
   };
-  deps.register_commands = [&command_context](tessaline::CommandTable& table, tessaline::PendingOpens& pending) {
+  deps.register_commands = [&command_context, &account_context](tessaline::CommandTable& table,
+                                                                tessaline::PendingOpens& pending) {
     command_context.pending_opens = &pending;
     tessaline::register_native_commands(table, command_context);
     tessaline::register_telemetry_commands(table);
+    tessaline::register_account_commands(table, account_context);
   };
   std::exit(tessaline::run(std::move(deps)));
 }
