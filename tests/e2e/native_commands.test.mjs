@@ -103,6 +103,25 @@ describe('the native commands in the real window', () => {
     assert.equal(await suite.app.execute('return document.visibilityState'), 'visible');
   });
 
+  test('a command name is read whole: a NUL inside it neither cuts it nor gets past the policy', async () => {
+    const path = join(suite.home, 'Nul.fountain');
+    writeFileSync(path, 'INT. HOUSE - DAY\n');
+    const result = await inPage(
+      suite.app,
+      `const [path] = args;
+       const refused = (p) => p.then((v) => 'ran: ' + JSON.stringify(v), String);
+       return {
+         command: await refused(t.invoke('read_text_file\\u0000x', { path })),
+         facility: await refused(t.invoke('plugin:window|set_title\\u0000x', { title: 'Taken' })),
+       };`,
+      path,
+    );
+    assert.deepEqual(result, {
+      command: 'Command read_text_file\u0000x not found',
+      facility: 'Command plugin:window|set_title\u0000x not allowed by ACL',
+    });
+  });
+
   // Starts the program again with `args` in the suite's home, as the user's desktop would, and
   // answers the paths of every open-files event the running window received for it.
   async function laterStart(args, env) {

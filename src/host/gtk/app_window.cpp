@@ -12,13 +12,18 @@ namespace {
 
 constexpr const char* kHandlerName = "tessaline";
 
+// The whole text of a string property, NUL characters included: a text cut at its first NUL
+// would let "read_text_file\u0000x" run read_text_file.
 std::string property_text(JSCValue* object, const char* name) {
   JSCValue* value = jsc_value_object_get_property(object, name);
   std::string text;
   if (value && jsc_value_is_string(value)) {
-    gchar* raw = jsc_value_to_string(value);
-    text = raw ? raw : "";
-    g_free(raw);
+    if (GBytes* bytes = jsc_value_to_string_as_bytes(value)) {
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      if (data) text.assign(data, size);
+      g_bytes_unref(bytes);
+    }
   }
   if (value) g_object_unref(value);
   return text;

@@ -152,6 +152,14 @@ TEST_F(BridgeTest, RefusesCallsWithoutTheKeyOrFromAnotherPage) {
   EXPECT_TRUE(policy_asked.empty());
 }
 
+TEST_F(BridgeTest, ANameIsReadWholeWithTheNulsInIt) {
+  const std::string command("echo\0x", 6);
+  EXPECT_EQ(send(call(command)), "eCommand " + command + " not found");
+  const std::string facility("plugin:dialog|message\0x", 23);
+  EXPECT_NE(send(call(facility, R"({"message":"hi"})")), R"(j"hi")");
+  EXPECT_EQ(policy_asked, std::vector<std::string>{"main " + facility});
+}
+
 TEST_F(BridgeTest, AsksThePolicyWithTheCallingWindowBeforeAFacilityRuns) {
   send(call("plugin:dialog|message", R"({"message":"x"})"));
   send(call("echo"));
