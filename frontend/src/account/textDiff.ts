@@ -49,7 +49,7 @@ export function commonSuffixLength(a: string, b: string, limit: number): number 
 }
 
 /** A run of equal lines: from old line `oldLine` and new line `newLine`, `length` lines. */
-interface EqualRun {
+export interface EqualRun {
   readonly oldLine: number;
   readonly newLine: number;
   readonly length: number;
@@ -107,6 +107,28 @@ function equalRuns(a: Int32Array, b: Int32Array, bound: number): EqualRun[] | un
   return runs.reverse();
 }
 
+/**
+ * The runs of equal lines of the shortest edit script that turns the old
+ * lines into the new, ascending; none when it needs more than `bound` line
+ * edits. Lines compare as numbers, one number per distinct line text.
+ */
+export function equalLineRuns(oldLines: readonly string[], newLines: readonly string[], bound: number): EqualRun[] | undefined {
+  const numbers = new Map<string, number>();
+  const numbered = (lines: readonly string[]) => {
+    const out = new Int32Array(lines.length);
+    for (let i = 0; i < lines.length; i++) {
+      let id = numbers.get(lines[i]);
+      if (id === undefined) {
+        id = numbers.size;
+        numbers.set(lines[i], id);
+      }
+      out[i] = id;
+    }
+    return out;
+  };
+  return equalRuns(numbered(oldLines), numbered(newLines), bound);
+}
+
 /** The operation that turns the old stretch at `offset` into the new one, narrowed to the units that differ. */
 function gapOp(oldText: string, newText: string, offset: number): EditOp | undefined {
   const prefix = commonPrefixLength(oldText, newText);
@@ -131,20 +153,7 @@ function lineOffsets(lines: readonly string[]): number[] {
 export function lineDiff(old: string, next: string, maxEdits: number = defaultMaxEdits): EditOp[] {
   const oldLines = splitLinesKeepingBreaks(old);
   const newLines = splitLinesKeepingBreaks(next);
-  const numbers = new Map<string, number>();
-  const numbered = (lines: readonly string[]) => {
-    const out = new Int32Array(lines.length);
-    for (let i = 0; i < lines.length; i++) {
-      let id = numbers.get(lines[i]);
-      if (id === undefined) {
-        id = numbers.size;
-        numbers.set(lines[i], id);
-      }
-      out[i] = id;
-    }
-    return out;
-  };
-  const runs = equalRuns(numbered(oldLines), numbered(newLines), maxEdits);
+  const runs = equalLineRuns(oldLines, newLines, maxEdits);
   if (!runs) return old === next ? [] : [{ at: 0, del: old.length, ins: next }];
 
   const oldAt = lineOffsets(oldLines);

@@ -11,6 +11,7 @@ import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
 import { renderScriptPdf } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
+import { shownSaveStatus } from './desktopDocument';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
@@ -83,7 +84,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   };
   const docActions: DocActions = {
     get saveStatus() {
-      return state().saveStatus;
+      return shownSaveStatus(state().saveStatus, state().document);
     },
     onSave: () => void handlers.save(),
     onClose: () => void handlers.closeScript(),

@@ -23,20 +23,27 @@ describe('documentFromFile', () => {
     ['/s/notes.pdf', '', null, false],
     ['/s/letter.rtf', 'x', null, true],
   ])('%s with %j: path %s, dirty %s', (path, text, expectedPath, expectDirty) => {
-    const document = documentFromFile(path, text);
+    const document = documentFromFile(path, { text });
     expect(document.path).toBe(expectedPath);
     expect(document.text).toBe(text);
     expect(isDirty(document)).toBe(expectDirty);
   });
 
-  it('marks a file whose import differs from its disk text as converted, and only that', () => {
-    expect(documentFromFile('/a.fdx', 'TEXT', '<?xml ...').convertedOnOpen).toBe(true);
-    expect(documentFromFile('/a.fountain', 'TEXT', 'TEXT').convertedOnOpen).toBeUndefined();
-    expect(documentFromFile('/a.fountain', 'TEXT').convertedOnOpen).toBeUndefined();
+  const read = (text: string, converted: boolean) => ({
+    text: 'TEXT',
+    source: { text, byteOrderMark: false, encoding: 'utf-8' as const, converted },
+  });
+
+  it('marks a file whose import changed what it reads as converted, and keeps the text of any other', () => {
+    expect(documentFromFile('/a.fdx', read('<?xml ...', true)).convertedOnOpen).toBe(true);
+    const fountain = documentFromFile('/a.fountain', read('TEXT\r\n', false));
+    expect(fountain.convertedOnOpen).toBeUndefined();
+    expect(fountain.onDisk).toEqual({ text: 'TEXT\r\n', byteOrderMark: false, readAs: 'TEXT' });
+    expect(documentFromFile('/a.fountain', { text: 'TEXT' }).convertedOnOpen).toBeUndefined();
   });
 
   it('keeps a converted document from autosaving until it is saved', () => {
-    const opened = { ...documentFromFile('/a.fdx', 'TEXT', '<?xml ...'), text: 'TEXT!' };
+    const opened = { ...documentFromFile('/a.fdx', read('<?xml ...', true)), text: 'TEXT!' };
     expect(isSavable(opened)).toBe(true);
     expect(isAutosavable(opened)).toBe(false);
     const saved = markSaved({ ...opened, text: 'TEXT!!' }, { path: '/a.fdx', text: 'TEXT!' });
@@ -72,7 +79,7 @@ describe('suggestedFileName', () => {
     [clean('/s/.fountain'), 'fountain', '.fountain.fountain'],
     [clean('C:\\s\\Pilot'), 'pdf', 'Pilot.pdf'],
     [untitledDocument, 'fountain', 'Untitled.fountain'],
-    [documentFromFile('/s/notes.pdf', 'x'), 'fountain', 'notes.fountain'],
+    [documentFromFile('/s/notes.pdf', { text: 'x' }), 'fountain', 'notes.fountain'],
   ])('%j as %s', (document, extension, name) => {
     expect(suggestedFileName(document, extension)).toBe(name);
   });

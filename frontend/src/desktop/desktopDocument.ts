@@ -4,6 +4,7 @@
  * Documents are values; every change makes a new one.
  */
 import { writeFdx } from '../files/fdxExport';
+import type { OpenedScript } from '../files/importScript';
 import { fileNameOf, fileStemOf, fileExtensionOf, isSavablePath, scriptFormatOf } from './fileNames';
 
 /** The open script of the files place. */
@@ -26,6 +27,19 @@ export interface DesktopDocument {
    * type); it names the file that Save As proposes.
    */
   readonly openedFrom?: string;
+  /** What the file at `path` holds, for a file of text that a save changes only where the writer did. */
+  readonly onDisk?: OnDiskText;
+}
+
+/** The text of a script file as it stands on disk, and the script text it was read as. */
+export interface OnDiskText {
+  /** The file's text without its byte-order mark, line breaks as written. */
+  readonly text: string;
+  readonly byteOrderMark: boolean;
+  /** The script text the file was read as (the document's `savedText` when it was read or written). */
+  readonly readAs: string;
+  /** The editor's text for `readAs`, once known. */
+  readonly editorText?: string;
 }
 
 /** A script with no file and no text. */
@@ -47,21 +61,39 @@ export function isAutosavable(document: DesktopDocument): boolean {
 }
 
 /**
- * The document for a file opened at `path` whose import answered `text`. A
- * file of a savable format keeps its path; any other (PDF, unknown) opens
- * without one and is dirty at once unless its text is empty. `onDisk` is the
- * file's own text when it was read as text: a difference from `text` marks
- * the document as converted on open.
+ * The document for a file opened at `path`. A file of a savable format keeps
+ * its path; any other (PDF, unknown) opens without one and is dirty at once
+ * unless its text is empty. A file read as text whose import changed what it
+ * reads as (or its encoding) is converted on open; any other file of text
+ * keeps what it holds, so that a save changes only what the writer changed.
  */
-export function documentFromFile(path: string, text: string, onDisk?: string): DesktopDocument {
+export function documentFromFile(path: string, opened: OpenedScript): DesktopDocument {
+  const { text, source } = opened;
   if (!isSavablePath(path)) return { path: null, savedText: '', text, openedFrom: path };
-  const converted = onDisk !== undefined && onDisk !== text;
-  return converted ? { path, savedText: text, text, convertedOnOpen: true } : { path, savedText: text, text };
+  if (source?.converted) return { path, savedText: text, text, convertedOnOpen: true };
+  if (source && scriptFormatOf(path) !== 'fdx') {
+    return { path, savedText: text, text, onDisk: { text: source.text, byteOrderMark: source.byteOrderMark, readAs: text } };
+  }
+  return { path, savedText: text, text };
 }
 
-/** The document after `saved.text` was written to `saved.path`; still dirty when the user typed during the write. */
-export function markSaved(document: DesktopDocument, saved: { path: string; text: string }): DesktopDocument {
-  return { path: saved.path, savedText: saved.text, text: document.text };
+/**
+ * The save status the editor shows: the workflow's own while a save runs or
+ * has just finished; otherwise "held" while a converted file has changes that
+ * autosave leaves for the first explicit save.
+ */
+export function shownSaveStatus<S extends string>(status: S, document: DesktopDocument | null): S | 'held' {
+  if (status !== '' || !document) return status;
+  return document.convertedOnOpen && isSavable(document) && isDirty(document) ? 'held' : status;
+}
+
+/**
+ * The document after `saved.text` was written to `saved.path`, holding what
+ * the file now holds; still dirty when the user typed during the write.
+ */
+export function markSaved(document: DesktopDocument, saved: { path: string; text: string; onDisk?: OnDiskText }): DesktopDocument {
+  const next = { path: saved.path, savedText: saved.text, text: document.text };
+  return saved.onDisk ? { ...next, onDisk: saved.onDisk } : next;
 }
 
 /** The document with the editor's latest text; path and saved text stay. */

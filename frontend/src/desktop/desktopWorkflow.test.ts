@@ -3,7 +3,8 @@
 import { describe, expect, it } from 'vitest';
 import { createDesktopWorkflow, desktopStorageKeys, openFilesEvent, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { deferred, fakeDeps, settle } from './desktopTesting';
-import { isDirty } from './desktopDocument';
+import { isDirty, shownSaveStatus } from './desktopDocument';
+import { editorTextOf } from '../model/editorText';
 
 const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
 const fdxFile = `<?xml version="1.0" encoding="UTF-8"?>
@@ -16,9 +17,10 @@ const fdxFile = `<?xml version="1.0" encoding="UTF-8"?>
 `;
 
 // Every line followed by a blank line: the import closes the gaps up.
-const doubleSpaced = ['INT. HOUSE - DAY', 'BOB', 'Hi.', 'MARY', 'Hello.', 'They sit.', 'It rains.', 'The end.', 'Yes.', 'No.']
-  .map((line) => `${line}\n`)
-  .join('\n');
+// Double-spaced, with paragraphs apart by two blank lines: its repair makes cues of BOB and MARY.
+const doubleSpaced = [['INT. HOUSE - DAY'], ['BOB', 'Hi.'], ['MARY', 'Hello.'], ['They sit.', 'It rains.', 'The end.'], ['YES', 'No.']]
+  .map((paragraph) => paragraph.join('\n\n'))
+  .join('\n\n\n\n');
 
 /** A started workflow over fakes, with helpers to type and to let promises run. */
 async function started(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}, overrides: Partial<DesktopWorkflowDeps> = {}) {
@@ -151,7 +153,6 @@ describe('a file converted on open', () => {
   it.each([
     ['an FDX file', '/s/Pilot.fdx', fdxFile],
     ['a double-spaced text file', '/s/Pilot.txt', doubleSpaced],
-    ['a file with Windows line breaks', '/s/Pilot.fountain', scene.replaceAll('\n', '\r\n')],
   ])('%s is replaced first by an explicit save, never by autosave', async (_name, path, onDisk) => {
     const { workflow, platform, clock, type, writes } = await started(withFile(path, onDisk));
     const opened = workflow.state().document!;
@@ -174,6 +175,68 @@ describe('a file converted on open', () => {
     clock.advance(1200);
     await settle();
     expect(writes()).toHaveLength(2);
+  });
+});
+
+describe('a file written by another program', () => {
+  // CRLF, a note, dual dialogue, a scene-number mark and centred text.
+  const crlf = [
+    'INT. HOUSE - DAY #1#',
+    '',
+    'Ann waits. [[check the door]]',
+    '',
+    'ANN',
+    'Hello?',
+    '',
+    'BOB ^',
+    'Here.',
+    '',
+    '>THE END<',
+    '',
+  ].join('\r\n');
+
+  it('is not converted, so the first edit autosaves, and the save changes only the edited line', async () => {
+    const { workflow, clock, type, platform } = await started(withFile('/s/Pilot.fountain', crlf));
+    const opened = workflow.state().document!;
+    expect(opened.convertedOnOpen).toBeUndefined();
+    expect(shownSaveStatus(workflow.state().saveStatus, opened)).toBe('');
+    // The text as the editor reports it after the word is typed.
+    type(editorTextOf(opened.text).replace('Ann waits.', 'Ann waits still.'));
+    clock.advance(1200);
+    await settle();
+    expect(platform.files.get('/s/Pilot.fountain')).toBe(crlf.replace('Ann waits.', 'Ann waits still.'));
+  });
+
+  it('refuses a file holding NUL bytes as no text script', async () => {
+    const { workflow, platform } = await started(withFile('/s/Pilot.fountain', 'INT. HOUSE\u0000\u0000'));
+    expect(workflow.state().document).toBeNull();
+    expect(platform.messages).toEqual([
+      { title: "Can't open this file", kind: 'warning', text: expect.stringContaining('not a text script') },
+    ]);
+  });
+
+  it('reads a file that is not UTF-8 as Windows-1252, says so once, and saves it as UTF-8 only when asked', async () => {
+    const { workflow, platform, clock, type, writes } = await started((fakes) => {
+      fakes.platform.pendingOpens = ['/s/Caf\u00e9.fountain'];
+      fakes.platform.overrides.set('read_text_file', () => Promise.reject('read: stream did not contain valid UTF-8'));
+      // "CAFÉ" with É as the single byte 0xC9.
+      const bytes = Uint8Array.from([...'EXT. CAF'].map((c) => c.charCodeAt(0)).concat([0xc9]));
+      fakes.platform.overrides.set('read_binary_file', () => Promise.resolve(bytes.buffer));
+    });
+    const opened = workflow.state().document!;
+    expect(opened.text).toBe('EXT. CAF\u00c9');
+    expect(opened.convertedOnOpen).toBe(true);
+    expect(platform.messages).toEqual([
+      { title: 'Converted from Windows-1252', kind: 'info', text: expect.stringContaining('Windows-1252') },
+    ]);
+    type('EXT. CAF\u00c9 - DAY');
+    clock.advance(5000);
+    await settle();
+    expect(writes()).toEqual([]);
+    expect(shownSaveStatus(workflow.state().saveStatus, workflow.state().document)).toBe('held');
+    await workflow.handlers.save();
+    expect(writes()).toEqual([{ path: '/s/Caf\u00e9.fountain', contents: 'EXT. CAF\u00c9 - DAY' }]);
+    expect(platform.messages).toHaveLength(1);
   });
 });
 

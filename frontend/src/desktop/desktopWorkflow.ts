@@ -16,18 +16,20 @@ import {
   type DesktopDocument,
   documentDisplayName,
   documentFromFile,
-  fileContentsFor,
   isAutosavable,
   isDirty,
   isSavable,
   markSaved,
+  type OnDiskText,
   suggestedFileName,
   untitledDocument,
   windowTitleOf,
   withText,
 } from './desktopDocument';
 import type { CloseRequest, DesktopPlatform, FileFilter } from './desktopPlatform';
+import { encodingNotice } from './encodingNotice';
 import { fileNameOf } from './fileNames';
+import { savedContents } from './savedContents';
 import { buildNativeMenu, type ExportFormat, type MenuHandlers } from './nativeMenu';
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
 
@@ -264,13 +266,9 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   }
 
   async function openPath(path: string): Promise<boolean> {
-    let onDisk: string | undefined;
     const source: ScriptFileSource = {
       name: fileNameOf(path),
-      text: async () => {
-        onDisk = await platform.invoke<string>('read_text_file', { path });
-        return onDisk;
-      },
+      text: () => platform.invoke<string>('read_text_file', { path }),
       arrayBuffer: () => platform.invoke<ArrayBuffer>('read_binary_file', { path }),
     };
     let opened: OpenedScript;
@@ -285,8 +283,10 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       await errorBox(`Couldn't open ${fileNameOf(path)}`, failure);
       return false;
     }
-    putInPlace(documentFromFile(path, opened.text, onDisk));
+    putInPlace(documentFromFile(path, opened));
     remember(path);
+    const notice = encodingNotice(fileNameOf(path), opened);
+    if (notice) await platform.message(notice.text, { title: notice.title, kind: 'info' });
     return true;
   }
 
@@ -296,10 +296,13 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     const text = document.text;
     const generation = state.generation;
     setStatus('saving');
+    let onDisk: OnDiskText | undefined;
     try {
-      await deps.flight('tessa.file.save', { file_name: fileNameOf(path), chars: text.length }, () =>
-        platform.invoke('write_text_file', { path, contents: fileContentsFor(path, text) }),
-      );
+      await deps.flight('tessa.file.save', { file_name: fileNameOf(path), chars: text.length }, () => {
+        const saved = savedContents(document, path, text);
+        onDisk = saved.onDisk;
+        return platform.invoke('write_text_file', { path, contents: saved.contents });
+      });
     } catch (failure) {
       deps.report(failure, 'tessa.file.save', { file_name: fileNameOf(path) });
       await errorBox("Couldn't save", failure);
@@ -310,7 +313,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       return true;
     }
     if (state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
-    update({ document: markSaved(state.document, { path, text }) });
+    update({ document: markSaved(state.document, { path, text, onDisk }) });
     setStatus('saved');
     remember(path);
     statusTimer = timers.setTimeout(() => {

@@ -2,7 +2,8 @@ import type { Component } from 'solid-js';
 import type { PastedScript } from '../files/importScript';
 
 /** The save state a host shows on the Save button: nothing, or one of four words. */
-export type SaveStatus = '' | 'saving' | 'saved' | 'local' | 'error';
+/** "held": changes wait for an explicit save before autosave writes them (a converted file). */
+export type SaveStatus = '' | 'saving' | 'saved' | 'held' | 'local' | 'error';
 
 /** Reading mode as the host holds it; the editor never flips `on` itself. */
 export interface ReadingState {

@@ -6,6 +6,7 @@ test.each([
   [undefined, 'transparent', '#e8e8ea', 'Save (Ctrl+S)', 'Save', 'idle'],
   ['saving', 'transparent', '#9a9a9c', 'Saving...', 'Saving...', 'saving'],
   ['saved', '#16a34a', '#e8e8ea', 'Saved', 'Saved', 'saved'],
+  ['held', 'transparent', '#f59e0b', 'Autosave starts after you save this converted script', 'Autosave starts after you save this converted script', 'held'],
   ['local', '#b45309', '#e8e8ea', 'Saved in this browser. Sign in to keep it with your account.', 'Saved locally', 'local'],
   ['error', '#b91c1c', '#e8e8ea', "Couldn't save to the server — kept in this browser.", 'Save failed', 'error'],
   ['queued', 'transparent', '#e8e8ea', 'Save (Ctrl+S)', 'Save', 'queued'],

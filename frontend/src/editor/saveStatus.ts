@@ -18,6 +18,12 @@ const plainText = '#e8e8ea';
 const knownLooks: Readonly<Record<string, Omit<SaveButtonLook, 'status'>>> = {
   saving: { background: 'transparent', color: '#9a9a9c', title: 'Saving...', label: 'Saving...' },
   saved: { background: '#16a34a', color: plainText, title: 'Saved', label: 'Saved' },
+  held: {
+    background: 'transparent',
+    color: '#f59e0b',
+    title: 'Autosave starts after you save this converted script',
+    label: 'Autosave starts after you save this converted script',
+  },
   local: {
     background: '#b45309',
     color: plainText,
@@ -34,7 +40,7 @@ const knownLooks: Readonly<Record<string, Omit<SaveButtonLook, 'status'>>> = {
 
 /**
  * The Save button's look for `status`. An empty or missing status is "idle";
- * a status outside the known four looks like idle but keeps its own word in
+ * a status outside the known five looks like idle but keeps its own word in
  * `status`, so a host's new value is visible without being guessed at.
  */
 export function saveButtonLook(status: string | undefined, modifierLabel: string): SaveButtonLook {

@@ -70,9 +70,15 @@ describe('openScriptFile', () => {
     ['script', scene, scene],
     ['draft.fountain.txt', scene, scene],
     ['export.txt', `  ${fdxDocument}`, 'Hi.\n'],
-    ['export.fountain', `\ufeff${fdxDocument}`, 'Hi.\n'],
+    ['export.fdx.txt', `\ufeff${fdxDocument}`, 'Hi.\n'],
   ])('reads %j as text, recognising FDX by its content', async (name, text, expected) => {
-    await expect(openScriptFile(source(name, text))).resolves.toEqual({ text: expected });
+    await expect(openScriptFile(source(name, text))).resolves.toMatchObject({ text: expected });
+  });
+
+  it('reads a Fountain file that opens like FDX as Fountain', async () => {
+    const opened = await openScriptFile(source('notes.fountain', `<?xml is how the notes begin\n\nINT. HOUSE - DAY`));
+    expect(opened.text).toBe('<?xml is how the notes begin\n\nINT. HOUSE - DAY');
+    expect(opened.source?.converted).toBe(false);
   });
 
   it('fails on a damaged FDX instead of opening an empty script', async () => {

@@ -5,6 +5,8 @@ import { FdxImportError, fdxToScriptText, looksLikeFdx } from './fdxImport';
 import { importMeasureNames, measure, measureAsync } from './importMeasures';
 import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } from './pdfClassify';
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
+import { editorTextOf } from '../model/editorText';
+import { decodedUtf8Text, decodeScriptBytes, type DecodedScript } from './textDecoding';
 import { detectTitlePage } from './titlePageDetect';
 import { reflowHardWraps, undoubleSpace } from './textRepair';
 
@@ -20,6 +22,17 @@ export interface ScriptFileSource {
 export interface OpenedScript {
   readonly text: string;
   readonly pageCount?: number;
+  /** For a file read as text: what the file holds, and whether the import changed what it reads as. */
+  readonly source?: OpenedTextSource;
+}
+
+/** The text a script file holds, as read. */
+export interface OpenedTextSource extends DecodedScript {
+  /**
+   * True when the script text reads differently from the file's own text (a
+   * repaired text, an FDX file) or the file was not UTF-8: a save rewrites it.
+   */
+  readonly converted: boolean;
 }
 
 /** Options of `importScriptText`. */
@@ -28,6 +41,8 @@ export interface ScriptImportOptions {
   readonly convertFdx?: (text: string) => string;
   /** A PDF's title and author, used for the title page. */
   readonly documentInfo?: PdfDocumentInfo;
+  /** The text comes from a Fountain file: it is never read as FDX. */
+  readonly fountain?: boolean;
 }
 
 /** Pasted text as the editor inserts it: the body, and a title page (empty when none). */
@@ -90,7 +105,7 @@ export function importScriptText(
   options: ScriptImportOptions = {},
 ): string {
   const normalized = normalizeLineBreaks(text);
-  if (looksLikeFdx(normalized)) return (options.convertFdx ?? fdxToScriptText)(normalized);
+  if (looksLikeFdx(normalized) && !options.fountain) return (options.convertFdx ?? fdxToScriptText)(normalized);
   // PDF text stays as it is, so that the positions keep their lines.
   const repaired = xPositions ? normalized : undoubleSpace(normalized);
   const lines = repaired.split('\n');
@@ -147,8 +162,36 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
     );
     return { text, pageCount: extract.numPages };
   }
-  const contents = await measureAsync(importMeasureNames.fileRead, () => file.text());
+  const decoded = await measureAsync(importMeasureNames.fileRead, () => readScriptText(file));
   // An empty file named as FDX is a damaged Final Draft file, not an empty script; the FDX reading refuses it.
-  if (extension === 'fdx' && trimWhitespace(contents) === '') return { text: fdxToScriptText(contents) };
-  return { text: measure(importMeasureNames.text, () => importScriptText(contents)) };
+  if (extension === 'fdx' && trimWhitespace(decoded.text) === '') return { text: fdxToScriptText(decoded.text) };
+  const text = measure(importMeasureNames.text, () => importScriptText(decoded.text, undefined, { fountain: extension === 'fountain' }));
+  const asWritten = normalizeLineBreaks(decoded.text);
+  // The import leaves most files as they are; where it did not, the two may still read alike.
+  const converted = decoded.encoding !== 'utf-8' || (text !== asWritten && editorTextOf(text) !== editorTextOf(asWritten));
+  return { text, source: { ...decoded, converted } };
+}
+
+const refuseFile = (message: string) => new UnsupportedScriptFileError(message);
+
+/**
+ * The text of a file: read as UTF-8 by the shell, or, when the shell cannot
+ * (UTF-16, Windows-1252), decoded from its bytes. Refuses a file that holds
+ * NUL bytes; fails with the shell's reading failure when the bytes cannot be
+ * read either.
+ */
+async function readScriptText(file: ScriptFileSource): Promise<DecodedScript> {
+  let text: string;
+  try {
+    text = await file.text();
+  } catch (failure) {
+    let bytes: ArrayBuffer;
+    try {
+      bytes = await file.arrayBuffer();
+    } catch {
+      throw failure;
+    }
+    return decodeScriptBytes(bytes, refuseFile);
+  }
+  return decodedUtf8Text(text, refuseFile);
 }

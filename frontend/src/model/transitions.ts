@@ -75,3 +75,22 @@ const lineBreakPattern = new RegExp(alternation(rules.lineBreaks), 'gu');
 export function normalizeLineBreaks(text: string): string {
   return text.replace(lineBreakPattern, '\n');
 }
+
+const anyLineBreakPattern = new RegExp(alternation([...rules.lineBreaks, '\n']), 'gu');
+
+/**
+ * The text's lines as `normalizeLineBreaks` would separate them, and the
+ * break sequence that ends each line but the last, as written.
+ */
+export function splitAtLineBreaks(text: string): { lines: string[]; breaks: string[] } {
+  const lines: string[] = [];
+  const breaks: string[] = [];
+  let start = 0;
+  for (const match of text.matchAll(anyLineBreakPattern)) {
+    lines.push(text.slice(start, match.index));
+    breaks.push(match[0]);
+    start = match.index + match[0].length;
+  }
+  lines.push(text.slice(start));
+  return { lines, breaks };
+}
