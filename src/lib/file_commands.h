@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "env.h"
+#include "utf8_text.h"
 
 namespace tessaline {
 
@@ -62,8 +63,5 @@ std::optional<std::string> write_all_synced(Env& env, int fd, std::span<const ui
 /// The temporary sibling of `path`, or the refusal text ("{} has no parent directory",
 /// "{} names no file").
 Outcome<std::string> temporary_sibling(const std::string& path);
-
-/// True when `bytes` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
 
 }  // namespace tessaline

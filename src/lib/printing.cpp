@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "private_folder.h"
+#include "utf8_text.h"
 
 extern char** environ;
 
@@ -18,18 +19,14 @@ namespace {
 
 // The next scalar value of `s` from `i`; an invalid sequence counts as one U+FFFD per byte.
 char32_t next_scalar(std::string_view s, std::size_t& i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = byte(i);
-  std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-  if (len == 0 || i + len > s.size() || !is_valid_utf8(s.substr(i, len))) {
+  std::size_t length = 0;
+  const int32_t cp = decode_utf8(s.substr(i), length);
+  if (cp < 0) {
     ++i;
     return 0xFFFD;
   }
-  char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
-  i += len;
-  return cp;
+  i += length;
+  return static_cast<char32_t>(cp);
 }
 
 bool letter_or_number(char32_t cp) {

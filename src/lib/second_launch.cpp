@@ -53,48 +53,6 @@ std::string encode_second_launch(const std::string& cwd, const std::vector<std::
   return text;
 }
 
-std::string to_valid_utf8(std::string_view text) {
-  if (is_valid_utf8(text)) return std::string(text);
-  // Each maximal prefix of a valid sequence that cannot be completed becomes one U+FFFD.
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size() + 8);
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    unsigned char c = s[i];
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    std::size_t need = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) need = 1;
-    else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    }
-    std::size_t len = 1;
-    while (len <= need && i + len < n) {
-      unsigned char b = s[i + len];
-      bool fits = len == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-      if (!fits) break;
-      ++len;
-    }
-    if (need > 0 && len == need + 1) out.append(text.substr(i, len));
-    else out.append(kReplacement);
-    i += len;
-  }
-  return out;
-}
-
 SecondLaunch decode_second_launch(std::string_view data) {
   std::size_t nul = data.find('\0');
   if (nul != std::string_view::npos) data = data.substr(0, nul);

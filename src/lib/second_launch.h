@@ -15,6 +15,7 @@
 
 #include "env.h"
 #include "pending_opens.h"
+#include "utf8_text.h"
 
 namespace tessaline {
 
@@ -38,9 +39,6 @@ std::string encode_second_launch(const std::string& cwd, const std::vector<std::
 /// invalid UTF-8 sequence by U+FFFD, and splits it at every "|": the first piece is the
 /// working folder, the rest are the arguments. A "|" inside an argument splits it.
 SecondLaunch decode_second_launch(std::string_view data);
-
-/// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_valid_utf8(std::string_view text);
 
 /// The normalised form of `arg` when it is a URL whose scheme is one of `schemes` (compared
 /// without letter case); nothing otherwise.

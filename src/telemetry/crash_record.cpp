@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "utf8.h"
+#include "utf8_text.h"
 
 namespace tessaline::telemetry {
 
@@ -43,7 +43,7 @@ void FdSink::write_out(const char* data, size_t size) {
 }
 
 void append_valid_utf8(RecordSink& sink, std::string_view text) {
-  for_each_valid_utf8_run(text, [&](const char* p, size_t n) { sink.append(p, n); });
+  for_each_valid_utf8_run(text, Replacement::per_byte, [&](const char* p, size_t n) { sink.append(p, n); });
 }
 
 namespace {

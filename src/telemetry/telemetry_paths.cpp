@@ -8,7 +8,7 @@
 #include <unicode/uchar.h>
 
 #include "env.h"
-#include "utf8.h"
+#include "utf8_text.h"
 
 namespace tessaline::telemetry {
 
@@ -130,6 +130,7 @@ std::string quoted_form(std::string_view text) {
   for (size_t i = 0, n = 0; i < text.size(); i += n) {
     const int32_t c = decode_utf8(text.substr(i), n);
     if (c < 0) {
+      n = 1;  // each byte of an ill-formed part is shown by itself
       std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(text[i]));
       out += buf;
       continue;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <unicode/uchar.h>
 
-#include "utf8.h"
+#include "utf8_text.h"
 
 namespace tessaline::telemetry {
 
@@ -160,7 +160,7 @@ CommandReply TelemetryStore::take(std::string_view bucket) {
     const std::string path = join_path(folder.value(), name);
     std::optional<std::string> text = read_whole_file(path);
     if (!text || !is_valid_utf8(*text)) continue;  // stays for the next take
-    const std::string id = to_valid_utf8(std::string_view(name).substr(0, name.rfind('.')));
+    const std::string id = to_valid_utf8(std::string_view(name).substr(0, name.rfind('.')), Replacement::per_byte);
     entries.push_back(json::array({id, std::move(*text), mtime_ms_of(path)}));
     ::unlink(path.c_str());  // a failed deletion only means the entry comes back next time
   }
