@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <stdexcept>
 
@@ -83,13 +84,54 @@ bool constant_time_equal(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+struct Bridge::OrderedLane {
+  struct Job {
+    std::string name;
+    CommandHandler run;
+    bool on_worker;
+    nlohmann::json args;
+    ReplySink reply;
+  };
+  std::deque<Job> jobs;
+  bool worker_busy = false;
+
+  // Runs the queue from its front: main-thread jobs at once, the next worker job on the pool,
+  // whose answer comes back to the main thread before anything after it runs.
+  static void pump(const std::shared_ptr<OrderedLane>& lane, TaskRunner& runner) {
+    while (!lane->jobs.empty() && !lane->worker_busy) {
+      Job& job = lane->jobs.front();
+      if (!job.on_worker) {
+        Job done = std::move(job);
+        lane->jobs.pop_front();
+        done.reply(guarded(done.name, done.run, done.args));
+        continue;
+      }
+      lane->worker_busy = true;
+      std::weak_ptr<OrderedLane> weak = lane;
+      runner.run_on_worker([weak, &runner, name = job.name, run = job.run, args = std::move(job.args)]() {
+        auto result = std::make_shared<CommandReply>(guarded(name, run, args));
+        runner.post_to_main([weak, &runner, result]() {
+          auto lane = weak.lock();
+          if (!lane || lane->jobs.empty()) return;
+          Job done = std::move(lane->jobs.front());
+          lane->jobs.pop_front();
+          lane->worker_busy = false;
+          done.reply(std::move(*result));
+          pump(lane, runner);
+        });
+      });
+    }
+  }
+};
+
 Bridge::Bridge(const CommandTable& commands, OperationPolicy policy, std::string launch_key, std::string app_origin,
                TaskRunner& runner)
     : commands_(commands),
       policy_(std::move(policy)),
       launch_key_(std::move(launch_key)),
       app_origin_(std::move(app_origin)),
-      runner_(runner) {}
+      runner_(runner),
+      lane_(std::make_shared<OrderedLane>()) {}
 
 void Bridge::add_facility_op(std::string operation_key, FacilityOp op) {
   facility_ops_[std::move(operation_key)] = std::move(op);
@@ -136,7 +178,11 @@ void Bridge::handle(const BridgeCall& call, ReplySink reply) {
 }
 
 void Bridge::run_command(const std::string& name, const CommandEntry& entry, nlohmann::json args, ReplySink reply) {
-  if (entry.thread == CommandThread::main) return reply(guarded(name, entry.run, args));
+  if (entry.thread != CommandThread::worker_pool) {
+    if (entry.thread == CommandThread::main && lane_->jobs.empty()) return reply(guarded(name, entry.run, args));
+    lane_->jobs.push_back({name, entry.run, entry.thread == CommandThread::in_order, std::move(args), std::move(reply)});
+    return OrderedLane::pump(lane_, runner_);
+  }
   // The pool runs the body; the answer goes back to the main thread, where replies are sent.
   TaskRunner& runner = runner_;
   runner.run_on_worker([&runner, name, run = entry.run, args = std::move(args), reply = std::move(reply)]() mutable {

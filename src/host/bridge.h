@@ -51,8 +51,10 @@ class Bridge {
   /// Makes a facility operation reachable as `operation_key` ("plugin:dialog|message").
   void add_facility_op(std::string operation_key, FacilityOp op);
 
-  /// Answers `call` exactly once through `reply`: at once for main-thread commands (so they are
-  /// answered in the order issued), after the pool ran it for worker-pool commands.
+  /// Answers `call` exactly once through `reply`, on the main thread. Main-thread and in-order
+  /// commands are answered in the order issued: a main-thread command at once unless earlier
+  /// in-order work is still running, in-order commands one at a time on a worker; worker-pool
+  /// commands whenever the pool is done.
   void handle(const BridgeCall& call, ReplySink reply);
 
   const std::string& launch_key() const { return launch_key_; }
@@ -60,12 +62,16 @@ class Bridge {
  private:
   void run_command(const std::string& name, const CommandEntry& entry, nlohmann::json args, ReplySink reply);
 
+  /// The commands waiting for their turn, first the one running on a worker (if any).
+  struct OrderedLane;
+
   const CommandTable& commands_;
   OperationPolicy policy_;
   std::string launch_key_;
   std::string app_origin_;
   TaskRunner& runner_;
   std::map<std::string, FacilityOp, std::less<>> facility_ops_;
+  std::shared_ptr<OrderedLane> lane_;
 };
 
 /// The reply as the page script decodes it: "j" + JSON text, "b" + base64 bytes, "e" + error.

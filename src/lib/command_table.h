@@ -47,8 +47,10 @@ struct CommandReply {
 /// Runs one command on its argument record. Must not throw; argument errors are replies.
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 
-/// Where a command runs: on the main thread (and so in call order), or on the worker pool.
-enum class CommandThread { main, worker_pool };
+/// Where a command runs: on the main thread; on a worker, one at a time in call order (file
+/// work that must not hold the window); or on the worker pool, answered whenever it is done.
+/// Main-thread and in-order commands are answered in the order they were called.
+enum class CommandThread { main, in_order, worker_pool };
 
 /// How the channel hands byte arguments to a command: as JSON arrays of integers, or packed
 /// into binary values (much cheaper for megabytes; the command must read its bytes with

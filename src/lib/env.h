@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaline {
 
@@ -42,6 +43,14 @@ class Env {
   virtual int unlink(const std::string& path) = 0;
   virtual int mkdir(const std::string& path, mode_t mode) = 0;
   virtual int chmod(const std::string& path, mode_t mode) = 0;
+  /// The text a symbolic link holds (its target, unresolved).
+  virtual int readlink(const std::string& path, std::string& target) = 0;
+  /// The names in a folder, without "." and "..", in no particular order.
+  virtual int list_folder(const std::string& path, std::vector<std::string>& names) = 0;
+  /// The process's file-creation mask, read without changing it.
+  virtual mode_t umask() = 0;
+  /// `n` bytes from the system's random source (filled with whatever it gave on failure).
+  virtual int random_bytes(void* buf, std::size_t n) = 0;
   /// The variable's value, or nothing when it is not set. Read afresh on every call.
   virtual std::optional<std::string> getenv(const std::string& name) = 0;
 };
@@ -68,6 +77,12 @@ class EnvWrapper : public Env {
   int unlink(const std::string& path) override { return target_.unlink(path); }
   int mkdir(const std::string& path, mode_t mode) override { return target_.mkdir(path, mode); }
   int chmod(const std::string& path, mode_t mode) override { return target_.chmod(path, mode); }
+  int readlink(const std::string& path, std::string& target) override { return target_.readlink(path, target); }
+  int list_folder(const std::string& path, std::vector<std::string>& names) override {
+    return target_.list_folder(path, names);
+  }
+  mode_t umask() override { return target_.umask(); }
+  int random_bytes(void* buf, std::size_t n) override { return target_.random_bytes(buf, n); }
   std::optional<std::string> getenv(const std::string& name) override { return target_.getenv(name); }
 
  protected:

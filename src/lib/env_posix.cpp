@@ -1,9 +1,12 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "env.h"
 
@@ -50,6 +53,55 @@ class PosixEnv final : public Env {
   int unlink(const std::string& path) override { return result(::unlink(path.c_str())); }
   int mkdir(const std::string& path, mode_t mode) override { return result(::mkdir(path.c_str(), mode)); }
   int chmod(const std::string& path, mode_t mode) override { return result(::chmod(path.c_str(), mode)); }
+  int readlink(const std::string& path, std::string& target) override {
+    std::string buf(256, '\0');
+    for (;;) {
+      ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+      if (n < 0) return errno;
+      if (static_cast<std::size_t>(n) < buf.size()) {
+        buf.resize(static_cast<std::size_t>(n));
+        target = std::move(buf);
+        return 0;
+      }
+      buf.resize(buf.size() * 2);
+    }
+  }
+  int list_folder(const std::string& path, std::vector<std::string>& names) override {
+    DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+    if (!dir) return errno;
+    names.clear();
+    errno = 0;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string_view name(entry->d_name);
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    int err = errno;
+    ::closedir(dir);
+    return err;
+  }
+  mode_t umask() override {
+    // umask(2) can only be read by setting it, which races with other threads creating files;
+    // the kernel reports it in the process status instead.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+  }
+  int random_bytes(void* buf, std::size_t n) override {
+    auto* p = static_cast<unsigned char*>(buf);
+    while (n > 0) {
+      ssize_t got = ::getrandom(p, n, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      p += got;
+      n -= static_cast<std::size_t>(got);
+    }
+    return 0;
+  }
   std::optional<std::string> getenv(const std::string& name) override {
     const char* value = ::getenv(name.c_str());
     if (!value) return std::nullopt;

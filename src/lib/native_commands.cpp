@@ -31,7 +31,7 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
     auto text = read_text_file(*context.env, *path);
     if (!text.ok()) return CommandReply::fail(text.error());
     return CommandReply::ok(std::move(text.value()));
-  });
+  }, CommandThread::in_order);
 
   table.add("read_binary_file", [&context](const nlohmann::json& record) {
     CallArgs args("read_binary_file", record);
@@ -40,7 +40,7 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
     auto bytes = read_binary_file(*context.env, *path);
     if (!bytes.ok()) return CommandReply::fail(bytes.error());
     return CommandReply::raw(std::move(bytes.value()));
-  });
+  }, CommandThread::in_order);
 
   table.add("write_text_file", [&context](const nlohmann::json& record) {
     CallArgs args("write_text_file", record);
@@ -49,7 +49,7 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
     if (!contents) return CommandReply::fail(*args.refusal());
     const auto* data = reinterpret_cast<const uint8_t*>(contents->data());
     return done(write_atomic(*context.env, *path, std::span<const uint8_t>(data, contents->size())));
-  });
+  }, CommandThread::in_order);
 
   table.add("write_binary_file", [&context](const nlohmann::json& record) {
     CallArgs args("write_binary_file", record);
@@ -57,14 +57,14 @@ void register_native_commands(CommandTable& table, NativeCommandContext& context
     auto bytes = args.bytes("bytes");
     if (!bytes) return CommandReply::fail(*args.refusal());
     return done(write_atomic(*context.env, *path, *bytes));
-  }, CommandThread::main, ByteArgs::packed);
+  }, CommandThread::in_order, ByteArgs::packed);
 
   table.add("path_exists", [&context](const nlohmann::json& record) {
     CallArgs args("path_exists", record);
     auto path = args.text("path");
     if (!path) return CommandReply::fail(*args.refusal());
     return CommandReply::ok(is_regular_file(*context.env, *path));
-  });
+  }, CommandThread::in_order);
 
   table.add(
       "print_pdf",

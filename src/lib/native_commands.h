@@ -17,8 +17,9 @@ struct NativeCommandContext {
   PrintSetup print;
 };
 
-/// Adds read_text_file, read_binary_file, write_text_file, write_binary_file, path_exists,
-/// print_pdf (worker pool), take_pending_opens, bookmark_paths and restore_bookmarks to `table`.
+/// Adds read_text_file, read_binary_file, write_text_file, write_binary_file and path_exists (in
+/// call order on a worker, so file work never holds the window), print_pdf (worker pool),
+/// take_pending_opens, bookmark_paths and restore_bookmarks to `table`.
 /// Each takes its arguments in its fixed order and answers refusals with the channel's texts.
 void register_native_commands(CommandTable& table, NativeCommandContext& context);
 

@@ -44,30 +44,27 @@ void ignoring_failure(const F& action) {
 }  // namespace
 
 std::string encode_second_launch(const std::string& cwd, const std::vector<std::string>& args) {
+  // Neither a folder nor an argument can hold a NUL byte, so each piece ends at one and every
+  // other byte, "|" included, travels as it is.
   std::string text = cwd;
-  for (const auto& arg : args) {
-    text += '|';
-    text += arg;
-  }
   text += '\0';
+  for (const auto& arg : args) {
+    text += arg;
+    text += '\0';
+  }
   return text;
 }
 
 SecondLaunch decode_second_launch(std::string_view data) {
-  std::size_t nul = data.find('\0');
-  if (nul != std::string_view::npos) data = data.substr(0, nul);
-  const std::string text = to_valid_utf8(data);
   SecondLaunch launch;
-  std::size_t start = 0;
   bool first = true;
-  for (;;) {
-    std::size_t bar = text.find('|', start);
-    std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+  // Each piece ends at a NUL; bytes after the last one are not a whole piece and are dropped.
+  for (std::size_t nul = data.find('\0'); nul != std::string_view::npos; nul = data.find('\0')) {
+    std::string piece = to_valid_utf8(data.substr(0, nul));
     if (first) launch.cwd = std::move(piece);
     else launch.args.push_back(std::move(piece));
     first = false;
-    if (bar == std::string::npos) break;
-    start = bar + 1;
+    data.remove_prefix(nul + 1);
   }
   return launch;
 }

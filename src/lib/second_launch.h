@@ -32,12 +32,13 @@ struct SecondLaunch {
   std::string cwd;
 };
 
-/// The message text: the working folder, then "|" and each argument, then one NUL byte.
+/// The message text: the working folder, then each argument, each of them ended by a NUL
+/// byte (neither can hold one), so that every file name travels intact.
 std::string encode_second_launch(const std::string& cwd, const std::vector<std::string>& args);
 
-/// Reads a message text up to its first NUL (all of it when there is none), replacing every
-/// invalid UTF-8 sequence by U+FFFD, and splits it at every "|": the first piece is the
-/// working folder, the rest are the arguments. A "|" inside an argument splits it.
+/// The pieces of a message text, each ended by a NUL, with every invalid UTF-8 sequence
+/// replaced by U+FFFD: the first is the working folder, the rest are the arguments. Bytes
+/// after the last NUL are dropped; a text without any NUL names nothing.
 SecondLaunch decode_second_launch(std::string_view data);
 
 /// The normalised form of `arg` when it is a URL whose scheme is one of `schemes` (compared

@@ -1,15 +1,18 @@
 #include "single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 #include "file_commands.h"
 
@@ -19,9 +22,32 @@ namespace {
 
 // A command line is at most a few MiB; anything longer is not a later start of ours.
 constexpr uint32_t kMaxMessage = 16u << 20;
-// A peer that connects and then stalls must not hold the window's main thread for long.
+// The later start's own limit on talking to a running instance that does not answer.
 constexpr int kPeerTimeoutSeconds = 5;
 constexpr uint32_t kAnswer = 1;
+// Later starts being read at once; a flood of connections past this is dropped unheard.
+constexpr int kMaxReaders = 8;
+
+using Clock = std::chrono::steady_clock;
+
+// Reads exactly `n` bytes before `deadline`; false on a timeout, an error or the peer's end.
+bool read_before(int fd, void* data, std::size_t n, Clock::time_point deadline) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    int rc = ::poll(&ready, 1, static_cast<int>(left));
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc <= 0) return false;
+    ssize_t r = ::recv(fd, p, n, MSG_DONTWAIT);
+    if (r < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
 
 struct Header {
   uint32_t kind;
@@ -81,6 +107,7 @@ bool forward(const std::string& socket_path, const std::string& cwd, const std::
   if (fd < 0) return false;
   bool reached = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && peer_is_this_user(fd);
   if (reached) {
+    set_timeouts(fd);
     const std::string text = encode_second_launch(cwd, argv);
     Header header{kSecondLaunchKind, static_cast<uint32_t>(text.size())};
     uint32_t answer = 0;
@@ -112,9 +139,56 @@ int listen_at(const std::string& socket_path) {
 
 }  // namespace
 
+struct SecondLaunchListener::Readers {
+  std::function<void(SecondLaunch)> on_launch;
+  PostToMain post;
+  std::chrono::milliseconds deadline;
+  std::atomic<int> active{0};
+};
+
+namespace {
+
+// One connection, on a thread of its own: the whole message before the deadline, then the
+// main loop runs the callback and answers. The fd is closed on every road.
+void read_later_start(std::shared_ptr<SecondLaunchListener::Readers> readers, int client) {
+  const auto deadline = Clock::now() + readers->deadline;
+  Header header{};
+  std::string text;
+  bool whole = read_before(client, &header, sizeof header, deadline) && header.length <= kMaxMessage;
+  if (whole) {
+    text.resize(header.length);
+    whole = read_before(client, text.data(), text.size(), deadline);
+  }
+  readers->active.fetch_sub(1);
+  if (!whole) {
+    ::close(client);
+    return;
+  }
+  const bool deliver = header.kind == kSecondLaunchKind;
+  readers->post([readers, client, deliver, text = std::move(text)]() {
+    if (deliver && readers->on_launch) {
+      try {
+        readers->on_launch(decode_second_launch(text));
+      } catch (...) {
+        // The callback ignores its own failures; nothing may escape into the main loop.
+      }
+    }
+    // Four bytes into an idle socket never block; a peer gone meanwhile is no one's concern.
+    ::send(client, &kAnswer, sizeof kAnswer, MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(client);
+  });
+}
+
+}  // namespace
+
 SecondLaunchListener::SecondLaunchListener(int lock_fd, int listen_fd, std::string socket_path,
-                                           std::function<void(SecondLaunch)> on_launch)
-    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), on_launch_(std::move(on_launch)) {}
+                                           std::function<void(SecondLaunch)> on_launch, PostToMain post,
+                                           std::chrono::milliseconds deadline)
+    : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)), readers_(std::make_shared<Readers>()) {
+  readers_->on_launch = std::move(on_launch);
+  readers_->post = std::move(post);
+  readers_->deadline = deadline;
+}
 
 SecondLaunchListener::~SecondLaunchListener() {
   if (listen_fd_ >= 0) {
@@ -131,31 +205,24 @@ void SecondLaunchListener::handle_ready() {
       if (errno == EINTR) continue;
       return;  // EAGAIN: nobody else waiting
     }
-    serve(client);
-    ::close(client);
-  }
-}
-
-void SecondLaunchListener::serve(int client) {
-  if (!peer_is_this_user(client)) return;
-  set_timeouts(client);
-  Header header{};
-  if (!read_fully(client, &header, sizeof header) || header.length > kMaxMessage) return;
-  std::string text(header.length, '\0');
-  if (!read_fully(client, text.data(), text.size())) return;
-  if (header.kind == kSecondLaunchKind && on_launch_) {
+    if (!peer_is_this_user(client) || !readers_->post || readers_->active.load() >= kMaxReaders) {
+      ::close(client);
+      continue;
+    }
+    readers_->active.fetch_add(1);
     try {
-      on_launch_(decode_second_launch(text));
+      std::thread(read_later_start, readers_, client).detach();
     } catch (...) {
-      // The callback ignores its own failures; nothing may escape into the main loop.
+      readers_->active.fetch_sub(1);
+      ::close(client);
     }
   }
-  write_fully(client, &kAnswer, sizeof kAnswer);
 }
 
 InstanceStart forward_or_become(const std::string& folder, const std::string& identifier,
                                 const std::vector<std::string>& argv, const std::string& cwd,
-                                std::function<void(SecondLaunch)> on_launch) {
+                                std::function<void(SecondLaunch)> on_launch, PostToMain post,
+                                std::chrono::milliseconds deadline) {
   InstanceStart start;
   const std::string lock_path = folder + "/" + identifier + "-sim";
   const std::string socket_path = folder + "/" + identifier + "-siw";
@@ -173,10 +240,11 @@ InstanceStart forward_or_become(const std::string& folder, const std::string& id
   int listen_fd = listen_at(socket_path);
   if (listen_fd < 0) {
     // Keep the lock anyway: this is the running instance, later starts then run alone.
-    start.listener = std::make_unique<SecondLaunchListener>(lock_fd, -1, socket_path, nullptr);
+    start.listener = std::make_unique<SecondLaunchListener>(lock_fd, -1, socket_path, nullptr, nullptr);
     return start;
   }
-  start.listener = std::make_unique<SecondLaunchListener>(lock_fd, listen_fd, socket_path, std::move(on_launch));
+  start.listener = std::make_unique<SecondLaunchListener>(lock_fd, listen_fd, socket_path, std::move(on_launch),
+                                                          std::move(post), deadline);
   return start;
 }
 

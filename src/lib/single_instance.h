@@ -4,6 +4,7 @@
 // (kind 1542, the text of second_launch.h), waits for the answer 1 and ends with exit code 0.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,12 +14,23 @@
 
 namespace tessaline {
 
+/// Runs a task later on the main thread (the event loop), in the order posted. Thread safe.
+using PostToMain = std::function<void(std::function<void()>)>;
+
+/// How long a later start may take to send its whole message.
+inline constexpr std::chrono::milliseconds kSecondLaunchDeadline{5000};
+
 /// The running instance's side: owns the lock and the listening socket until destroyed (the
 /// socket's name is removed then; the lock file stays, unlocked). A main loop watches `fd()`
-/// and calls `handle_ready` on its thread. Not thread safe: use from that one thread.
+/// and calls `handle_ready` on its thread, which only accepts: each connection is read on a
+/// thread of its own, under one deadline for the whole message, so a peer that stalls or
+/// trickles never holds the main loop. A complete message is handed to the main loop through
+/// `post`, where the callback runs before the answer 1 is sent (so the later start waits for
+/// it). The listener object itself is not thread safe: use it from the main loop's thread.
 class SecondLaunchListener {
  public:
-  SecondLaunchListener(int lock_fd, int listen_fd, std::string socket_path, std::function<void(SecondLaunch)> on_launch);
+  SecondLaunchListener(int lock_fd, int listen_fd, std::string socket_path, std::function<void(SecondLaunch)> on_launch,
+                       PostToMain post, std::chrono::milliseconds deadline = kSecondLaunchDeadline);
   ~SecondLaunchListener();
   SecondLaunchListener(const SecondLaunchListener&) = delete;
   SecondLaunchListener& operator=(const SecondLaunchListener&) = delete;
@@ -28,18 +40,20 @@ class SecondLaunchListener {
   /// socket could not be made: then there is nothing to watch.
   int fd() const { return listen_fd_; }
 
-  /// Serves every later start waiting to connect: a peer of another user is dropped unheard;
-  /// a message of kind 1542 is decoded and handed to the callback, which runs before the answer
-  /// 1 is sent (so the later start waits for it). Other kinds are answered 1 and ignored.
+  /// Accepts every later start waiting to connect, without reading: a peer of another user is
+  /// dropped unheard, the others are read off this thread (at most a few at once; more are
+  /// dropped). A message of kind 1542 reaches the callback; other kinds are answered 1 and
+  /// ignored; an incomplete message by the deadline is dropped unanswered.
   void handle_ready();
 
- private:
-  void serve(int client);
+  /// The state the reading threads share with the listener.
+  struct Readers;
 
+ private:
   int lock_fd_;
   int listen_fd_;
   std::string socket_path_;
-  std::function<void(SecondLaunch)> on_launch_;
+  std::shared_ptr<Readers> readers_;
 };
 
 /// What the start of this process decided.
@@ -55,10 +69,11 @@ struct InstanceStart {
 /// connects to its socket (checking that the peer is this user), sends `cwd` and `argv`, waits
 /// for the answer and answers forwarded. When the lock is free, becomes the running instance
 /// and listens. When the lock is held but the socket cannot be reached, goes on without a
-/// listener. `on_launch` receives later starts on the thread that calls `handle_ready`.
+/// listener. `on_launch` receives later starts on the main loop, through `post`.
 InstanceStart forward_or_become(const std::string& folder, const std::string& identifier,
                                 const std::vector<std::string>& argv, const std::string& cwd,
-                                std::function<void(SecondLaunch)> on_launch);
+                                std::function<void(SecondLaunch)> on_launch, PostToMain post,
+                                std::chrono::milliseconds deadline = kSecondLaunchDeadline);
 
 /// This process's working folder as UTF-8 text, or "" when it cannot be read or is not valid UTF-8.
 std::string current_folder_text();

@@ -26,13 +26,15 @@ Facility single_instance_facility(SingleInstanceSetup setup) {
     context->window.focus = handle.show_main_window;
 
     InstanceStart start = forward_or_become(folder.value(), config.identifier, setup.argv, current_folder_text(),
-                                            [context](SecondLaunch launch) { on_second_instance(launch, *context); });
+                                            [context](SecondLaunch launch) { on_second_instance(launch, *context); },
+                                            handle.post_to_main, setup.deadline);
     if (start.forwarded) return {0};
     *listener = std::move(start.listener);
     if (*listener && (*listener)->fd() >= 0) {
-      // Later starts are served from the event loop, so on_second_instance runs on the main
-      // thread. Without a loop to watch with, holding the lock would leave them waiting for good.
-      if (handle.watch_readable)
+      // Later starts are accepted from the event loop and delivered to it, so on_second_instance
+      // runs on the main thread. Without a loop to watch with, holding the lock would leave them
+      // waiting for good.
+      if (handle.watch_readable && handle.post_to_main)
         handle.watch_readable((*listener)->fd(), [listener] { (*listener)->handle_ready(); });
       else
         listener->reset();

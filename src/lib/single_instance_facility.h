@@ -10,6 +10,7 @@
 #include "env.h"
 #include "pending_opens.h"
 #include "second_launch.h"
+#include "single_instance.h"
 #include "startup.h"
 
 namespace tessaline {
@@ -23,12 +24,15 @@ struct SingleInstanceSetup {
   /// The deep-link facility's current link; may be null.
   DeepLinkState* deep_link = nullptr;
   Env* env = &Env::posix();
+  /// How long a later start may take to send its message.
+  std::chrono::milliseconds deadline = kSecondLaunchDeadline;
 };
 
 /// The facility. Its start answers exit code 0 when a running instance took this start over;
 /// otherwise this process becomes the running instance (or, when the exchange is unavailable,
-/// goes on alone). Later starts are served on the main thread through the handle's
-/// `watch_readable`; a framework without one gets no exchange (each start then runs alone).
+/// goes on alone). Later starts are accepted through the handle's `watch_readable`, read off the
+/// main thread and handled on it through `post_to_main`; a framework without both gets no
+/// exchange (each start then runs alone).
 Facility single_instance_facility(SingleInstanceSetup setup);
 
 }  // namespace tessaline

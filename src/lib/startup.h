@@ -33,6 +33,9 @@ struct AppHandle {
   /// the rest of the run. The fd stays the caller's and must stay open while the loop runs;
   /// `on_ready` must not throw. Empty when the framework has no event loop to watch with.
   std::function<void(int fd, std::function<void()> on_ready)> watch_readable;
+  /// Runs a task later on the main thread, in the order posted; callable from any thread.
+  /// Empty when the framework has no event loop.
+  std::function<void(std::function<void()>)> post_to_main;
 };
 
 /// One facility, addressed by the page as "plugin:{name}|{op}". `init` runs while the

@@ -41,6 +41,7 @@ Framework::BuildOutcome GtkFramework::build(AppBuilder& builder, const AppConfig
     });
   };
   handle_.watch_readable = [this](int fd, std::function<void()> on_ready) { watch_readable(fd, std::move(on_ready)); };
+  handle_.post_to_main = [this](std::function<void()> task) { runner_->post_to_main(std::move(task)); };
 
   // The facilities in registration order; the second-launch one may end the start here.
   for (auto& facility : builder.facilities) {

@@ -40,6 +40,14 @@ class BridgeTest : public ::testing::Test {
     table.add("throws", [](const nlohmann::json&) -> CommandReply { throw std::runtime_error("boom"); });
     table.add("pooled", [](const nlohmann::json& args) { return CommandReply::ok(args.value("n", 0)); },
               CommandThread::worker_pool);
+    table.add("ordered", [this](const nlohmann::json& args) {
+      ran.push_back("ordered " + std::to_string(args.value("n", 0)));
+      return CommandReply::ok(args.value("n", 0));
+    }, CommandThread::in_order);
+    table.add("logged", [this](const nlohmann::json& args) {
+      ran.push_back("logged " + std::to_string(args.value("n", 0)));
+      return CommandReply::ok(args.value("n", 0));
+    });
     // Tells how its `bytes` argument arrived: packed, or as a JSON array.
     table.add(
         "takes_bytes",
@@ -71,6 +79,7 @@ class BridgeTest : public ::testing::Test {
     return answer;
   }
 
+  std::vector<std::string> ran;  // bodies of "ordered" and "logged", in the order they ran
   CommandTable table;
   ManualRunner runner;
   std::vector<std::string> policy_asked;
@@ -179,6 +188,34 @@ TEST_F(BridgeTest, MainThreadCommandsAnswerAtOnceInOrderAndPoolCommandsFromTheMa
   EXPECT_EQ(answers.size(), 2u) << "the pool never answers from its own thread";
   runner.drain();
   EXPECT_EQ(answers.back(), "j1");
+}
+
+TEST_F(BridgeTest, InOrderCommandsRunOneAtATimeOffTheMainThreadAndEveryAnswerKeepsCallOrder) {
+  std::vector<std::string> answers;
+  auto sink = [&](CommandReply r) { answers.push_back(encode_reply(r)); };
+  bridge.handle(call("ordered", R"({"n":1})"), sink);
+  bridge.handle(call("ordered", R"({"n":2})"), sink);
+  bridge.handle(call("logged", R"({"n":3})"), sink);  // a main-thread command waits its turn
+  bridge.handle(call("pooled", R"({"n":9})"), sink);  // the pool keeps no order
+  EXPECT_TRUE(answers.empty()) << "the caller is never held by file work";
+  ASSERT_EQ(runner.pool.size(), 2u) << "one in-order command at a time, beside the pooled one";
+
+  // The first in-order body runs on the worker; its answer comes from the main thread, and only
+  // then does the next one start.
+  runner.pool.front()();
+  runner.pool.pop_front();
+  EXPECT_EQ(ran, std::vector<std::string>{"ordered 1"});
+  EXPECT_TRUE(runner.pool.size() == 1u && answers.empty());
+  runner.drain();
+  EXPECT_EQ(ran, (std::vector<std::string>{"ordered 1", "ordered 2", "logged 3"}));
+  ASSERT_EQ(answers.size(), 4u);
+  std::erase(answers, "j9");
+  EXPECT_EQ(answers, (std::vector<std::string>{"j1", "j2", "j3"}));
+
+  // With nothing in order pending, a main-thread command answers at once again.
+  answers.clear();
+  bridge.handle(call("logged", R"({"n":4})"), sink);
+  EXPECT_EQ(answers, std::vector<std::string>{"j4"});
 }
 
 TEST(Base64Test, StandardAlphabetWithPadding) {

@@ -43,8 +43,12 @@ class NativeCommands : public ::testing::Test {
 };
 
 TEST_F(NativeCommands, RegistersTheProgramsCommandsOnTheirThreads) {
-  for (const char* name : {"read_text_file", "read_binary_file", "write_text_file", "write_binary_file", "path_exists",
-                           "take_pending_opens", "bookmark_paths", "restore_bookmarks"}) {
+  // File work runs off the main thread, one command at a time in call order.
+  for (const char* name : {"read_text_file", "read_binary_file", "write_text_file", "write_binary_file", "path_exists"}) {
+    ASSERT_NE(table_.find(name), nullptr) << name;
+    EXPECT_EQ(table_.find(name)->thread, CommandThread::in_order) << name;
+  }
+  for (const char* name : {"take_pending_opens", "bookmark_paths", "restore_bookmarks"}) {
     ASSERT_NE(table_.find(name), nullptr) << name;
     EXPECT_EQ(table_.find(name)->thread, CommandThread::main) << name;
   }

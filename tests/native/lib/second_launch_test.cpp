@@ -13,25 +13,24 @@ using nlohmann::json;
 using testing::TempFolder;
 using testing::write_file;
 
-TEST(SecondLaunchMessage, EncodesFolderAndArgumentsEndedByNul) {
+TEST(SecondLaunchMessage, EachPieceEndsAtANulSoAnyFileNameTravelsIntact) {
+  using namespace std::string_literals;
   EXPECT_EQ(encode_second_launch("/home/ann", {"/usr/bin/tessaline", "Pilot.fountain"}),
-            std::string("/home/ann|/usr/bin/tessaline|Pilot.fountain\0", 44));
-  EXPECT_EQ(encode_second_launch("", {}), std::string("\0", 1));
-}
+            "/home/ann\0/usr/bin/tessaline\0Pilot.fountain\0"s);
+  EXPECT_EQ(encode_second_launch("", {}), "\0"s);
 
-TEST(SecondLaunchMessage, DecodesUpToTheFirstNulSplittingAtEveryBar) {
   struct Case {
     std::string data;
     std::string cwd;
     std::vector<std::string> args;
   } cases[] = {
-      {std::string("/home/ann|tessaline|a.fountain\0ignored|x", 40), "/home/ann", {"tessaline", "a.fountain"}},
-      {"/w|tessaline|bkftessa://auth?x=a|b", "/w", {"tessaline", "bkftessa://auth?x=a", "b"}},
-      {"|tessaline", "", {"tessaline"}},
-      {"/w|tessaline||", "/w", {"tessaline", "", ""}},
-      {"/w", "/w", {}},
+      {"/home/ann\0tessaline\0a.fountain\0cut sho"s, "/home/ann", {"tessaline", "a.fountain"}},
+      {"\0tessaline\0"s, "", {"tessaline"}},
+      {"/w\0tessaline\0\0\0"s, "/w", {"tessaline", "", ""}},
+      {"/w\0"s, "/w", {}},
+      {"no terminator", "", {}},
       {"", "", {}},
-      {"/caf\xE9|tessaline|\xC3\xA9t\xE9\xE2\x80", "/caf\xEF\xBF\xBD",
+      {"/caf\xE9\0tessaline\0\xC3\xA9t\xE9\xE2\x80\0"s, "/caf\xEF\xBF\xBD",
        {"tessaline", "\xC3\xA9t\xEF\xBF\xBD\xEF\xBF\xBD"}},
   };
   for (const auto& c : cases) {
@@ -39,8 +38,11 @@ TEST(SecondLaunchMessage, DecodesUpToTheFirstNulSplittingAtEveryBar) {
     EXPECT_EQ(launch.cwd, c.cwd) << ::testing::PrintToString(c.data);
     EXPECT_EQ(launch.args, c.args) << ::testing::PrintToString(c.data);
   }
-  const SecondLaunch round = decode_second_launch(encode_second_launch("/w", {"tessaline", "a b.fdx"}));
-  EXPECT_EQ(round.args, (std::vector<std::string>{"tessaline", "a b.fdx"}));
+  // Names with the characters a separator could have been: bars, spaces, line breaks.
+  const std::vector<std::string> args = {"tessaline", "a|b.fountain", "a b.fdx", "line\nbreak.txt", "", "|"};
+  const SecondLaunch round = decode_second_launch(encode_second_launch("/w|x", args));
+  EXPECT_EQ(round.cwd, "/w|x");
+  EXPECT_EQ(round.args, args);
 }
 
 TEST(ToValidUtf8, ReplacesEachMaximalInvalidPrefixOnce) {
@@ -146,8 +148,10 @@ TEST_F(OnSecondInstance, DeepLinksNeedExactlyOneArgument) {
        "bkftessa://auth/callback?code=1"},
       {{"tessaline", "bkftessa://auth/callback?code=1", "extra"}, {"unminimize", "focus"}, std::nullopt},
       {{"tessaline"}, {"unminimize", "focus"}, std::nullopt},
-      // A "|" in the URL split it into two arguments on the way: neither a link nor a file.
-      {decode_second_launch("/w|tessaline|bkftessa://auth?a=1|2").args, {"unminimize", "focus"}, std::nullopt},
+      // A "|" in the URL arrives as it was written: still one argument, still a link.
+      {decode_second_launch(encode_second_launch("/w", {"tessaline", "bkftessa://auth?a=1|2"})).args,
+       {"emit deep-link://new-url", "unminimize", "focus"},
+       "bkftessa://auth?a=1|2"},
   };
   for (const auto& c : cases) {
     DeepLinkState fresh;

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "fault_env.h"
@@ -24,13 +26,42 @@ using testing::TempFolder;
 
 constexpr const char* kId = "com.brackenfold.tessaline.desktop";
 
-// Serves the listener until `done` is ready, as the main loop would.
-template <class T>
-void serve_until(SecondLaunchListener& listener, std::future<T>& done) {
-  while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+// The test thread as the main loop: it accepts when the socket is ready and runs what the
+// reading threads hand it.
+struct TestLoop {
+  std::mutex mutex;
+  std::deque<std::function<void()>> tasks;
+  PostToMain post = [this](std::function<void()> task) {
+    std::lock_guard lock(mutex);
+    tasks.push_back(std::move(task));
+  };
+  void turn(SecondLaunchListener& listener) {
     pollfd p{listener.fd(), POLLIN, 0};
     if (::poll(&p, 1, 20) > 0) listener.handle_ready();
+    std::deque<std::function<void()>> ready;
+    {
+      std::lock_guard lock(mutex);
+      ready.swap(tasks);
+    }
+    for (auto& task : ready) task();
   }
+  template <class T>
+  void serve_until(SecondLaunchListener& listener, std::future<T>& done) {
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) turn(listener);
+  }
+};
+
+// A later start's message as it travels: the header, then the text.
+std::string wire_of(const std::string& text) {
+  std::string wire(8, '\0');
+  const uint32_t header[2] = {kSecondLaunchKind, static_cast<uint32_t>(text.size())};
+  std::memcpy(wire.data(), header, sizeof header);
+  return wire + text;
+}
+
+bool send_message(int fd, const std::string& text) {
+  const std::string wire = wire_of(text);
+  return ::send(fd, wire.data(), wire.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(wire.size());
 }
 
 int connect_to(const std::string& path) {
@@ -48,9 +79,10 @@ int connect_to(const std::string& path) {
 TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndWaitsForTheAnswer) {
   TempFolder run;
   std::vector<SecondLaunch> received;
+  TestLoop loop;
   InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/first", [&](SecondLaunch launch) {
     received.push_back(std::move(launch));
-  });
+  }, loop.post);
   ASSERT_FALSE(first.forwarded);
   ASSERT_TRUE(first.listener);
   EXPECT_TRUE(std::filesystem::exists(run / (std::string(kId) + "-sim")));
@@ -58,9 +90,9 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndWaitsForTheAnswer) {
 
   auto later = std::async(std::launch::async, [&] {
     return forward_or_become(run.path, kId, {"/usr/bin/tessaline", "a.fountain", "b.fdx"}, "/home/ann/scripts",
-                             [](SecondLaunch) { ADD_FAILURE() << "the later start must not listen"; });
+                             [](SecondLaunch) { ADD_FAILURE() << "the later start must not listen"; }, nullptr);
   });
-  serve_until(*first.listener, later);
+  loop.serve_until(*first.listener, later);
   InstanceStart second = later.get();
   EXPECT_TRUE(second.forwarded);
   EXPECT_FALSE(second.listener);
@@ -70,7 +102,7 @@ TEST(SingleInstance, ALaterStartHandsItsCommandLineOverAndWaitsForTheAnswer) {
 
   // When the running instance ends, the next start becomes the instance, despite leftovers.
   first.listener.reset();
-  InstanceStart next = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr);
+  InstanceStart next = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr, nullptr);
   EXPECT_FALSE(next.forwarded);
   EXPECT_TRUE(next.listener);
 }
@@ -79,12 +111,12 @@ TEST(SingleInstance, ALeftOverSocketIsReplacedAndALockWithoutSocketMeansAnOrdina
   TempFolder run;
   const std::string socket_path = run / (std::string(kId) + "-siw");
   testing::write_file(socket_path, "stale");
-  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr);
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", nullptr, nullptr);
   ASSERT_TRUE(first.listener);
   EXPECT_GE(first.listener->fd(), 0);
 
   ::unlink(socket_path.c_str());  // the instance's socket is gone, its lock is still held
-  InstanceStart second = forward_or_become(run.path, kId, {"tessaline", "x"}, "/", nullptr);
+  InstanceStart second = forward_or_become(run.path, kId, {"tessaline", "x"}, "/", nullptr, nullptr);
   EXPECT_FALSE(second.forwarded);
   EXPECT_FALSE(second.listener);
 }
@@ -92,7 +124,9 @@ TEST(SingleInstance, ALeftOverSocketIsReplacedAndALockWithoutSocketMeansAnOrdina
 TEST(SingleInstance, OtherKindsAreAnsweredButNotDelivered) {
   TempFolder run;
   int delivered = 0;
-  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; });
+  TestLoop loop;
+  InstanceStart first =
+      forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; }, loop.post);
   ASSERT_TRUE(first.listener);
   auto client = std::async(std::launch::async, [&] {
     int fd = connect_to(run / (std::string(kId) + "-siw"));
@@ -104,8 +138,66 @@ TEST(SingleInstance, OtherKindsAreAnsweredButNotDelivered) {
     ::close(fd);
     return answer;
   });
-  serve_until(*first.listener, client);
+  loop.serve_until(*first.listener, client);
   EXPECT_EQ(client.get(), 1u);
+  EXPECT_EQ(delivered, 0);
+}
+
+TEST(SingleInstance, APeerThatStaysSilentHoldsNoOtherStartBack) {
+  TempFolder run;
+  std::vector<SecondLaunch> received;
+  TestLoop loop;
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/",
+                                          [&](SecondLaunch launch) { received.push_back(std::move(launch)); }, loop.post);
+  ASSERT_TRUE(first.listener);
+  const std::string socket_path = run / (std::string(kId) + "-siw");
+  int silent = connect_to(socket_path);
+  ASSERT_GE(silent, 0);
+  loop.turn(*first.listener);  // accepts the silent peer, and must not wait for it
+
+  // A whole later start is served while the silent peer still says nothing.
+  auto later = std::async(std::launch::async, [&] {
+    return forward_or_become(run.path, kId, {"tessaline", "a|b.fountain"}, "/w", nullptr, nullptr).forwarded;
+  });
+  loop.serve_until(*first.listener, later);
+  EXPECT_TRUE(later.get());
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].args, (std::vector<std::string>{"tessaline", "a|b.fountain"}));
+
+  // The silent peer, speaking at last within its time, is heard too.
+  ASSERT_TRUE(send_message(silent, encode_second_launch("/s", {"tessaline", "late.fountain"})));
+  auto answered = std::async(std::launch::async, [silent] {
+    uint32_t answer = 0;
+    return ::recv(silent, &answer, sizeof answer, MSG_WAITALL) == sizeof answer && answer == 1;
+  });
+  loop.serve_until(*first.listener, answered);
+  EXPECT_TRUE(answered.get());
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[1].cwd, "/s");
+  ::close(silent);
+}
+
+TEST(SingleInstance, APeerTricklingItsMessageIsCutOffAtTheDeadlineForTheWhole) {
+  TempFolder run;
+  int delivered = 0;
+  TestLoop loop;
+  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; },
+                                          loop.post, std::chrono::milliseconds(400));
+  ASSERT_TRUE(first.listener);
+  const std::string wire = wire_of(encode_second_launch("/t", {"tessaline", "slow.fountain"}));
+  // One byte every 100 ms: each comes well within any per-read limit, the whole never does.
+  auto trickle = std::async(std::launch::async, [&] {
+    int fd = connect_to(run / (std::string(kId) + "-siw"));
+    std::size_t sent = 0;
+    for (; sent < wire.size(); ++sent) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (::send(fd, wire.data() + sent, 1, MSG_NOSIGNAL) != 1) break;
+    }
+    ::close(fd);
+    return sent;
+  });
+  loop.serve_until(*first.listener, trickle);
+  EXPECT_LT(trickle.get(), wire.size()) << "the listener kept reading past its deadline";
   EXPECT_EQ(delivered, 0);
 }
 
@@ -114,7 +206,9 @@ TEST(SingleInstance, APeerOfAnotherUserIsNotHeard) {
   TempFolder run;
   ::chmod(run.path.c_str(), 0755);
   int delivered = 0;
-  InstanceStart first = forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; });
+  TestLoop loop;
+  InstanceStart first =
+      forward_or_become(run.path, kId, {"tessaline"}, "/", [&](SecondLaunch) { ++delivered; }, loop.post);
   ASSERT_TRUE(first.listener);
   const std::string socket_path = run / (std::string(kId) + "-siw");
   ::chmod(socket_path.c_str(), 0666);  // let the stranger reach the socket, so the uid check is what stops it
@@ -137,7 +231,7 @@ TEST(SingleInstance, APeerOfAnotherUserIsNotHeard) {
     ::waitpid(child, &status, 0);
     return status;
   });
-  serve_until(*first.listener, exited);
+  loop.serve_until(*first.listener, exited);
   int status = exited.get();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the stranger got an answer";
@@ -185,10 +279,16 @@ struct LoopHandle {
   AppHandle handle;
   int fd = -1;
   std::function<void()> on_ready;
+  std::mutex mutex;
+  std::deque<std::function<void()>> posted;
   LoopHandle() {
     handle.watch_readable = [this](int watched, std::function<void()> ready) {
       fd = watched;
       on_ready = std::move(ready);
+    };
+    handle.post_to_main = [this](std::function<void()> task) {
+      std::lock_guard lock(mutex);
+      posted.push_back(std::move(task));
     };
   }
   template <class T>
@@ -196,6 +296,12 @@ struct LoopHandle {
     while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       pollfd p{fd, POLLIN, 0};
       if (::poll(&p, 1, 20) > 0) on_ready();
+      std::deque<std::function<void()>> ready;
+      {
+        std::lock_guard lock(mutex);
+        ready.swap(posted);
+      }
+      for (auto& task : ready) task();
     }
   }
 };
@@ -206,6 +312,7 @@ class SingleInstanceFacilityTest : public ::testing::Test {
     env.vars["TMPDIR"] = run.path;
     testing::write_file(run / "Pilot.fountain", "x");
     testing::write_file(run / "Second.fdx", "x");
+    testing::write_file(run / "a|b.fountain", "x");
   }
 
   // A later start with two files, made from the run folder on a thread of its own (it waits
@@ -213,7 +320,7 @@ class SingleInstanceFacilityTest : public ::testing::Test {
   std::future<std::optional<int>> later_start() {
     std::packaged_task<std::optional<int>()> task([this] {
       Facility later = single_instance_facility(
-          {{"tessaline", "Pilot.fountain", "Second.fdx"}, [] { return nullptr; }, nullptr, &env});
+          {{"tessaline", "Pilot.fountain", "Second.fdx", "a|b.fountain"}, [] { return nullptr; }, nullptr, &env});
       testing::InFolder there(run.path);  // the later start's working folder names the files
       AppHandle unused;
       return later.init(config, unused).exit_now;
@@ -251,7 +358,7 @@ TEST_F(SingleInstanceFacilityTest, ALaterStartIsServedOnTheMainLoopAndEndsWithZe
   auto later = later_start();
   loop.serve_until(later);
   EXPECT_EQ(later.get(), 0);
-  const std::vector<std::string> files = {run / "Pilot.fountain", run / "Second.fdx"};
+  const std::vector<std::string> files = {run / "Pilot.fountain", run / "Second.fdx", run / "a|b.fountain"};
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "tessaline://open-files");
   EXPECT_EQ(events[0].second, nlohmann::json(files));
