@@ -1,3 +1,4 @@
+import { isColumnMarker } from './columns';
 import { matchCue } from './cue';
 import type { LineType } from './elements';
 import { couldOpenHeading } from './patterns';
@@ -129,7 +130,8 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
       // 9. Cue: after a blank line, not a lone line with more text after it.
       if (i > 0 && contents[i - 1] === '' && !(isBlankAt(i + 1) && lastNonBlank > i)) {
         const dual = last === 0x5e; /* ^ */
-        if (matchCue(dual ? trimWhitespace(content.slice(0, -1)) : content)) {
+        // A column marker is known by its text and stays the action it is made as.
+        if (matchCue(dual ? trimWhitespace(content.slice(0, -1)) : content) && !(first === 0x2f /* / */ && isColumnMarker(content))) {
           type = 'character';
           isDual = dual;
           speechOpen = true;

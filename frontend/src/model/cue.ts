@@ -1,35 +1,21 @@
 import { isWhitespaceUnit } from './whitespace';
 
 /**
- * The cue shape (`cuePattern` in ./patterns.ts) matched by hand. The name
- * characters include the space, which the trailing whitespace also takes, so
- * the pattern itself re-scans a long run of spaces from every place in it;
- * this walk crosses the name once and answers what the pattern's two groups
- * would hold.
+ * The cue shape (`cuePattern` in ./patterns.ts) matched by hand, so that a
+ * long run of spaces is crossed once instead of being re-scanned by the
+ * pattern from every place in it.
  */
 
 /** The parts of a character cue. */
 export interface CueMatch {
   /** The character name (the pattern's group 1). */
   readonly name: string;
-  /** The parenthesised extension with the whitespace before it, or none (group 2). */
+  /** The parenthesised extensions with the whitespace before them, or none (group 2). */
   readonly extension: string | undefined;
 }
 
-function isCapital(unit: number): boolean {
-  return unit >= 0x41 && unit <= 0x5a;
-}
-
-function isNameUnit(unit: number): boolean {
-  return (
-    isCapital(unit) ||
-    (unit >= 0x30 && unit <= 0x39) ||
-    unit === 0x20 || // space
-    unit === 0x2e || // .
-    unit === 0x27 || // '
-    unit === 0x2d // -
-  );
-}
+const letter = /\p{L}/u;
+const lowerCase = /\p{Ll}/u;
 
 function allWhitespace(text: string, from: number): boolean {
   for (let i = from; i < text.length; i++) if (!isWhitespaceUnit(text.charCodeAt(i))) return false;
@@ -37,24 +23,29 @@ function allWhitespace(text: string, from: number): boolean {
 }
 
 /**
- * The cue read from a whole name: a capital, at least one more name character
- * (capitals, digits, space, ".", "'", "-"), optionally whitespace and one
- * parenthesised extension, optional whitespace, the end. None when it does not fit.
+ * The cue read from a whole line: a name that holds a letter of any script,
+ * no lower-case letter and no "(" (so "1ST COP", "MAN’S VOICE", "ZOË" and
+ * "ΑΛΕΞΗΣ" are names), then any number of parenthesised extensions, each
+ * after optional whitespace, then optional whitespace. None when it does not fit.
  */
 export function matchCue(text: string): CueMatch | undefined {
-  if (text.length < 2 || !isCapital(text.charCodeAt(0))) return undefined;
-  let nameEnd = 1;
-  while (nameEnd < text.length && isNameUnit(text.charCodeAt(nameEnd))) nameEnd++;
-  if (nameEnd < 2) return undefined;
-  // The shortest name leaves trailing spaces to the whitespace after it.
-  let shortest = nameEnd;
-  while (shortest > 2 && text.charCodeAt(shortest - 1) === 0x20) shortest--;
-  const name = text.slice(0, shortest);
-  if (allWhitespace(text, nameEnd)) return { name, extension: undefined };
-  let open = nameEnd;
-  while (open < text.length && isWhitespaceUnit(text.charCodeAt(open))) open++;
-  if (text[open] !== '(') return undefined;
-  const close = text.indexOf(')', open + 1);
-  if (close < 0 || !allWhitespace(text, close + 1)) return undefined;
-  return { name, extension: text.slice(shortest, close + 1) };
+  const open = text.indexOf('(');
+  let nameEnd = open < 0 ? text.length : open;
+  while (nameEnd > 0 && isWhitespaceUnit(text.charCodeAt(nameEnd - 1))) nameEnd--;
+  if (nameEnd === 0) return undefined;
+  const name = text.slice(0, nameEnd);
+  if (isWhitespaceUnit(name.charCodeAt(0)) || !letter.test(name) || lowerCase.test(name)) return undefined;
+  if (open < 0) return { name, extension: undefined };
+  let at = open;
+  let lastClose = -1;
+  while (at < text.length) {
+    while (at < text.length && isWhitespaceUnit(text.charCodeAt(at))) at++;
+    if (at === text.length) break;
+    if (text[at] !== '(') return undefined;
+    const close = text.indexOf(')', at + 1);
+    if (close < 0) return undefined;
+    lastClose = close;
+    at = close + 1;
+  }
+  return allWhitespace(text, lastClose + 1) ? { name, extension: text.slice(nameEnd, lastClose + 1) } : undefined;
 }

@@ -195,10 +195,11 @@ export const trailingNumberPattern = `${ws}+${printedNumberPattern}${period}?${w
 export const midLineMarkerPattern = `${wordStartGuard}${alternation(rules.midLine.markers)}`;
 
 /**
- * The shape of a character cue, matched against the whole name: a name of at
- * least two characters, an optional parenthesised extension, then the end.
+ * The shape of a character cue, matched against the whole line: a name that
+ * holds a letter of any script and no lower-case letter and no "(", then any
+ * number of parenthesised extensions (in any letter case), then the end.
  */
-export const cuePattern = `^([A-Z][A-Z0-9 .'\\-]+?)(${ws}*\\([^)]*\\))?${ws}*$`;
+export const cuePattern = `^(?=[^(]*\\p{L})([^(\\p{Ll}${whitespaceChars}](?:[^(\\p{Ll}]*[^(\\p{Ll}${whitespaceChars}])?)((?:${ws}*\\([^)]*\\))+)?${ws}*$`;
 
 /**
  * A search for a pattern that opens with a whitespace run, started only where

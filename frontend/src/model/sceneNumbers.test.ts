@@ -22,6 +22,8 @@ describe('splitPrintedSceneNumber', () => {
     ['number welded onto the last word', '12 INT. HOUSE - DAY12', 'INT. HOUSE - DAY', '12'],
     ['welded number followed by a period', '12 INT. HOUSE - DAY12.', 'INT. HOUSE - DAY', '12'],
     ['welded number ending in a letter, in another case', '12A INT. HOUSE - DAY12a', 'INT. HOUSE - DAY', '12A'],
+    ['a number in front never cuts the end of a longer number behind', '1 INT. HOUSE - 21', 'INT. HOUSE - 21', '1'],
+    ['nor of a number welded onto a word', '2 INT. HOUSE - DAY12', 'INT. HOUSE - DAY12', '2'],
     ['four digits behind are a year, not a number', 'EXT. FIELD - 1985', 'EXT. FIELD - 1985', undefined],
     ['prefix word and separator', 'SC. 4A - EXT. FIELD', 'EXT. FIELD', '4A'],
     ['lower-case letters in front are upper-cased', '12a int. house - day', 'int. house - day', '12A'],

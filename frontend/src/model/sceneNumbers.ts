@@ -1,4 +1,4 @@
-import { buildPrintedNumberPattern, compiled, dashChars, nonWhitespaceClass, whitespaceClass } from './patterns';
+import { buildPrintedNumberPattern, compiled, dashChars, whitespaceChars, whitespaceClass } from './patterns';
 import { matchSceneHeadingShape } from './recognisers';
 import { escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -69,7 +69,8 @@ function withoutWeldedNumber(heading: string, sceneNumber: string): string {
     const end = heading.endsWith(rules.setting.period) ? heading.length - rules.setting.period.length : heading.length;
     if (heading.charCodeAt(end - 1) !== lastDigit) return heading;
   }
-  const welded = new RegExp(`(?<=${nonWhitespaceClass})${escapeRegex(sceneNumber)}${escapeRegex(rules.setting.period)}?$`, 'iu');
+  // Welded onto a word, not the end of a longer number: INT. HOUSE - 21 keeps its 21.
+  const welded = new RegExp(`(?<=[^${whitespaceChars}0-9])${escapeRegex(sceneNumber)}${escapeRegex(rules.setting.period)}?$`, 'iu');
   const found = welded.exec(heading);
   return found ? trimWhitespaceEnd(heading.slice(0, found.index)) : heading;
 }
