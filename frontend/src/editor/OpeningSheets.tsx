@@ -18,6 +18,7 @@ export const OpeningSheets: Component<{ preview: OpeningPreview; look: MeasuredL
     pageCount: props.preview.pageCount,
     rowsPerPage: editorRowsPerPage,
     pageGapRows: metrics().gapRows,
+    marks: props.preview.marks,
   });
   const label = modifierLabel(globalThis.navigator);
   onMount(() => look.measure());

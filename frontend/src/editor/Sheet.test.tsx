@@ -22,15 +22,17 @@ function drawSheet(
   cues: ReadonlySet<number> | undefined,
   frames: readonly ColumnFrame[] = [],
   window?: RowWindow,
+  script: readonly ScriptElement[] = elements,
 ) {
   const [on, setOn] = createSignal(reading);
   const metrics = pageMetrics(defaultPageLook, 10);
+  const pagination = paginate(layoutLines(script), 54, metrics.gapRows);
   const result = render(() => (
     <Sheet
       look={() => defaultPageLook}
       metrics={() => metrics}
       fontIsProportional={() => false}
-      pagination={() => paginate(layoutLines(elements), 54, metrics.gapRows)}
+      pagination={() => pagination}
       frames={() => frames}
       caretElement={() => 0}
       sceneNumbers={() => new Map()}
@@ -45,7 +47,7 @@ function drawSheet(
   ));
   const marks = () => [...result.container.querySelectorAll<HTMLElement>('[data-part-cue]')];
   const frameRows = () => [...result.container.querySelectorAll<HTMLElement>('[data-column-frame]')].map((f) => f.style.top);
-  return { marks, setOn, frameRows };
+  return { marks, setOn, frameRows, root: result.container };
 }
 
 test('part cues mark the chosen part\'s cue lines, 0.4 cell wider on each side, only in reading mode', () => {
@@ -167,4 +169,21 @@ describe('lines drawn across edits', () => {
     setVersion(1);
     expect([...result.container.querySelectorAll('[data-line-kind]')].map((line) => line.textContent)).toEqual(['One.', 'Two, typed.', 'Three.']);
   });
+});
+
+test('"(MORE)" and a carried cue are drawn on their rows as marks, not lines, and only inside the window', () => {
+  const speech = doc('c:BOB', ...Array.from({ length: 60 }, (_, i) => `d:Line ${i + 1}.`));
+  const stride = 54 + pageMetrics(defaultPageLook, 10).gapRows;
+  const marks = (root: Element) =>
+    [...root.querySelectorAll<HTMLElement>('[data-page-mark]')].map((m) => [m.dataset.pageMark, m.textContent, m.style.left, m.style.top]);
+  const top = (row: number) => `${2 * 22.5 + row * 22.5}px`;
+  const { root } = drawSheet(false, undefined, [], undefined, speech);
+  // Dialogue indent 10 and cue indent 22 on 10 px cells, 150 px from the sheet's edge.
+  expect(marks(root)).toEqual([
+    ['more', '(MORE)', '250px', top(53)],
+    ['continued', "BOB (CONT'D)", '370px', top(stride)],
+  ]);
+  expect([...root.querySelectorAll('[data-line-kind]')].map((l) => l.textContent)).not.toContain('(MORE)');
+  cleanup();
+  expect(marks(drawSheet(false, undefined, [], { first: stride, last: stride + 20 }, speech).root).map(([kind]) => kind)).toEqual(['continued']);
 });

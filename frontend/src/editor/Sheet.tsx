@@ -134,6 +134,13 @@ export const Sheet: Component<SheetProps> = (props) => {
     if (window === undefined) return frames;
     return frames.filter((frame) => frame.row + frame.rowCount - 1 >= window.first && frame.row <= window.last);
   });
+  // "(MORE)" and a cue carried over are drawn like lines, but no caret or selection reaches them.
+  const visibleMarks = createMemo(() => {
+    const window = props.window();
+    const marks = props.pagination().marks;
+    if (window === undefined) return marks;
+    return marks.filter((mark) => mark.row >= window.first && mark.row <= window.last);
+  });
   const numberedLines = createMemo(() => {
     if (!props.look().sceneNumbers) return [];
     const numbers = props.sceneNumbers();
@@ -312,6 +319,27 @@ export const Sheet: Component<SheetProps> = (props) => {
               </div>
             );
           }}
+        </For>
+        <For each={visibleMarks()}>
+          {(mark) => (
+            <div
+              data-page-mark={mark.kind}
+              style={{
+                position: 'absolute',
+                left: px(colX(mark.indent)),
+                top: px(rowY(mark.row)),
+                height: px(m().lineHeight),
+                'white-space': 'pre',
+                color: props.look().text,
+                'pointer-events': 'none',
+                'user-select': 'none',
+              }}
+            >
+              <Show when={props.fontIsProportional()} fallback={mark.text}>
+                <GlyphCellLine text={mark.text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
+              </Show>
+            </div>
+          )}
         </For>
         {/* Scene numbers sit at sheet columns (not text-area columns), in their heading's row. */}
         <Index each={numberedLines()}>

@@ -5,7 +5,7 @@ import { elementsFromBody } from '../model/scriptText';
 import { scriptBody } from '../model/titlePage';
 import { trimWhitespace } from '../model/whitespace';
 import { columnFrames, layoutLines, type ColumnFrame, type LayoutLine } from './layout/gridLayout';
-import { editorRowsPerPage, paginate } from './layout/pagination';
+import { editorRowsPerPage, paginate, type PageMark } from './layout/pagination';
 
 /**
  * The first sheet of a long script, drawn before the whole script has been
@@ -26,6 +26,8 @@ export interface OpeningPreview {
   readonly pageCount: 1;
   readonly frames: ColumnFrame[];
   readonly sceneNumbers: Map<number, string>;
+  /** "(MORE)" at the sheet's foot when a speech runs on to the second page. */
+  readonly marks: readonly PageMark[];
 }
 
 /**
@@ -70,5 +72,6 @@ export function openingPreview(content: string, gapRows: number, sceneStart = 0)
   const stride = editorRowsPerPage + gapRows;
   const lines = pagination.lines.filter((line) => line.row < stride);
   const frames = columnFrames(elements, lines, undefined, stride, regions).filter((frame) => frame.row < stride);
-  return { lines, pageCount: 1, frames, sceneNumbers: sceneNumbersByElement(elements, sceneStart) };
+  const marks = pagination.marks.filter((mark) => mark.row < stride);
+  return { lines, pageCount: 1, frames, sceneNumbers: sceneNumbersByElement(elements, sceneStart), marks };
 }

@@ -13,8 +13,13 @@ const round = (value: number): number => Math.round(value * 100) / 100;
 const body = (runs: readonly PdfRun[]) => runs.filter((r) => r.fontSize === 12).map((r) => [r.text, round(r.x), r.baselineY]);
 const texts = (runs: readonly PdfRun[]) => runs.filter((r) => r.fontSize === 12).map((r) => r.text);
 
-/** A body whose first line is a one-line action, followed by blank lines that leave `left` lines on page 1. */
-const leaving = (left: number, ...rest: string[]): string => ['Filler.', ...Array<string>(53 - left).fill(''), ...rest].join('\n');
+/** One filler line of action, as printed. */
+const filler = '.'.repeat(59);
+const isFiller = (text: unknown) => text === filler;
+
+/** A body that opens with an action of filler lines, so that what follows starts with `left` lines left on page 1. */
+const leaving = (left: number, ...rest: string[]): string =>
+  [Array<string>(53 - left).fill(filler).join(' '), '', ...rest].join('\n');
 
 /** An action paragraph that wraps to `n` lines of 59 characters. */
 const paragraph = (n: number): string => Array.from({ length: n }, (_, i) => String.fromCharCode(97 + i).repeat(59)).join(' ');
@@ -104,7 +109,8 @@ describe('layoutPdfPages: where each kind goes', () => {
 });
 
 describe('layoutPdfPages: keep and split rules', () => {
-  const firstBaselines = (l: PdfLayout) => l.pages.map((p) => p.runs.filter((r) => r.fontSize === 12 && r.x === 108).map((r) => r.baselineY));
+  const paragraphBaselines = (l: PdfLayout) => l.pages.map((p) => p.runs.filter((r) => /^[a-z]/.test(r.text)).map((r) => r.baselineY));
+  const unfilled = (runs: readonly PdfRun[]) => body(runs).filter(([text]) => !isFiller(text));
 
   it.each([
     // name, lines left on page 1, paragraph lines, lines on page 1, lines on page 2
@@ -114,8 +120,8 @@ describe('layoutPdfPages: keep and split rules', () => {
     ['4 lines with 3 left: 2 here, 2 there', 3, 4, 2, 2],
     ['3 lines with 3 left: fits whole', 3, 3, 3, 0],
   ])('action: %s', (_name, left, lines, here, there) => {
-    const [first, second = []] = firstBaselines(layout(leaving(left, paragraph(lines))));
-    expect(first.slice(1)).toEqual(Array.from({ length: here }, (_, i) => 720 - 12 * left + 12 * i));
+    const [first, second = []] = paragraphBaselines(layout(leaving(left, paragraph(lines))));
+    expect(first).toEqual(Array.from({ length: here }, (_, i) => 720 - 12 * left + 12 * i));
     expect(second).toEqual(Array.from({ length: there }, (_, i) => 72 + 12 * i));
   });
 
@@ -125,33 +131,36 @@ describe('layoutPdfPages: keep and split rules', () => {
       [3, false],
     ] as const) {
       const { pages } = layout(leaving(left, 'INT. HOUSE - DAY'));
-      expect(texts(pages[pages.length - 1].runs)[0]).toBe(moves ? 'INT. HOUSE - DAY' : 'Filler.');
+      expect(texts(pages[pages.length - 1].runs)[0]).toBe(moves ? 'INT. HOUSE - DAY' : filler);
     }
   });
 
   it('moves a heading with the paragraph after it that cannot start on the page', () => {
     const { pages } = layout(leaving(3, 'INT. HOUSE - DAY', '', paragraph(5)));
-    expect(texts(pages[0].runs)).toEqual(['Filler.']);
+    expect(texts(pages[0].runs).every(isFiller)).toBe(true);
     expect(body(pages[1].runs).slice(0, 4)).toEqual([
       ['INT. HOUSE - DAY', 108, 72],
       ['1', 88.8, 72],
       ['1', 552, 72],
-      ['a'.repeat(59), 108, 84],
+      ['a'.repeat(59), 108, 96],
     ]);
   });
 
   it('leaves a heading that was the first thing on its page where it is', () => {
-    const text = ['INT. HOUSE - DAY', ...Array<string>(52).fill(''), paragraph(5)].join('\n');
-    const { pages } = layout(text);
+    const tall = Array.from({ length: 30 }, (_, i) => `Line ${i + 1}.`).join('\n\n');
+    const { pages } = layout(`INT. HOUSE - DAY\n\n/* COLUMNS */\n${tall}\n/* COLUMN */\nRight.\n/* END COLUMNS */`);
     expect(texts(pages[0].runs)).toEqual(['INT. HOUSE - DAY', '1', '1']);
-    expect(texts(pages[1].runs)[0]).toBe('a'.repeat(59));
+    expect(body(pages[1].runs).filter(([, , y]) => y === 72)).toEqual([
+      ['Line 1.', 108, 72],
+      ['Right.', 338.4, 72],
+    ]);
   });
 
   const speech = ['BOB', ...Array.from({ length: 10 }, (_, i) => `Line ${i + 1}.`)];
 
   it('splits a long speech with "(MORE)" and continues it under "BOB (CONT\'D)"', () => {
     const { pages } = layout(leaving(6, ...speech));
-    expect(body(pages[0].runs).slice(1)).toEqual([
+    expect(unfilled(pages[0].runs)).toEqual([
       ['BOB', 266.4, 648],
       ['Line 1.', 180, 660],
       ['Line 2.', 180, 672],
@@ -167,7 +176,7 @@ describe('layoutPdfPages: keep and split rules', () => {
 
   it.each([
     ['moves a speech whose cue and three lines do not fit', 3, 10, 'BOB'],
-    ['leaves a speech that fits whole where it is', 3, 2, 'Filler.'],
+    ['leaves a speech that fits whole where it is', 3, 2, filler],
   ])('%s', (_name, left, lines, firstOnLastPage) => {
     const { pages } = layout(leaving(left, 'BOB', ...Array.from({ length: lines }, (_, i) => `Line ${i + 1}.`)));
     expect(texts(pages[pages.length - 1].runs)[0]).toBe(firstOnLastPage);
@@ -176,41 +185,50 @@ describe('layoutPdfPages: keep and split rules', () => {
 });
 
 describe('layoutPdfPages: dual dialogue and column sections', () => {
-  const dual = 'BOB\nHi.\n\nALICE ^\nHello you.';
+  const section = (left: string, right: string) => `/* COLUMNS */\n\n${left}\n\n/* COLUMN */\n\n${right}\n\n/* END COLUMNS */`;
 
-  it('lays a "^" cue beside the speech before it, both cues centred in their columns', () => {
-    expect(body(layout(`Rain.\n\n${dual}`).pages[0].runs).slice(1)).toEqual([
-      ['BOB', 108 + (207 - 3 * 7.2) / 2, 96],
-      ['ALICE', 333 + (207 - 5 * 7.2) / 2, 96],
-      ['Hi.', 108, 108],
-      ['Hello you.', 333, 108],
+  it('prints a "^" cue as the writing surface shows it, under the speech before it, without the mark', () => {
+    expect(body(layout('Rain.\n\nBOB\nHi.\n\nALICE ^\nHello you.').pages[0].runs).slice(1)).toEqual([
+      ['BOB', 266.4, 96],
+      ['Hi.', 180, 108],
+      ['ALICE', 266.4, 132],
+      ['Hello you.', 180, 144],
     ]);
   });
 
-  it('never splits a dual block that fits on a page', () => {
-    const { pages } = layout(leaving(1, dual));
-    expect(texts(pages[0].runs)).toEqual(['Filler.']);
-    expect(texts(pages[1].runs)).toEqual(['BOB', 'ALICE', 'Hi.', 'Hello you.']);
-  });
-
-  it('carries a dual block taller than a page over to the next page instead of past the bottom', () => {
-    const long = Array.from({ length: 60 }, (_, i) => `Line ${i + 1}.`).join('\n');
-    const { pages } = layout(`Rain.\n\nBOB\n${long}\n\nALICE ^\nHi.`);
-    expect(pages).toHaveLength(3);
-    expect(texts(pages[0].runs)).toEqual(['Rain.']);
-    expect(Math.max(...pages[1].runs.map((r) => r.baselineY).filter((y) => y < 756))).toBe(708);
-    expect(body(pages[2].runs)).toEqual(Array.from({ length: 7 }, (_, i) => [`Line ${54 + i}.`, 108, 72 + 12 * i]));
-  });
-
-  it('lays a column section out on the two columns from the current line', () => {
-    const text = 'Rain.\n\n/* COLUMNS */\nBOB\n\n/* COLUMN */\nALICE\n/* END COLUMNS */\nAfter.';
-    const rows = body(layout(text).pages[0].runs);
+  it('lays a column section out on the two sides of the grid from the current line', () => {
+    const rows = body(layout(`Rain.\n\n${section('BOB\nHi.', 'ALICE\nHello.')}\n\nAfter.`).pages[0].runs);
     expect(rows).toEqual([
       ['Rain.', 108, 72],
-      ['BOB', 108, 96],
-      ['ALICE', 333, 96],
-      ['After.', 108, 120],
+      ['BOB', 108 + 12 * 7.2, 96],
+      ['Hi.', 108, 108],
+      ['ALICE', 108 + 43 * 7.2, 96],
+      ['Hello.', 108 + 32 * 7.2, 108],
+      ['After.', 108, 132],
     ]);
+  });
+
+  it('moves a column section that fits on a page whole to the next page', () => {
+    const { pages } = layout(leaving(2, section('BOB\nHi.\nHow are you?', 'ALICE\nHello.')));
+    expect(texts(pages[0].runs).every(isFiller)).toBe(true);
+    expect(body(pages[1].runs).map(([text, , y]) => [text, y])).toEqual([
+      ['BOB', 72],
+      ['Hi.', 84],
+      ['How are you?', 96],
+      ['ALICE', 72],
+      ['Hello.', 84],
+    ]);
+  });
+
+  it('cuts a column section taller than a page at the same row on both sides', () => {
+    const long = Array.from({ length: 60 }, (_, i) => `Line ${i + 1}.`).join('\n');
+    const { pages } = layout(`Rain.\n\n${section(`BOB\n${long}`, `ALICE\n${long}`)}`);
+    expect(pages).toHaveLength(3);
+    expect(texts(pages[0].runs)).toEqual(['Rain.']);
+    const lastRow = (page: number, x: number) => Math.max(...pages[page].runs.filter((r) => r.fontSize === 12 && r.x === x).map((r) => r.baselineY));
+    expect([lastRow(1, 108), lastRow(1, 338.4)]).toEqual([708, 708]);
+    expect(body(pages[2].runs).filter(([, x]) => x === 108)[0]).toEqual(['Line 54.', 108, 72]);
+    expect(body(pages[2].runs).filter(([, x]) => x === 338.4)[0]).toEqual(['Line 54.', 338.4, 72]);
   });
 });
 

@@ -12,6 +12,7 @@ import {
   type GridMetrics,
 } from './caretGeometry';
 import { columnFrames, layoutLines } from './gridLayout';
+import { paginate } from './pagination';
 
 /** Round figures: column c starts at x 100 + 10c, row r at y 20 + 20r. */
 const metrics: GridMetrics = { leftInset: 100, topInset: 20, charWidth: 10, lineHeight: 20 };
@@ -123,5 +124,27 @@ describe('a document that lays out no line', () => {
     expect(pair(positionAtPoint(300, 300, lines, metrics, frames))).toEqual([0, 0]);
     expect(pair(positionAtLineColumn(0, 0, lines))).toEqual([0, 0]);
     expect(columnExitAtPoint(300, 300, lines, metrics, frames)).toBeUndefined();
+  });
+});
+
+describe('a speech carried over a page', () => {
+  // A cue and twelve dialogue lines on pages of eight rows: the cue and six lines, "(MORE)" on
+  // row 7, then the cue again on row 0 of page 2; neither mark is a line the caret can reach.
+  const speech = doc('c:BOB', ...Array.from({ length: 12 }, (_, i) => `d:Line ${i + 1}.`));
+  const paged = paginate(layoutLines(speech), 8, 2);
+
+  it('moves Down from the last line above "(MORE)" to the first line under the carried cue, and Up back', () => {
+    expect(paged.marks.map((mark) => [mark.kind, mark.row])).toEqual([
+      ['more', 7],
+      ['continued', 10],
+    ]);
+    expect(pair(positionBelow(at(6, 2), paged.lines))).toEqual([7, 2]);
+    expect(pair(positionAbove(at(7, 2), paged.lines))).toEqual([6, 2]);
+    expect(caretBox(at(7, 0), paged.lines, metrics).y).toBe(20 + 11 * 20);
+  });
+
+  it('puts a click on the carried cue or on "(MORE)" into the nearest line of the speech', () => {
+    expect(pair(positionAtPoint(...point(10, 24), paged.lines, metrics))).toEqual([7, 7]);
+    expect(pair(positionAtPoint(...point(7, 12), paged.lines, metrics))).toEqual([6, 2]);
   });
 });

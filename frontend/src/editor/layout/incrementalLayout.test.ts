@@ -22,6 +22,22 @@ const element = fc
   .tuple(fc.constantFrom(...elementKinds), fc.constantFrom(...texts))
   .map(([kind, text]) => makeElement(kind, text));
 
+/** A cue with one to six lines of dialogue and parentheticals: what a page break splits under "(MORE)". */
+const speech = fc
+  .tuple(
+    fc.constantFrom('BOB', 'ANN'),
+    fc.array(fc.tuple(fc.constantFrom('dialogue' as const, 'parenthetical' as const), fc.constantFrom(...texts.slice(1, 4))), {
+      minLength: 1,
+      maxLength: 6,
+    }),
+  )
+  .map(([cue, body]) => [makeElement('character', cue), ...body.map(([kind, text]) => makeElement(kind, text))]);
+
+/** Scripts of single elements of any kind and text, and whole speeches. */
+const script = fc
+  .array(fc.oneof(element.map((one) => [one]), speech), { maxLength: 30 })
+  .map((parts) => parts.flat());
+
 /**
  * One edit of a list: a record replaced, inserted or removed, or typed in (its text grown, its
  * kind kept); the other records keep their identity.
@@ -77,7 +93,7 @@ describe('repaginate over a series of edits', () => {
   it('gives the same pages and section frames as a full pagination after every edit', () => {
     fc.assert(
       fc.property(
-        fc.array(element, { maxLength: 60 }),
+        script,
         fc.array(edit, { minLength: 1, maxLength: 12 }),
         fc.integer({ min: 3, max: 14 }),
         (start, edits, rowsPerPage) => {
@@ -123,7 +139,7 @@ describe('repaginate over a series of edits', () => {
   it('gives the same pages and frames when each step rewrites the last layout and pages in place', () => {
     fc.assert(
       fc.property(
-        fc.array(element, { maxLength: 60 }),
+        script,
         fc.array(edit, { minLength: 1, maxLength: 16 }),
         fc.integer({ min: 3, max: 14 }),
         (start, edits, rowsPerPage) => {
@@ -145,6 +161,13 @@ describe('repaginate over a series of edits', () => {
       ),
       { numRuns: 400 },
     );
+  });
+
+  it('generates scripts whose speeches run over pages', () => {
+    const carried = fc
+      .sample(script, { numRuns: 200, seed: 7 })
+      .filter((list) => paginate(layoutLines(list, 60), 8, 4, columnRegions(list)).marks.length > 0);
+    expect(carried.length).toBeGreaterThan(20);
   });
 
   it('rewrites the lists in place only for an edit of texts alone, and paginates afresh for other sections', () => {

@@ -9,7 +9,7 @@ import { elementsFromBody } from '../../model/scriptText';
 import { scriptBody } from '../../model/titlePage';
 import { normalizeLineBreaks } from '../../model/transitions';
 import { columnFrames, layoutLines, type LayoutLine } from './gridLayout';
-import { isPageBreakAllowed, paginate } from './pagination';
+import { paginate, splitAllowance } from './pagination';
 
 /**
  * Lines from compact specs (k a kind letter of `doc`) "k@row" (a first line) or "k+row" (a continuation
@@ -31,32 +31,15 @@ function actionRows(from: number, to: number): string[] {
 
 const rowsOf = (laid: readonly LayoutLine[]) => laid.map((l) => l.row);
 
-describe('isPageBreakAllowed', () => {
-  const laid = lines('a@0', 'a+1', 'h@3', 'a@5', 'c@7', 'd@8', 'd+9', 'p@10', 'a@12', 'c@14', 'd@15');
-  it.each([
-    [0, false, 'the first line'],
-    [1, true, 'inside an action'],
-    [2, true, 'before a heading'],
-    [3, false, 'right after a heading'],
-    [4, true, 'before a cue'],
-    [5, false, 'dialogue after its cue'],
-    [6, false, 'inside a dialogue'],
-    [7, false, 'parenthetical inside a speech'],
-    [8, true, 'action after a speech'],
-    [11, false, 'past the end'],
-  ])('line %i: %s (%s)', (index, allowed) => {
-    expect(isPageBreakAllowed(laid, index)).toBe(allowed);
-  });
-});
-
 describe('paginate', () => {
   it('gives an empty list one page and no lines', () => {
-    expect(paginate([], 54, 4)).toEqual({ lines: [], pageCount: 1, rowsPerPage: 54, pageGapRows: 4 });
+    expect(paginate([], 54, 4)).toEqual({ lines: [], pageCount: 1, rowsPerPage: 54, pageGapRows: 4, marks: [] });
   });
 
   it('keeps rows 0 to 53 on one page and starts the second at row 54 + gap', () => {
-    expect(paginate(lines(...actionRows(0, 53)), 54, 4).pageCount).toBe(1);
-    const two = paginate(lines(...actionRows(0, 54)), 54, 4);
+    const actions = (count: number) => Array.from({ length: count }, (_, row) => `a@${row}`);
+    expect(paginate(lines(...actions(54)), 54, 4).pageCount).toBe(1);
+    const two = paginate(lines(...actions(55)), 54, 4);
     expect(two.pageCount).toBe(2);
     expect(two.lines[54].row).toBe(58);
   });
@@ -72,21 +55,61 @@ describe('paginate', () => {
     expect(rowsOf(laid.lines.slice(51))).toEqual([51, 58, 60]);
   });
 
-  it('starts the next page at the cue of a speech that crosses the foot', () => {
+  it('moves a speech to the next page at its cue when neither it nor its cue and three lines fit', () => {
     const laid = paginate(lines(...actionRows(0, 50), 'c@52', 'd@53', 'd+54', 'd+55'), 54, 4);
     expect(rowsOf(laid.lines.slice(50))).toEqual([50, 58, 59, 60, 61]);
+    expect(laid.marks).toEqual([]);
   });
 
-  it('breaks an action paragraph at its first line that does not fit', () => {
-    const laid = paginate(lines('a@0', ...actionRows(50, 57)), 54, 4);
-    expect(rowsOf(laid.lines)).toEqual([0, 50, 51, 52, 53, 58, 59, 60, 61]);
+  it.each([
+    // name, first row of the paragraph, its lines, lines left on page 1
+    ['7 lines with 3 left: 3 here, 4 there', 51, 7, 3],
+    ['7 lines with 1 left: the whole paragraph moves', 53, 7, 0],
+    ['3 lines with 2 left: moves whole rather than leave one', 52, 3, 0],
+    ['4 lines with 3 left: 2 here, 2 there', 51, 4, 2],
+    ['3 lines with 3 left: fits whole', 51, 3, 3],
+  ])('breaks an action keeping two lines on each side: %s', (_name, from, count, here) => {
+    const laid = paginate(lines('a@0', ...actionRows(from, from + count - 1)), 54, 4);
+    const rows = rowsOf(laid.lines.slice(1));
+    expect(rows.filter((row) => row < 54)).toEqual(Array.from({ length: here }, (_, k) => from + k));
+    expect(rows.filter((row) => row >= 58)).toEqual(Array.from({ length: count - here }, (_, k) => 58 + k));
   });
 
-  it('forces a break inside a dialogue longer than a page', () => {
-    const speech = ['c@0', 'd@1', ...Array.from({ length: 60 }, (_, k) => `d+${k + 2}`)];
+  it('moves a heading with an action that cannot start under it, but not one that opened its page', () => {
+    const carried = paginate(lines(...actionRows(0, 49), 'h@51', ...actionRows(53, 57)), 54, 4);
+    expect(rowsOf(carried.lines.slice(49))).toEqual([49, 58, 60, 61, 62, 63, 64]);
+    const opening = paginate(lines('h@0', ...actionRows(53, 57)), 54, 4);
+    expect(rowsOf(opening.lines)).toEqual([0, 58, 59, 60, 61, 62]);
+  });
+
+  it('keeps a transition off the last row of a page unless it opens the page', () => {
+    expect(rowsOf(paginate(lines(...actionRows(0, 52), 't@53'), 54, 4).lines.slice(52))).toEqual([52, 58]);
+    expect(rowsOf(paginate(lines(...actionRows(0, 50), 't@52'), 54, 4).lines.slice(50))).toEqual([50, 52]);
+  });
+
+  it('splits a speech under "(MORE)" and carries it on under its cue with " (CONT\'D)"', () => {
+    // A cue and ten lines of dialogue with six rows left on the page: the cue and four lines stay.
+    const laid = paginate(lines(...actionRows(0, 46), 'c@48', 'd@49', ...Array.from({ length: 9 }, (_, k) => `d+${50 + k}`)), 54, 4);
+    expect(rowsOf(laid.lines.slice(47))).toEqual([48, 49, 50, 51, 52, 59, 60, 61, 62, 63, 64]);
+    expect(laid.pageCount).toBe(2);
+    expect(laid.marks).toEqual([
+      { kind: 'more', row: 53, indent: 10, text: '(MORE)', cueLine: 47 },
+      { kind: 'continued', row: 58, indent: 0, text: "x (CONT'D)", cueLine: 47 },
+    ]);
+  });
+
+  it('carries a speech longer than a page over as many pages as it takes, each under its cue', () => {
+    const speech = ['c@0', 'd@1', ...Array.from({ length: 120 }, (_, k) => `d+${k + 2}`)];
     const laid = paginate(lines(...speech), 54, 3);
-    expect(laid.lines[54].row).toBe(57);
-    expect(laid.lines[53].row).toBe(53);
+    // Page 1: the cue and 52 lines, "(MORE)" on row 53; page 2: the cue again, 52 lines, "(MORE)".
+    expect([laid.lines[52].row, laid.lines[53].row, laid.lines[104].row, laid.lines[105].row]).toEqual([52, 58, 109, 115]);
+    expect(laid.marks.map((mark) => [mark.kind, mark.row])).toEqual([
+      ['more', 53],
+      ['continued', 57],
+      ['more', 110],
+      ['continued', 114],
+    ]);
+    expect(laid.pageCount).toBe(3);
   });
 
   it('begins a page with its first line on row 0 however many blank rows preceded it', () => {
@@ -175,7 +198,7 @@ describe('paginating whole scripts', () => {
     ]),
   ];
 
-  it.each(scripts)('%s: lines stay on their pages, pages start at row 0, rows within a page and section keep their distances', (_name, read) => {
+  it.each(scripts)('%s: lines stay on their pages, pages start at row 0 (1 under a carried cue), rows within a page and section keep their distances', (_name, read) => {
     const elements = read();
     const laid = layoutLines(elements);
     const gap = 4.4;
@@ -190,6 +213,10 @@ describe('paginating whole scripts', () => {
       if (Math.abs(pageRow(line.row)) < 1e-9) firstRows.add(pageOf(line.row));
       expect({ ...line, row: laid[l].row }).toEqual(laid[l]);
     });
+    for (const mark of paged.marks) {
+      if (mark.kind === 'continued') firstRows.add(pageOf(mark.row));
+      expect(pageRow(mark.row)).toBeLessThan(54);
+    }
     expect(firstRows.size).toBe(paged.pageCount);
     // Two lines on one page keep the distance they had in the layout; in a section, across both sides.
     const sectionOf = new Map<number, number>();
@@ -209,5 +236,21 @@ describe('paginating whole scripts', () => {
     };
     for (let l = 1; l < laid.length; l++) keepsDistance(l - 1, l);
     for (const members of bySection.values()) for (const l of members) keepsDistance(members[0], l);
+  });
+});
+
+
+describe('splitAllowance', () => {
+  it.each([
+    // remaining, available, placed here
+    [7, 3, 3],
+    [7, 1, 0],
+    [3, 2, 0],
+    [4, 3, 2],
+    [5, 5, 5],
+    [10, 0, 0],
+    [10, -3, 0],
+  ])('%i lines with %i available places %i', (remaining, available, here) => {
+    expect(splitAllowance(remaining, available)).toBe(here);
   });
 });

@@ -1,16 +1,30 @@
 import type { ColumnRegion } from '../../model/columns';
+import { codePointLength } from '../../model/codePoints';
+import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
 import { firstLineAtOrAfter, type LayoutLine, type LineRange } from './gridLayout';
 
 /**
- * Cuts the continuous laid-out lines into pages: never right after a scene
- * heading, never inside a speech, inside an element only between the lines
- * of an action; and renumbers the rows so that every page begins at a fixed
- * stride on one surface, with gap rows between pages.
+ * Cuts the continuous laid-out lines into pages as the printed script breaks
+ * them, and renumbers the rows so that every page begins at a fixed stride on
+ * one surface, with gap rows between pages. The writing surface and the PDF
+ * both page a script with this, so the screen and the paper agree.
  *
- * A dual-dialogue section is paginated as one block: its two sides share
- * their rows, so a section that fits on a page moves whole to the next page,
- * and one taller than a page is cut at the same row on both sides.
+ * - A scene heading keeps two lines below it on its page and a transition
+ *   one; a heading left last on a page moves on with what follows it, unless
+ *   it opened the page.
+ * - An action breaks between its lines when at least two stay on each side;
+ *   otherwise it moves on whole.
+ * - A speech that does not fit whole moves on whole when its cue and three
+ *   lines do not fit; otherwise it breaks where the page ends, keeping two
+ *   lines on each side, with "(MORE)" below its last line on the page and
+ *   its cue again, with " (CONT'D)", at the top of the next. Those two are
+ *   marks on the sheet, not lines of the script.
+ * - A dual-dialogue section is one block: its two sides share their rows, so
+ *   a section that fits on a page moves whole to the next page, and one
+ *   taller than a page is cut at the same row on both sides.
+ * - A page begins with its first line on its row 0 (row 1 under a cue
+ *   carried over); the blank rows before it vanish.
  */
 
 /** Lines with their rows on the surface, and the page figures. */
@@ -22,24 +36,41 @@ export interface Pagination {
   readonly rowsPerPage: number;
   /** Rows between one page's rows and the next page's first row; need not be whole. */
   readonly pageGapRows: number;
+  /** What the sheets show besides the lines where a speech runs over a page, in page order. */
+  readonly marks: readonly PageMark[];
+}
+
+/** "(MORE)" at the foot of a page, or a cue carried over with " (CONT'D)" at the top of the next. */
+export interface PageMark {
+  readonly kind: 'more' | 'continued';
+  /** The row on the surface, as a line's `row`. */
+  readonly row: number;
+  /** Grid column of the mark's first character. */
+  readonly indent: number;
+  readonly text: string;
+  /** The first line of the speech's cue, in the pagination's lines. */
+  readonly cueLine: number;
+}
+
+export const moreMarkText = '(MORE)';
+export const continuedMarkSuffix = " (CONT'D)";
+
+/** Below this many rows a page is too short to carry a speech over under its cue. */
+const furnishedPageRows = 4;
+
+/**
+ * How many of an element's remaining lines go on this page: all when they
+ * fit; otherwise as many as fit while at least two stay for the next page,
+ * and none (the element moves on whole) when fewer than two would be left here.
+ */
+export function splitAllowance(remaining: number, available: number): number {
+  if (remaining <= available) return remaining;
+  const here = Math.min(available, remaining - 2);
+  return here >= 2 ? here : 0;
 }
 
 /** The rows a page of the writing surface holds. */
 export const editorRowsPerPage = 54;
-
-/**
- * Whether a page may begin at the line `index`: not at the first line, not
- * after a scene heading, not inside a speech, and inside an element only
- * between the lines of an action.
- */
-export function isPageBreakAllowed(lines: readonly LayoutLine[], index: number): boolean {
-  if (index <= 0 || index >= lines.length) return false;
-  const line = lines[index];
-  const previous = lines[index - 1];
-  if (!line.isFirstLine) return line.kind === 'action';
-  if (previous.kind === 'scene-heading') return false;
-  return blankLinesBetween(previous.kind, line.kind) !== 0;
-}
 
 /**
  * A pagination with what it takes to redo it after an edit: the lines it
@@ -62,6 +93,8 @@ export interface PaginationState {
   readonly pageOrigin: number[];
   /** Per page: one past the last line read before the page's beginning was settled. */
   readonly pageSettled: number[];
+  /** Per page: the first line of the cue of the speech it carries on, or -1. */
+  readonly pageSpeech: number[];
 }
 
 /**
@@ -125,20 +158,11 @@ export function repaginate(
   const pageCut: number[] = [];
   const pageOrigin: number[] = [];
   const pageSettled: number[] = [];
-  const state = (pagination: Pagination): PaginationState => ({
-    pagination,
-    source: lines,
-    gap,
-    sections,
-    spanEnd,
-    pageOf,
-    originOf,
-    pageLine,
-    pageCut,
-    pageOrigin,
-    pageSettled,
-  });
-  if (count === 0) return state({ lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap });
+  const pageSpeech: number[] = [];
+  const furnished = perPage >= furnishedPageRows;
+  const pages = { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled, pageSpeech };
+  const state = (pagination: Pagination): PaginationState => ({ pagination, source: lines, gap, sections, spanEnd, ...pages });
+  if (count === 0) return state({ lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] });
 
   const blockEnd = (l: number) => (spanEnd[l] > 0 ? spanEnd[l] : l + 1);
   const blockTop = (l: number) => {
@@ -196,6 +220,7 @@ export function repaginate(
   let cut = -Infinity; // rows of that block above this went to earlier pages
   let origin = blockTop(0); // the row that is row 0 of the current page
   let settled = 0;
+  let speech = -1; // the first line of the cue of the speech whose body the walk is in
   // Lines before this one are on pages the walk does not reach again: their records are kept whole.
   let keptLines = 0;
   if (old && old.source.length > 0) {
@@ -208,6 +233,7 @@ export function repaginate(
       cut = old.pageCut[resume];
       origin = old.pageOrigin[resume];
       settled = old.pageSettled[resume];
+      speech = old.pageSpeech[resume];
     }
     pageOf.set(old.pageOf.subarray(0, head));
     originOf.set(old.originOf.subarray(0, head));
@@ -216,6 +242,7 @@ export function repaginate(
       pageCut.push(old.pageCut[q]);
       pageOrigin.push(old.pageOrigin[q]);
       pageSettled.push(old.pageSettled[q]);
+      pageSpeech.push(old.pageSpeech[q]);
     }
   }
   const beginPage = (readTo: number) => {
@@ -223,53 +250,149 @@ export function repaginate(
     pageCut.push(cut);
     pageOrigin.push(origin);
     pageSettled.push(readTo);
+    pageSpeech.push(speech >= 0 && pageFirst > speech ? speech : -1);
   };
   beginPage(settled);
 
   // From this line on the old pages were taken as they were: same lines, pages and rows.
   let movedUnchangedFrom = count;
-  let latest = -1; // latest block since pageFirst before which a page may begin
+  let seen = settled; // one past the last line the current page's decisions read
   let b = pageFirst;
+  let speechEnd = speech >= 0 ? speechBodyEnd(lines, spanEnd, speech) : -1;
+  if (speech >= 0) seen = Math.max(seen, Math.min(count, speechEnd + 1));
+  let heading = -1; // the first line of a heading placed last on this page, while nothing followed it
+  let headingOpensPage = false;
   let pageCount = 0;
+  const read = (end: number) => {
+    if (end > seen) seen = Math.min(count, end);
+  };
+  const placeLines = (from: number, to: number) => {
+    for (let l = from; l < to; l++) {
+      pageOf[l] = page;
+      originOf[l] = origin;
+    }
+  };
+  /**
+   * Begins the next page at line `at`: from row `cutRow` of a section there, or continuing the
+   * speech under way. A heading left last on the page moves with what follows it, unless it
+   * opened the page. Answers true when the old pages from there on were taken.
+   */
+  const nextPage = (at: number, cutRow = -Infinity, carry = true): boolean => {
+    if (carry && heading >= 0 && !headingOpensPage) at = heading;
+    if (speech >= 0 && at <= speech) speech = -1;
+    page++;
+    pageFirst = at;
+    cut = cutRow;
+    const continues = speech >= 0;
+    origin = cut !== -Infinity ? firstRowFrom(lines, at, blockEnd(at), cut) : continues && furnished ? lines[at].row - 1 : blockTop(at);
+    heading = -1;
+    b = at;
+    beginPage(seen);
+    if (old && cut === -Infinity && !continues && at >= changedEnd) {
+      const match = findPage(old, at - lineShift, origin - rowShift);
+      if (match >= 0) {
+        pageCount = appendMovedPages(old, match, page, lineShift, rowShift, pages);
+        if (lineShift === 0 && rowShift === 0 && elementShift === 0 && page === match) movedUnchangedFrom = at;
+        return true;
+      }
+    }
+    return false;
+  };
+
   while (b < count) {
-    const end = blockEnd(b);
-    const section = spanEnd[b] > 0;
-    const top = section ? blockTop(b) : lines[b].row;
-    const bottom = section ? blockBottom(b) : top;
-    if (b > pageFirst && isPageBreakAllowed(lines, b)) latest = b;
-    const overflows = top - origin >= perPage || (section && bottom - origin >= perPage);
-    if (!overflows) {
-      place(b, b === pageFirst ? cut : -Infinity, Infinity, page, origin);
+    const fresh = b === pageFirst;
+    const line = lines[b];
+    const k = line.row - origin; // the line's row on this page
+    if (speech >= 0) {
+      // The body of a speech: what does not fit goes on under its cue again, after "(MORE)".
+      const rest = speechEnd - b;
+      const room = perPage - k;
+      if (rest <= room) {
+        placeLines(b, speechEnd);
+        b = speechEnd;
+        speech = -1;
+        continue;
+      }
+      let here = furnished ? splitAllowance(rest, room - 1) : Math.max(0, room);
+      if (fresh && here < 1) here = Math.min(rest, Math.max(1, room - 1));
+      placeLines(b, b + here);
+      if (nextPage(b + here, -Infinity, false)) break;
+      continue;
+    }
+    if (spanEnd[b] > 0) {
+      const end = spanEnd[b];
+      read(end);
+      const top = blockTop(b);
+      const bottom = blockBottom(b);
+      const from = fresh ? cut : -Infinity;
+      if (top - origin < perPage && bottom - origin < perPage) {
+        place(b, from, Infinity, page, origin);
+        heading = -1;
+        b = end;
+        continue;
+      }
+      if (!fresh) {
+        if (nextPage(b)) break;
+        continue;
+      }
+      // A section taller than a page: both sides break at the same row.
+      const at = origin + perPage;
+      place(b, from, at, page, origin);
+      heading = -1;
+      if (nextPage(b, at, false)) break;
+      continue;
+    }
+    const end = elementEnd(lines, spanEnd, b);
+    const size = end - b;
+    if (line.isFirstLine && line.kind === 'character') {
+      const bodyEnd = speechBodyEnd(lines, spanEnd, b);
+      read(bodyEnd + 1);
+      // A speech that does not fit whole starts on the next page unless its cue and three lines fit.
+      if (!fresh && k + (bodyEnd - b) > perPage && k + size + 3 > perPage) {
+        if (nextPage(b)) break;
+        continue;
+      }
+      if (k + size <= perPage) {
+        placeLines(b, end);
+        heading = -1;
+        speech = b;
+        speechEnd = bodyEnd;
+        b = end;
+        continue;
+      }
+    } else if (line.isFirstLine && (line.kind === 'scene-heading' || line.kind === 'transition')) {
+      read(end + 1);
+      // A heading keeps two lines below it on its page, a transition one.
+      const below = line.kind === 'scene-heading' ? 2 : 1;
+      if (!fresh && k + size + below > perPage) {
+        if (nextPage(b)) break;
+        continue;
+      }
+      if (k + size <= perPage) {
+        placeLines(b, end);
+        heading = line.kind === 'scene-heading' ? b : -1;
+        headingOpensPage = fresh;
+        b = end;
+        continue;
+      }
+    }
+    // Any other element, or one too tall for a page: an action keeps two lines on each side of
+    // a break; other lines break where the page ends.
+    read(end + 1);
+    const room = perPage - k;
+    if (size <= room) {
+      placeLines(b, end);
+      heading = -1;
       b = end;
       continue;
     }
-    const startsOnPage = top - origin < perPage;
-    const fitsOnAPage = bottom - top < perPage;
-    if (latest > pageFirst) {
-      // The walk goes on from the break: blocks after it are examined again for the new page.
-      b = latest;
-      cut = -Infinity;
-    } else if (!startsOnPage || (fitsOnAPage && b !== pageFirst)) {
-      cut = -Infinity;
-    } else {
-      // A section taller than the rest of the page: both sides break at the same row.
-      const at = origin + perPage;
-      place(b, b === pageFirst ? cut : -Infinity, at, page, origin);
-      cut = at;
+    let here = line.kind === 'action' ? splitAllowance(size, room) : Math.max(0, room);
+    if (fresh && here < 1) here = Math.min(size, Math.max(1, room));
+    if (here > 0) {
+      placeLines(b, b + here);
+      heading = -1;
     }
-    page++;
-    pageFirst = b;
-    latest = -1;
-    origin = cut === -Infinity ? blockTop(b) : firstRowFrom(lines, b, blockEnd(b), cut);
-    beginPage(end);
-    if (old && cut === -Infinity && b >= changedEnd) {
-      const match = findPage(old, b - lineShift, origin - rowShift);
-      if (match >= 0) {
-        pageCount = appendMovedPages(old, match, page, lineShift, rowShift, { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled });
-        if (lineShift === 0 && rowShift === 0 && elementShift === 0 && page === match) movedUnchangedFrom = b;
-        break;
-      }
-    }
+    if (nextPage(b + here, -Infinity, here === 0)) break;
   }
   if (pageCount === 0) pageCount = page + 1;
 
@@ -299,7 +422,8 @@ export function repaginate(
     );
   }
   if (oldPaged && walked < count) paged = paged.concat(oldPaged.slice(walked));
-  return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap });
+  const marks = pageMarks(paged, pageLine, pageSpeech, furnished, stride, old?.pagination.marks);
+  return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks });
 }
 
 /**
@@ -336,7 +460,9 @@ function retextPages(
 ): PaginationState {
   const paged = inPlace ? old.pagination.lines : old.pagination.lines.slice();
   for (let l = retexted.from; l < retexted.to; l++) paged[l] = { ...lines[l], row: paged[l].row };
-  return { ...old, source: lines, sections, pagination: { ...old.pagination, lines: paged } };
+  const { pagination } = old;
+  const marks = pageMarks(paged, old.pageLine, old.pageSpeech, pagination.rowsPerPage >= furnishedPageRows, pagination.rowsPerPage + old.gap, pagination.marks);
+  return { ...old, source: lines, sections, pagination: { ...pagination, lines: paged, marks } };
 }
 
 function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly ColumnRegion[] | undefined): boolean {
@@ -373,7 +499,11 @@ function findPage(old: PaginationState, line: number, origin: number): number {
     if (old.pageLine[mid] < line) lo = mid + 1;
     else hi = mid;
   }
-  return lo < old.pageLine.length && old.pageLine[lo] === line && old.pageCut[lo] === -Infinity && old.pageOrigin[lo] === origin
+  return lo < old.pageLine.length &&
+    old.pageLine[lo] === line &&
+    old.pageCut[lo] === -Infinity &&
+    old.pageSpeech[lo] < 0 &&
+    old.pageOrigin[lo] === origin
     ? lo
     : -1;
 }
@@ -389,7 +519,7 @@ function appendMovedPages(
   page: number,
   lineShift: number,
   rowShift: number,
-  into: Pick<PaginationState, 'pageOf' | 'originOf' | 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled'>,
+  into: Pick<PaginationState, 'pageOf' | 'originOf' | 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled' | 'pageSpeech'>,
 ): number {
   const pageShift = page - match;
   const from = old.pageLine[match];
@@ -402,8 +532,87 @@ function appendMovedPages(
     into.pageCut.push(old.pageCut[q] + rowShift);
     into.pageOrigin.push(old.pageOrigin[q] + rowShift);
     into.pageSettled.push(old.pageSettled[q] + lineShift);
+    into.pageSpeech.push(old.pageSpeech[q] < 0 ? -1 : old.pageSpeech[q] + lineShift);
   }
   return old.pagination.pageCount + pageShift;
+}
+
+/** One past the last line of the element whose lines run on from line `l`, outside sections. */
+function elementEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, l: number): number {
+  const element = lines[l].element;
+  let end = l + 1;
+  while (end < lines.length && spanEnd[end] === 0 && !lines[end].isFirstLine && lines[end].element === element) end++;
+  return end;
+}
+
+/**
+ * One past the last line of the speech whose cue begins at line `cue`: the
+ * dialogue and parentheticals that follow the cue row by row.
+ */
+function speechBodyEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, cue: number): number {
+  let end = elementEnd(lines, spanEnd, cue);
+  while (end < lines.length && spanEnd[end] === 0) {
+    const line = lines[end];
+    const previous = lines[end - 1];
+    const continues = line.isFirstLine
+      ? (line.kind === 'dialogue' || line.kind === 'parenthetical') &&
+        blankLinesBetween(previous.kind, line.kind) === 0 &&
+        line.row === previous.row + 1
+      : line.element === previous.element;
+    if (!continues) break;
+    end++;
+  }
+  return end;
+}
+
+/** The text of the element whose first line is `first`, its lines joined as they were broken. */
+function elementTextFrom(lines: readonly LayoutLine[], first: number): string {
+  let text = lines[first].text;
+  for (let l = first + 1; l < lines.length && !lines[l].isFirstLine && lines[l].element === lines[first].element; l++) {
+    const previous = lines[l - 1];
+    // A break at a space dropped that space; a word cut where the line was full dropped nothing.
+    const cutWord = lines[l].startOffset === previous.startOffset + codePointLength(previous.text);
+    text += (cutWord ? '' : ' ') + lines[l].text;
+  }
+  return text;
+}
+
+/**
+ * "(MORE)" below the last line placed before each page that carries a speech
+ * on, and its cue with " (CONT'D)" on that page's row 0; `before` when the
+ * marks are the same.
+ */
+function pageMarks(
+  paged: readonly LayoutLine[],
+  pageLine: readonly number[],
+  pageSpeech: readonly number[],
+  furnished: boolean,
+  stride: number,
+  before: readonly PageMark[] | undefined,
+): readonly PageMark[] {
+  const marks: PageMark[] = [];
+  if (furnished) {
+    for (let q = 1; q < pageSpeech.length; q++) {
+      const cue = pageSpeech[q];
+      if (cue < 0) continue;
+      const last = paged[pageLine[q] - 1];
+      marks.push({ kind: 'more', row: last.row + 1, indent: moreIndent, text: moreMarkText, cueLine: cue });
+      marks.push({ kind: 'continued', row: q * stride, indent: paged[cue].indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix, cueLine: cue });
+    }
+  }
+  return before && sameMarks(before, marks) ? before : marks;
+}
+
+const moreIndent = lineIndentOf('dialogue', 0);
+
+function sameMarks(a: readonly PageMark[], b: readonly PageMark[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let m = 0; m < a.length; m++) {
+    const x = a[m];
+    const y = b[m];
+    if (x.kind !== y.kind || x.row !== y.row || x.indent !== y.indent || x.text !== y.text || x.cueLine !== y.cueLine) return false;
+  }
+  return true;
 }
 
 /** The first line of the span that holds line `l` past its first line, or `l`. */
