@@ -5,7 +5,9 @@
  * grid through the editor's wrap cache, `paginate` with 54 rows a page and
  * the column frames, each from the result before it. Figures: a cold layout (empty cache), and the full
  * relayout after one typed character in the middle of the script (warm
- * cache, the edited element wrapped anew). Target: under 15 ms after an edit.
+ * cache, the edited element wrapped anew), and the same in a speech that runs
+ * over a page, whose "(MORE)" and carried cue move as it grows. Target: under
+ * 15 ms after an edit.
  *
  *   npx tsx bench/editorLayout.ts
  */
@@ -47,10 +49,10 @@ function cold(runs: number): number[] {
   return Array.from({ length: runs }, () => timed(() => relayout(base, createWrapCache())));
 }
 
-/** Typing in the middle of the script: one character, then the whole relayout, each timed together. */
-function afterEdits(edits: number): number[] {
-  const cursor = DocumentCursor.fromDocument(base, base.length >> 1, 0);
-  cursor.move(new ElementPosition(base.length >> 1, 1000));
+/** Typing at the end of an element: one character, then the whole relayout, each timed together. */
+function afterEdits(edits: number, element = base.length >> 1): number[] {
+  const cursor = DocumentCursor.fromDocument(base, element, 0);
+  cursor.move(new ElementPosition(element, 1000));
   const cache = createWrapCache();
   const state = {};
   relayout(cursor.elements, cache, state);
@@ -65,6 +67,11 @@ function afterEdits(edits: number): number[] {
 cold(5);
 afterEdits(50);
 const laid = relayout(base, createWrapCache());
+// The dialogue just above the middle "(MORE)": typing in it moves the break inside the speech.
+const more = laid.marks.filter((mark) => mark.kind === 'more');
+const split = more[more.length >> 1];
+const carried = laid.lines.filter((line) => line.row < split.row).at(-1)!.element;
 console.log(`script: ${base.length} elements, ${laid.lines.length} laid-out lines, ${laid.pageCount} pages`);
 console.log(`full layout + pagination + frames, empty wrap cache:   ${summary(cold(30))}`);
 console.log(`one typed character + relayout from the last layout:   ${summary(afterEdits(300))}  (target < 15 ms)`);
+console.log(`the same in a speech carried over a page (${more.length} are): ${summary(afterEdits(300, carried))}  (target < 15 ms)`);
