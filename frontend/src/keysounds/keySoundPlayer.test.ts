@@ -1,0 +1,285 @@
+import { describe, expect, it } from 'vitest';
+import { keyPosition, keySoundKind } from './keyPosition';
+import { KeySoundPlayer, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
+import { builtInThemes, defaultKeySounds, editActive, selectTheme, withEnabled, type KeySoundSettings } from './keySoundSettings';
+import { fakeEnvironment } from './testing/fakeAudio';
+import type { VoiceId } from './voices';
+
+function playerWith(settings: KeySoundSettings) {
+  const fake = fakeEnvironment();
+  let current = settings;
+  const player = new KeySoundPlayer(() => current, fake.env);
+  return { player, fake, setSettings: (s: KeySoundSettings) => (current = s) };
+}
+
+const electric = selectTheme(defaultKeySounds, 'electric');
+const quietElectric = editActive(electric, { room: 0, stage: 'stereo' });
+/** A strike whose buffer holds a ringing bell lasts over a second. */
+const ringsBell = (length: number | undefined) => (length ?? 0) > 48000;
+
+describe('keySoundKind', () => {
+  it.each([
+    ['Backspace', 'backspace'],
+    ['Enter', 'return'],
+    ['\n', 'return'],
+    [' ', 'space'],
+    ['Shift', 'shift'],
+    ['a', 'char'],
+    ['é', 'char'],
+    ['😀', 'char'],
+    ['ArrowLeft', undefined],
+    ['F5', undefined],
+    ['Tab', undefined],
+    ['Escape', undefined],
+    ['Control', undefined],
+    ['ab', undefined],
+  ])('sounds %j as %s', (key, kind) => {
+    expect(keySoundKind(key)).toBe(kind);
+  });
+});
+
+describe('keyPosition', () => {
+  it.each([
+    ['Space', 6.6 / 15, 1],
+    ['Backspace', 13.6 / 15, 0],
+    ['ShiftRight', 13 / 15, 0.75],
+    ['`', 0.5 / 15, 0],
+    ['Digit1', 1.5 / 15, 0],
+    ['KeyQ', 1.5 / 15, 0.25],
+    ['P', 10.5 / 15, 0.25],
+    ['"', 11.75 / 15, 0.5],
+    ['KeyZ', 2.25 / 15, 0.75],
+    ['?', 11.25 / 15, 0.75],
+    ['Semicolon', 0.5, 0.5],
+    ['toString', 0.5, 0.5],
+    ['é', 0.5, 0.5],
+  ])('puts %j at x %d, y %d', (id, x, y) => {
+    const p = keyPosition(id);
+    expect(p.x).toBeCloseTo(x, 12);
+    expect(p.y).toBeCloseTo(y, 12);
+  });
+});
+
+describe('strikeVelocity and ringsMarginBell', () => {
+  it.each([
+    [1e9, 0.5, 1, 1],
+    [600, 0.5, 1, 1],
+    [80, 0.5, 1, 0.78],
+    [10, 0.5, 1, 0.78],
+    [340, 0.5, 1, 0.89],
+    [1e9, 1, 2, 1.1],
+    [80, 0, 2, 0.78 * 0.84],
+  ])('strikes after %d ms (u %d, variation %d) with force %d', (gap, u, variation, force) => {
+    expect(strikeVelocity(gap, u, variation)).toBeCloseTo(force, 12);
+  });
+
+  it('rings at columns 52, 112… for letters and spaces only', () => {
+    expect([51, 52, 53, 112].map((c) => ringsMarginBell('char', c))).toEqual([false, true, false, true]);
+    expect(ringsMarginBell('space', 52)).toBe(true);
+    expect(ringsMarginBell('return', 52)).toBe(false);
+  });
+});
+
+describe('KeySoundPlayer', () => {
+  it('renders nothing until the keystroke has been painted', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.keyDown('a', 'KeyA', 3);
+    expect(fake.ctx.strikes).toHaveLength(0);
+    fake.paint();
+    expect(fake.ctx.strikes).toHaveLength(1);
+  });
+
+  it('builds one output chain through the compressor, and pans a stereo-stage strike by the key', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.keyDown('Backspace', 'Backspace', 3);
+    fake.paint();
+    const [compressor] = fake.ctx.compressors;
+    expect([compressor.threshold.value, compressor.ratio.value, compressor.attack.value, compressor.release.value]).toEqual([
+      -10, 4, 0.001, 0.08,
+    ]);
+    expect(compressor.outputs).toEqual([fake.ctx.destination]);
+    const [strike] = fake.ctx.strikes;
+    expect(strike.buffer?.channels).toBe(1);
+    expect(strike.pan).toBeCloseTo((13.6 / 15 - 0.5) * 0.6, 12);
+  });
+
+  it('plays a headphone-stage strike as two channels', () => {
+    const { player, fake } = playerWith(electric);
+    player.keyDown('a', 'KeyA', 3);
+    fake.paint();
+    expect(fake.ctx.strikes[0].buffer?.channels).toBe(2);
+    expect(fake.ctx.strikes[0].pan).toBeUndefined();
+  });
+
+  it('pairs key-ups with key-downs, playing a missed key-up before the next press', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.keyDown('a', 'KeyA', 3);
+    fake.advance(50);
+    player.keyDown('a', 'KeyA', 4);
+    fake.advance(50);
+    player.keyUp('KeyA');
+    player.keyUp('KeyA');
+    fake.paint();
+    // press, its missed release, press, release; the second key-up has nothing to pair.
+    expect(fake.ctx.strikes).toHaveLength(4);
+  });
+
+  it('holds a manual key-up until 28 ms after its press', () => {
+    const { player, fake } = playerWith(defaultKeySounds);
+    player.keyDown('a', 'KeyA', 3);
+    fake.advance(10);
+    player.keyUp('KeyA');
+    player.keyDown('b', 'KeyB', 4);
+    fake.advance(40);
+    player.keyUp('KeyB');
+    fake.paint();
+    expect(fake.ctx.strikes.map((s) => s.startedAt)).toEqual([0, 0.018, 0, 0]);
+  });
+
+  it('plays the key-ups of held keys when the input loses the focus, in the order pressed', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.keyDown('a', 'KeyA', 3);
+    player.keyDown('Shift', 'ShiftLeft', 3);
+    fake.paint();
+    player.releaseAll();
+    player.keyUp('KeyA');
+    fake.paint();
+    expect(fake.ctx.strikes).toHaveLength(4);
+  });
+
+  it.each([
+    ['soft', 'a', 'KeyA', 0],
+    ['button', 'a', 'KeyA', 0],
+    ['electric', 'a', 'KeyA', 0],
+    ['electric', 'Shift', 'ShiftLeft', 1],
+    ['manual', 'a', 'KeyA', 1],
+    ['manual', 'Shift', 'ShiftLeft', 1],
+  ] as const)('with key-ups off, the %s key-up of %j sounds %d times', (id, key, code, ups) => {
+    const { player, fake } = playerWith(editActive(selectTheme(defaultKeySounds, id), { keyUps: false }));
+    player.keyDown(key, code, 3);
+    fake.paint();
+    const downs = fake.ctx?.strikes.length ?? 0;
+    player.keyUp(code);
+    fake.paint();
+    expect((fake.ctx?.strikes.length ?? 0) - downs).toBe(ups);
+  });
+
+  it('plays nothing for a key-up once the sounds are switched off', () => {
+    const { player, fake, setSettings } = playerWith(quietElectric);
+    player.keyDown('a', 'KeyA', 3);
+    fake.paint();
+    setSettings(withEnabled(quietElectric, false));
+    player.keyUp('KeyA');
+    player.keyDown('b', 'KeyB', 3);
+    fake.paint();
+    expect(fake.ctx.strikes).toHaveLength(1);
+  });
+
+  it('sounds text input only when no key-down sounded in the last 80 ms', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.keyDown('a', 'KeyA', 3);
+    fake.advance(79);
+    player.typed('char', 'a', 3);
+    fake.advance(1);
+    player.typed('char', 'b', 4);
+    fake.paint();
+    expect(fake.ctx.strikes).toHaveLength(2);
+  });
+
+  it.each([
+    ['electric', 'down', 52, true],
+    ['electric', 'down', 51, false],
+    ['electric', 'down', 53, false],
+    ['manual', 'down', 52, false],
+    ['manual', 'up', 52, true],
+  ] as const)('rings the %s bell with the key-%s at column %d: %s', (id, direction, column, rings) => {
+    const { player, fake } = playerWith(editActive(selectTheme(defaultKeySounds, id), { room: 0 }));
+    player.keyDown('a', 'KeyA', column);
+    fake.advance(100);
+    player.keyUp('KeyA');
+    fake.paint();
+    const strike = fake.ctx.strikes[direction === 'down' ? 0 : 1];
+    expect(ringsBell(strike.buffer?.length)).toBe(rings);
+  });
+
+  it('starts strikes at full force after a pause and at 0.78 when typed fast', () => {
+    const { player, fake } = playerWith(defaultKeySounds);
+    const theme = builtInThemes[0];
+    expect(player.inputFor('char', 'KeyA', 0, theme, false).vel).toBe(1);
+    fake.advance(80);
+    expect(player.inputFor('char', 'KeyA', 0, theme, false).vel).toBeCloseTo(0.78, 12);
+  });
+
+  it('hums while an electric machine is typed on and fades 3.5 s after the last key', () => {
+    const { player, fake } = playerWith(electric);
+    player.preview('char');
+    fake.paint();
+    expect(fake.ctx.humLoop).toBeUndefined();
+    player.keyDown('a', 'KeyA', 3);
+    fake.paint();
+    const hum = fake.ctx.humLoop!;
+    expect(hum.buffer?.length).toBe(96000);
+    const targets = hum.gainNode.gain.targets;
+    expect(targets).toEqual([{ target: 0.05 * 0.7, at: 0, constant: 0.12 }]);
+    fake.advance(2000);
+    player.typed('char', 'b', 4);
+    fake.advance(3499);
+    expect(targets).toHaveLength(2);
+    fake.advance(1);
+    expect(targets[2]).toEqual({ target: 0, at: 0, constant: 0.6 });
+    expect(fake.ctx.sources.filter((s) => s.loop)).toHaveLength(1);
+  });
+
+  it('keeps the other machines and a hum switched off silent of motor', () => {
+    for (const settings of [defaultKeySounds, editActive(electric, { motorHum: false })]) {
+      const { player, fake } = playerWith(settings);
+      player.keyDown('a', 'KeyA', 3);
+      fake.advance(5000);
+      expect(fake.ctx.humLoop).toBeUndefined();
+    }
+  });
+
+  it('previews a Shift press and, 220 ms later, its release', () => {
+    const { player, fake } = playerWith(quietElectric);
+    player.preview('shift');
+    fake.advance(219);
+    expect(fake.ctx.strikes).toHaveLength(1);
+    fake.advance(1);
+    expect(fake.ctx.strikes).toHaveLength(2);
+  });
+
+  it('shuts down for good: pending timers are cancelled and no context is made after it', () => {
+    const { player, fake } = playerWith(electric);
+    player.keyDown('a', 'KeyA', 3);
+    player.preview('shift');
+    player.dispose();
+    expect(fake.ctx.closed).toBe(true);
+    expect(fake.timers.size).toBe(0);
+    expect(fake.pendingPaint()).toBe(0);
+    player.keyDown('b', 'KeyB', 3);
+    player.preview('return');
+    fake.advance(5000);
+    expect(fake.contexts).toHaveLength(1);
+    expect(fake.ctx.sources).toHaveLength(0);
+  });
+
+  it('is silent without an audio context', () => {
+    const player = new KeySoundPlayer(() => defaultKeySounds, { createContext: () => undefined, afterKeystroke: (run) => (run(), () => {}) });
+    expect(() => {
+      player.keyDown('a', 'KeyA', 3);
+      player.keyUp('KeyA');
+      player.preview('bell');
+    }).not.toThrow();
+  });
+
+  it('reports a strike that fails and goes on with the next', () => {
+    const fake = fakeEnvironment();
+    const reports: string[] = [];
+    const player = new KeySoundPlayer(() => quietElectric, { ...fake.env, report: (_f, o) => void reports.push(o.operation) });
+    player.play('harpsichord' as VoiceId, 'down', { kind: 'char' }, 1);
+    player.play('electric', 'down', { kind: 'char' }, 1);
+    fake.paint();
+    expect(reports).toEqual(['keysounds:play']);
+    expect(fake.ctx.strikes).toHaveLength(1);
+  });
+});

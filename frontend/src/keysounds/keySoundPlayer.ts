@@ -1,0 +1,388 @@
+import { reportError, type ReportOptions } from '../diagnostics/reportError';
+import { isBinauralStage, type KeySoundSettings, type KeySoundTheme } from './keySoundSettings';
+import { keyPosition, keySoundKind } from './keyPosition';
+import { motorHumLoop } from './motorHumLoop';
+import { renderKeySound, voiceGain } from './renderKeySound';
+import type { StrikeDirection, StrikeInput, StrikeKind } from './strikeContext';
+import type { VoiceId } from './voices/voiceRecipe';
+
+/** The parts of an audio parameter the player sets. */
+interface ParamLike {
+  value: number;
+  setTargetAtTime(target: number, startTime: number, timeConstant: number): unknown;
+}
+
+/** The parts of an audio node the player connects. */
+interface NodeLike {
+  connect(destination: never): unknown;
+}
+
+interface BufferLike {
+  copyToChannel(source: Float32Array<ArrayBuffer>, channel: number): void;
+}
+
+/** The parts of the Web Audio context the player uses; a test gives a fake. */
+export interface KeySoundAudioContext {
+  readonly sampleRate: number;
+  readonly currentTime: number;
+  readonly state: string;
+  readonly destination: NodeLike;
+  resume(): Promise<unknown>;
+  close(): Promise<unknown>;
+  createGain(): NodeLike & { gain: ParamLike };
+  createDynamicsCompressor(): NodeLike & {
+    threshold: ParamLike;
+    ratio: ParamLike;
+    attack: ParamLike;
+    release: ParamLike;
+  };
+  createStereoPanner(): NodeLike & { pan: ParamLike };
+  createBuffer(channels: number, length: number, rate: number): BufferLike;
+  createBufferSource(): NodeLike & { buffer: BufferLike | null; loop: boolean; start(when?: number): void };
+}
+
+/** What a player reaches for instead of globals. */
+export interface KeySoundPlayerEnvironment {
+  /** The clock in milliseconds. */
+  readonly now?: () => number;
+  /** A new audio context, or none when the web view has none. */
+  readonly createContext?: () => KeySoundAudioContext | undefined;
+  /** The page's general random source. */
+  readonly random?: () => number;
+  readonly setTimeout?: (run: () => void, ms: number) => unknown;
+  readonly clearTimeout?: (handle: unknown) => void;
+  /**
+   * Runs `run` once the keystroke that asked for a sound has been handled and
+   * painted, and answers a cancel. Rendering waits for it, so that no
+   * keystroke waits for a sound.
+   */
+  readonly afterKeystroke?: (run: () => void) => () => void;
+  /** Where a strike that fails to render or play is reported. */
+  readonly report?: (failure: unknown, options: ReportOptions) => void;
+}
+
+/** Text input this soon after a hardware key-down was already sounded by the key-down. */
+const textInputQuietMs = 80;
+/** A manual machine's key-up sounds no sooner than this after its key-down. */
+const manualReleaseMs = 28;
+const humLevel = 0.05;
+const humFadeIn = 0.12;
+const humFadeOut = 0.6;
+const humHoldMs = 3500;
+const panWidth = 0.6;
+const previewShiftUpMs = 220;
+const previewKeys: Readonly<Record<StrikeKind, string>> = {
+  char: 'g',
+  space: ' ',
+  backspace: 'Backspace',
+  return: 'Enter',
+  shift: 'Shift',
+  bell: 'Backspace',
+};
+
+/** How hard a key is struck after a gap of `gapMs`: 0.78 for fast typing up to 1 for slow, varied by `u`. */
+export function strikeVelocity(gapMs: number, u: number, variation: number): number {
+  const r = Math.min(1, Math.max(0, (gapMs - 80) / 520));
+  const base = 0.78 + 0.22 * r * r * (3 - 2 * r);
+  return Math.min(1.1, base * (1 + (2 * u - 1) * 0.08 * variation));
+}
+
+/** Whether a strike at `column` rings the margin bell: seven columns before the 60-column margin. */
+export function ringsMarginBell(kind: StrikeKind, column: number): boolean {
+  return (kind === 'char' || kind === 'space') && (column % 60) + 1 === 53;
+}
+
+function defaultContext(): KeySoundAudioContext | undefined {
+  const Context = (globalThis as { AudioContext?: new (options: AudioContextOptions) => unknown }).AudioContext;
+  if (!Context) return undefined;
+  try {
+    return new Context({ latencyHint: 'interactive' }) as KeySoundAudioContext;
+  } catch {
+    return undefined;
+  }
+}
+
+/** After the next painted frame, or at the next turn of the event loop where frames are not drawn. */
+function afterNextFrame(run: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  if (typeof requestAnimationFrame !== 'function') {
+    timer = setTimeout(run, 0);
+    return () => clearTimeout(timer);
+  }
+  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  return () => {
+    cancelAnimationFrame(frame);
+    if (timer !== undefined) clearTimeout(timer);
+  };
+}
+
+interface PendingKey {
+  readonly voice: VoiceId;
+  readonly input: StrikeInput;
+  readonly at: number;
+}
+
+/**
+ * Turns the editor's key events into strikes and plays them through one
+ * output chain with a compressor: key positions, force from the typing speed,
+ * the margin bell, key-ups paired with their key-downs, and the electric
+ * machine's motor hum. Every call returns at once; strikes are rendered and
+ * started after the keystroke has been painted.
+ */
+export class KeySoundPlayer {
+  private readonly now: () => number;
+  private readonly createContext: () => KeySoundAudioContext | undefined;
+  private readonly random: () => number;
+  private readonly setTimer: (run: () => void, ms: number) => unknown;
+  private readonly clearTimer: (handle: unknown) => void;
+  private readonly afterKeystroke: (run: () => void) => () => void;
+  private readonly report: (failure: unknown, options: ReportOptions) => void;
+
+  private ctx: KeySoundAudioContext | undefined;
+  private master: (NodeLike & { gain: ParamLike }) | undefined;
+  private hum: (NodeLike & { gain: ParamLike }) | undefined;
+  private humTimer: unknown;
+  private lastKeyAt = -1e9;
+  private lastHardwareAt = -1e9;
+  private readonly pending = new Map<string, PendingKey>();
+  private readonly previewTimers = new Set<unknown>();
+  private queue: (() => void)[] = [];
+  private cancelFlush: (() => void) | undefined;
+  private flushScheduled = false;
+  private disposed = false;
+
+  constructor(
+    private readonly settings: () => KeySoundSettings,
+    env: KeySoundPlayerEnvironment = {},
+  ) {
+    this.now = env.now ?? (() => performance.now());
+    this.createContext = env.createContext ?? defaultContext;
+    this.random = env.random ?? Math.random;
+    this.setTimer = env.setTimeout ?? ((run, ms) => setTimeout(run, ms));
+    this.clearTimer = env.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
+    this.afterKeystroke = env.afterKeystroke ?? afterNextFrame;
+    this.report = env.report ?? reportError;
+  }
+
+  /** The sound played, or none while key sounds are off. */
+  theme(): KeySoundTheme | undefined {
+    const settings = this.settings();
+    return settings.enabled ? settings.active : undefined;
+  }
+
+  /** The audio context, created on first use and resumed when suspended; none without Web Audio or after `dispose`. */
+  audio(): KeySoundAudioContext | undefined {
+    if (this.disposed) return undefined;
+    if (!this.ctx) {
+      const ctx = this.createContext();
+      if (!ctx) return undefined;
+      const compressor = ctx.createDynamicsCompressor();
+      compressor.threshold.value = -10;
+      compressor.ratio.value = 4;
+      compressor.attack.value = 0.001;
+      compressor.release.value = 0.08;
+      compressor.connect(ctx.destination as never);
+      const master = ctx.createGain();
+      master.gain.value = 1;
+      master.connect(compressor as never);
+      this.ctx = ctx;
+      this.master = master;
+    }
+    if (this.ctx.state === 'suspended') void this.ctx.resume().catch(() => undefined);
+    return this.ctx;
+  }
+
+  /** The strike of `kind` on key `keyId` at `column` for `theme`; the time since the last strike sets its force. */
+  inputFor(kind: StrikeKind, keyId: string, column: number, theme: KeySoundTheme, withRelease: boolean): StrikeInput {
+    const t = this.now();
+    const { x, y } = keyPosition(keyId);
+    const vel = strikeVelocity(t - this.lastKeyAt, this.random(), theme.variation);
+    this.lastKeyAt = t;
+    return {
+      kind,
+      x,
+      y,
+      vel,
+      col: column,
+      withRelease,
+      bell: theme.marginBell && ringsMarginBell(kind, column),
+      jit: theme.variation,
+      weight: theme.weight,
+      snap: theme.snap,
+      room: theme.room,
+      binaural: isBinauralStage(theme.stage),
+    };
+  }
+
+  /** Renders and starts one strike, `delay` seconds after it is rendered. */
+  play(voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
+    const ctx = this.audio();
+    if (!ctx || !this.master) return;
+    this.later(() => {
+      const master = this.master;
+      if (!master) return;
+      const rate = ctx.sampleRate;
+      const result = renderKeySound(voice, direction, input, rate);
+      if (!result) return;
+      const source = ctx.createBufferSource();
+      const gain = ctx.createGain();
+      gain.gain.value = voiceGain(voice, rate) * volume;
+      source.connect(gain as never);
+      if (result.stereo) {
+        const buffer = ctx.createBuffer(2, result.samples.length, rate);
+        buffer.copyToChannel(result.stereo.left as Float32Array<ArrayBuffer>, 0);
+        buffer.copyToChannel(result.stereo.right as Float32Array<ArrayBuffer>, 1);
+        source.buffer = buffer;
+        gain.connect(master as never);
+      } else {
+        const buffer = ctx.createBuffer(1, result.samples.length, rate);
+        buffer.copyToChannel(result.samples as Float32Array<ArrayBuffer>, 0);
+        source.buffer = buffer;
+        const panner = ctx.createStereoPanner();
+        panner.pan.value = ((input.x ?? 0.5) - 0.5) * panWidth;
+        gain.connect(panner as never);
+        panner.connect(master as never);
+      }
+      source.start(ctx.currentTime + delay);
+    });
+  }
+
+  /** Keeps the electric machine's motor humming for a while after this strike. */
+  motor(theme: KeySoundTheme): void {
+    const ctx = this.ctx;
+    if (!ctx || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
+      this.motorOff();
+      return;
+    }
+    this.clearTimer(this.humTimer);
+    this.humTimer = this.setTimer(() => this.motorOff(), humHoldMs);
+    const level = humLevel * theme.volume;
+    this.later(() => {
+      if (!this.master) return;
+      if (!this.hum) {
+        const loop = ctx.createBuffer(1, 2 * ctx.sampleRate, ctx.sampleRate);
+        loop.copyToChannel(motorHumLoop(ctx.sampleRate) as Float32Array<ArrayBuffer>, 0);
+        const source = ctx.createBufferSource();
+        source.buffer = loop;
+        source.loop = true;
+        const hum = ctx.createGain();
+        hum.gain.value = 0;
+        source.connect(hum as never);
+        hum.connect(this.master as never);
+        source.start(ctx.currentTime);
+        this.hum = hum;
+      }
+      this.hum.gain.setTargetAtTime(level, ctx.currentTime, humFadeIn);
+    });
+  }
+
+  /** Fades the motor hum out; the loop keeps running, silent. */
+  motorOff(): void {
+    this.clearTimer(this.humTimer);
+    this.humTimer = undefined;
+    const { ctx } = this;
+    this.later(() => {
+      if (this.hum && this.ctx === ctx && ctx) this.hum.gain.setTargetAtTime(0, ctx.currentTime, humFadeOut);
+    });
+  }
+
+  /** A key went down (not with Ctrl or Cmd, not while composing, not in reading mode). */
+  keyDown(key: string, code: string, column: number, repeat = false): void {
+    const kind = keySoundKind(key);
+    const theme = this.theme();
+    if (!kind || !theme) return;
+    this.lastHardwareAt = this.now();
+    const id = code || key;
+    if (repeat) {
+      if (kind !== 'shift') this.play(theme.voice, 'down', this.inputFor(kind, id, column, theme, true), theme.volume);
+      this.motor(theme);
+      return;
+    }
+    if (this.pending.has(id)) this.keyUp(id);
+    const input = this.inputFor(kind, id, column, theme, false);
+    this.play(theme.voice, 'down', input, theme.volume);
+    this.pending.set(id, { voice: theme.voice, input, at: this.now() });
+    this.motor(theme);
+  }
+
+  /** A key came up: its key code, or its key text when the code is empty. */
+  keyUp(keyId: string): void {
+    const pressed = this.pending.get(keyId);
+    if (!pressed) return;
+    this.pending.delete(keyId);
+    const theme = this.theme();
+    if (!theme) return;
+    if (pressed.input.kind !== 'shift' && !theme.keyUps && pressed.voice !== 'manual') return;
+    const delay = pressed.voice === 'manual' ? Math.max(0, pressed.at + manualReleaseMs - this.now()) / 1000 : 0;
+    this.play(pressed.voice, 'up', pressed.input, theme.volume, delay);
+  }
+
+  /** Text arrived; sounded as a whole strike unless its key-down just sounded. */
+  typed(kind: 'char' | 'space' | 'return' | 'backspace', keyText: string, column: number): void {
+    const theme = this.theme();
+    if (!theme || this.now() - this.lastHardwareAt < textInputQuietMs) return;
+    this.play(theme.voice, 'down', this.inputFor(kind, keyText, column, theme, true), theme.volume);
+    this.motor(theme);
+  }
+
+  /** One strike of `kind` for the panel's preview buttons. */
+  preview(kind: StrikeKind, theme: KeySoundTheme | undefined = this.theme()): void {
+    if (!theme) return;
+    const withRelease = kind !== 'shift' && kind !== 'bell';
+    const input = this.inputFor(kind, previewKeys[kind], kind === 'return' ? 52 : 20, theme, withRelease);
+    this.play(theme.voice, 'down', input, theme.volume);
+    if (kind !== 'shift') return;
+    const timer = this.setTimer(() => {
+      this.previewTimers.delete(timer);
+      this.play(theme.voice, 'up', input, theme.volume);
+    }, previewShiftUpMs);
+    this.previewTimers.add(timer);
+  }
+
+  /** Plays the key-ups of every key still held, in the order they went down. */
+  releaseAll(): void {
+    for (const id of [...this.pending.keys()]) this.keyUp(id);
+  }
+
+  /** Stops everything: no timer fires, nothing more is rendered, and no audio context is made again. */
+  dispose(): void {
+    this.disposed = true;
+    this.pending.clear();
+    this.clearTimer(this.humTimer);
+    this.humTimer = undefined;
+    for (const timer of this.previewTimers) this.clearTimer(timer);
+    this.previewTimers.clear();
+    this.cancelFlush?.();
+    this.cancelFlush = undefined;
+    this.flushScheduled = false;
+    this.queue = [];
+    void this.ctx?.close().catch(() => undefined);
+    this.ctx = undefined;
+    this.master = undefined;
+    this.hum = undefined;
+  }
+
+  /** Queues audio work for after the keystroke, in order. */
+  private later(job: () => void): void {
+    if (this.disposed) return;
+    this.queue.push(job);
+    if (this.flushScheduled) return;
+    this.flushScheduled = true;
+    const cancel = this.afterKeystroke(() => this.flush());
+    if (this.flushScheduled) this.cancelFlush = cancel;
+  }
+
+  private flush(): void {
+    this.flushScheduled = false;
+    this.cancelFlush = undefined;
+    const jobs = this.queue;
+    this.queue = [];
+    for (const run of jobs) {
+      try {
+        run();
+      } catch (failure) {
+        this.report(failure, { operation: 'keysounds:play' });
+      }
+    }
+  }
+}

@@ -1,0 +1,157 @@
+// A stand-in for the Web Audio context and the page's clock and timers, for the player's tests.
+import type { KeySoundAudioContext, KeySoundPlayerEnvironment } from '../keySoundPlayer';
+
+class FakeParam {
+  targets: { target: number; at: number; constant: number }[] = [];
+  constructor(public value = 0) {}
+  setTargetAtTime(target: number, at: number, constant: number) {
+    this.targets.push({ target, at, constant });
+  }
+}
+
+class FakeNode {
+  outputs: FakeNode[] = [];
+  constructor(readonly kind: string) {}
+  connect(destination: FakeNode) {
+    this.outputs.push(destination);
+    return destination;
+  }
+}
+
+class FakeBuffer {
+  readonly data: Float32Array[];
+  constructor(readonly channels: number, readonly length: number, readonly rate: number) {
+    this.data = Array.from({ length: channels }, () => new Float32Array(length));
+  }
+  copyToChannel(source: Float32Array, channel: number) {
+    this.data[channel].set(source);
+  }
+}
+
+/** A played buffer source and what it feeds. */
+export class FakeSource extends FakeNode {
+  buffer: FakeBuffer | null = null;
+  loop = false;
+  startedAt: number | undefined;
+  constructor() {
+    super('source');
+  }
+  start(when = 0) {
+    this.startedAt = when;
+  }
+  /** The gain node it feeds. */
+  get gainNode(): FakeNode & { gain: FakeParam } {
+    return this.outputs[0] as FakeNode & { gain: FakeParam };
+  }
+  /** The pan it goes through, when it is mono. */
+  get pan(): number | undefined {
+    const next = this.gainNode.outputs[0] as FakeNode & { pan?: FakeParam };
+    return next.pan?.value;
+  }
+}
+
+/** A fake audio context that records every source it starts. */
+export class FakeAudioContext {
+  state = 'running';
+  currentTime = 0;
+  closed = false;
+  readonly destination = new FakeNode('destination');
+  readonly sources: FakeSource[] = [];
+  readonly compressors: (FakeNode & Record<'threshold' | 'ratio' | 'attack' | 'release', FakeParam>)[] = [];
+  constructor(readonly sampleRate = 48000) {}
+  resume() {
+    this.state = 'running';
+    return Promise.resolve();
+  }
+  close() {
+    this.closed = true;
+    return Promise.resolve();
+  }
+  createGain() {
+    return Object.assign(new FakeNode('gain'), { gain: new FakeParam(1) });
+  }
+  createDynamicsCompressor() {
+    const node = Object.assign(new FakeNode('compressor'), {
+      threshold: new FakeParam(),
+      ratio: new FakeParam(),
+      attack: new FakeParam(),
+      release: new FakeParam(),
+    });
+    this.compressors.push(node);
+    return node;
+  }
+  createStereoPanner() {
+    return Object.assign(new FakeNode('panner'), { pan: new FakeParam(0) });
+  }
+  createBuffer(channels: number, length: number, rate: number) {
+    return new FakeBuffer(channels, length, rate);
+  }
+  createBufferSource() {
+    const source = new FakeSource();
+    this.sources.push(source);
+    return source;
+  }
+  /** The strikes started so far (the hum loop left out). */
+  get strikes(): FakeSource[] {
+    return this.sources.filter((s) => !s.loop);
+  }
+  get humLoop(): FakeSource | undefined {
+    return this.sources.find((s) => s.loop);
+  }
+}
+
+/** A clock, timers and a keystroke queue that a test moves by hand, and the contexts made. */
+export function fakeEnvironment(sampleRate = 48000) {
+  let time = 0;
+  let nextTimer = 1;
+  const timers = new Map<number, { at: number; run: () => void }>();
+  let afterKeystroke: (() => void)[] = [];
+  const contexts: FakeAudioContext[] = [];
+  const env: KeySoundPlayerEnvironment = {
+    now: () => time,
+    random: () => 0.5,
+    createContext: () => {
+      const ctx = new FakeAudioContext(sampleRate);
+      contexts.push(ctx);
+      return ctx as unknown as KeySoundAudioContext;
+    },
+    setTimeout: (run, ms) => {
+      const id = nextTimer++;
+      timers.set(id, { at: time + ms, run });
+      return id;
+    },
+    clearTimeout: (id) => void timers.delete(id as number),
+    afterKeystroke: (run) => {
+      afterKeystroke.push(run);
+      return () => (afterKeystroke = afterKeystroke.filter((r) => r !== run));
+    },
+  };
+  return {
+    env,
+    contexts,
+    get ctx() {
+      return contexts[contexts.length - 1];
+    },
+    timers,
+    /** Moves the clock on, firing the timers that fall due, then runs what waited for the keystroke. */
+    advance(ms: number) {
+      const end = time + ms;
+      for (;;) {
+        const due = [...timers].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
+        if (!due) break;
+        timers.delete(due[0]);
+        time = due[1].at;
+        due[1].run();
+      }
+      time = end;
+      this.paint();
+    },
+    /** Runs what waited for the keystroke to be painted. */
+    paint() {
+      const runs = afterKeystroke;
+      afterKeystroke = [];
+      for (const run of runs) run();
+    },
+    pendingPaint: () => afterKeystroke.length,
+  };
+}
