@@ -2,10 +2,13 @@ import { render } from 'solid-js/web';
 import './editor/styles/index.css';
 import { loadRules } from './model/rules/sceneHeadingRules';
 import { App } from './App';
+import { installApiFetchShim } from './account/desktopAccount';
 import { preloadEditorFonts } from './editor/fontPreload';
 
 // A rule record that does not match its schema stops the front end here, before anything mounts.
 loadRules();
+// From here on "/api/…" requests, error reports among them, go to the account's server.
+installApiFetchShim();
 
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');

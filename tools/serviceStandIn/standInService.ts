@@ -9,6 +9,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { Refusal, StandInAccounts, type Account, type SentMail } from './standInAccounts';
+import { buildSignInConfig } from '../../frontend/src/account/signInConfig';
 import { DEFAULT_MAX_SCRIPT_BYTES, StandInScripts } from './standInScripts';
 
 export interface StandInOptions {
@@ -44,53 +45,20 @@ export interface StandIn {
   close(): Promise<void>;
 }
 
-/** App ids the stand-in knows and the names it shows for them. */
-const APPS: Record<string, { appName: string; title: string; subtitle: string }> = {
-  tessa: { appName: 'Tessaline', title: 'Tessaline', subtitle: 'Sign in to open your projects and start writing.' },
-};
+/** App ids the stand-in signs in for. */
+const APPS = new Set(['tessa']);
 /** Link schemes a hand-off may end at. */
 const APP_SCHEMES = new Set(['bkftessa']);
-const PROVIDERS = [
-  { id: 'apple', label: 'Continue with Apple' },
-  { id: 'google', label: 'Continue with Google' },
-  { id: 'facebook', label: 'Continue with Facebook' },
-  { id: 'amazon', label: 'Continue with Amazon' },
-];
+/** Providers whose sign-in the stand-in pretends. */
+const PROVIDERS = new Set(['apple', 'google', 'facebook', 'amazon']);
 /** Request bodies larger than this are refused before they are read whole. */
 const MAX_BODY_BYTES = 16 * 1024 * 1024;
 const BROWSER_COOKIE = 'standin_browser';
 
-/** The configuration the stand-in serves for a known app. */
+/** The configuration the stand-in serves for a known app: the texts the service shares with the program. */
 export function standInSignInConfig(app: string, origin: string): unknown {
-  const names = APPS[app];
-  if (!names) return null;
-  return {
-    version: 1,
-    app,
-    ...names,
-    providers: PROVIDERS,
-    email: {
-      placeholder: 'you@example.com',
-      sendLabel: 'Email me a code',
-      codeTitle: 'Check your email',
-      codeBody: "We sent a 6-digit code to {email}. It's good for 15 minutes.",
-      codePlaceholder: '123456',
-      verifyLabel: 'Sign in',
-      resendLabel: 'Send a new code',
-      changeEmailLabel: 'Use a different email',
-    },
-    qr: {
-      label: 'Scan a project QR code',
-      hint: "From a project's Connect Device panel.",
-      pasteLabel: 'Enter the code instead',
-      pastePlaceholder: 'Paste the QR code',
-      connectLabel: 'Connect',
-    },
-    offline: { label: 'Use without an account' },
-    dividerLabel: 'or',
-    privacyUrl: `${origin}/privacy`,
-    termsUrl: `${origin}/terms`,
-  };
+  if (!APPS.has(app)) return null;
+  return { ...buildSignInConfig(app, true), privacyUrl: `${origin}/privacy`, termsUrl: `${origin}/terms` };
 }
 
 function escapeHtml(text: string): string {
@@ -161,7 +129,7 @@ function isHandoffPath(callback: string): boolean {
 /** Starts the stand-in on 127.0.0.1; answers once it listens. */
 export async function startStandIn(options: StandInOptions = {}): Promise<StandIn> {
   const now = options.now ?? Date.now;
-  const accounts = new StandInAccounts(now, new Set(Object.keys(APPS)), options.onMail ?? (() => {}));
+  const accounts = new StandInAccounts(now, APPS, options.onMail ?? (() => {}));
   const scripts = new StandInScripts(now, options.maxScriptBytes ?? DEFAULT_MAX_SCRIPT_BYTES);
   const reports: unknown[] = [];
   const requests: SeenRequest[] = [];
@@ -198,7 +166,7 @@ export async function startStandIn(options: StandInOptions = {}): Promise<StandI
       case 'GET /signin': {
         const provider = query.get('provider') ?? '';
         const callback = query.get('callbackUrl') ?? '';
-        if (!PROVIDERS.some((p) => p.id === provider)) throw new Refusal(400, 'Unknown provider.');
+        if (!PROVIDERS.has(provider)) throw new Refusal(400, 'Unknown provider.');
         if (!isHandoffPath(callback)) throw new Refusal(400, 'Unknown callback.');
         return Answer.html(
           page(
