@@ -4,6 +4,7 @@
  * the stand-in. Times come from the injected clock so tests can expire codes.
  */
 import { createHash, randomBytes, randomInt } from 'node:crypto';
+import { signInCodePrefix } from '../../frontend/src/account/signInConfig';
 
 export interface Account {
   id: string;
@@ -36,8 +37,6 @@ export const EMAIL_CODE_LIFETIME_MS = 15 * 60_000;
 export const HANDOFF_CODE_LIFETIME_MS = 10 * 60_000;
 /** Wrong codes allowed for one request before it is closed. */
 export const EMAIL_CODE_ATTEMPTS = 5;
-/** What every one-time sign-in code of the browser hand-off begins with. */
-export const SIGN_IN_CODE_PREFIX = 'tsc_';
 
 const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 const CHALLENGE = /^[A-Za-z0-9_-]{43}$/;
@@ -160,7 +159,7 @@ export class StandInAccounts {
     if (!email) throw new Refusal(401, 'Sign in first.');
     if (method !== 'S256') throw new Refusal(400, 'code_challenge_method must be S256.');
     if (typeof challenge !== 'string' || !CHALLENGE.test(challenge)) throw new Refusal(400, 'A code_challenge is required.');
-    const code = token(SIGN_IN_CODE_PREFIX);
+    const code = token(signInCodePrefix);
     this.handoffCodes.set(code, { email, challenge, expiresAt: this.now() + HANDOFF_CODE_LIFETIME_MS });
     return code;
   }

@@ -11,6 +11,7 @@ import { readAccountToken, readServiceOrigins, removeAccountToken, writeAccountT
 import { message } from '../platform/dialog';
 import { httpFetch } from '../platform/http';
 import { isNative } from '../platform/native';
+import { openUrl } from '../platform/opener';
 import { createAccountSession, type ApiFetchOptions, type DesktopAccount } from './accountSession';
 import { makeApiFetch } from './apiFetchShim';
 import { createSignIn } from './browserSignIn';
@@ -79,3 +80,22 @@ export const hasPendingBrowserSignIn = (): boolean => signIn.hasPendingVerifier(
 export const finishCodeSignIn = (code: string): Promise<SignInResult<DesktopAccount>> => signIn.finishCodeSignIn(code);
 /** Makes a session token the current account and reads its profile. */
 export const completeSignIn = (token: string): Promise<DesktopAccount> => signIn.completeSignIn(token);
+
+/** What the desktop needs of the account session and sign-in (tests give their own). */
+export interface DesktopAccountServices {
+  loadAccount: () => Promise<DesktopAccount | null>;
+  beginBrowserSignIn: (provider: string) => Promise<string>;
+  openUrl: (url: string) => Promise<void>;
+  hasPendingBrowserSignIn: () => boolean;
+  finishCodeSignIn: (code: string) => Promise<SignInResult<DesktopAccount>>;
+  completeSignIn: (token: string) => Promise<DesktopAccount>;
+}
+
+export const programAccountServices: DesktopAccountServices = {
+  loadAccount,
+  beginBrowserSignIn,
+  openUrl,
+  hasPendingBrowserSignIn,
+  finishCodeSignIn,
+  completeSignIn,
+};

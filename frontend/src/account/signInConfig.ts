@@ -38,6 +38,8 @@ export interface SignInConfig {
 export const appScheme = 'bkftessa';
 /** The name the service shows for this program. */
 export const appLabel = 'Tessaline Desktop';
+/** What the service's one-time browser sign-in codes begin with. */
+export const signInCodePrefix = 'tsc_';
 /** This program's app id at the maker's shared sign-in service. */
 export const desktopAppId = 'tessa';
 

@@ -4,7 +4,10 @@
  * desktop document workflow.
  */
 import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
+import { programAccountServices, type DesktopAccount, type DesktopAccountServices } from '../account/desktopAccount';
+import { createDesktopSignIn } from '../account/desktopSignIn';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
+import { telemetryReport } from '../diagnostics/telemetryReport';
 import { reportError } from '../diagnostics/reportError';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
@@ -13,9 +16,11 @@ import { renderScriptPdf } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
 import { shownSaveStatus } from './desktopDocument';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
+import { DEEP_LINK_EVENT } from '../platform/event';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
+import { SignInSheet } from './SignInSheet';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
 
@@ -25,6 +30,8 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
   readonly editor: Component<ScriptEditorProps>;
   /** Where uncaught errors come from. */
   readonly errorEvents: ErrorEventSource;
+  /** The account session and sign-in. */
+  readonly account: DesktopAccountServices;
 }
 
 function programServices(): DesktopAppServices {
@@ -43,6 +50,7 @@ function programServices(): DesktopAppServices {
     feedbackHost: '',
     editor: ScriptEditor,
     errorEvents: window,
+    account: programAccountServices,
   };
 }
 
@@ -68,6 +76,14 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   const [state, setState] = createSignal<DesktopState>(workflow.state());
   const stopWatching = workflow.subscribe(() => setState(workflow.state()));
   const handlers = workflow.handlers;
+
+  const [account, setAccount] = createSignal<DesktopAccount | null>(null);
+  void services.account.loadAccount().then((loaded) => setAccount(loaded ?? null));
+  const signIn = createDesktopSignIn({
+    ...services.account,
+    report: (failure, operation) => telemetryReport(failure, operation, {}),
+    onSignedIn: setAccount,
+  });
 
   const exports: readonly ExportAction[] = [
     { id: 'print', label: 'Print…', run: () => void handlers.print() },
@@ -104,7 +120,9 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   onMount(() => {
     const stopErrors = listenToUncaughtErrors(services.errorEvents, services.report);
     void workflow.start();
+    const stopLinks = services.platform.listen<string[]>(DEEP_LINK_EVENT, (urls) => void signIn.deepLinks(urls));
     onCleanup(() => {
+      void stopLinks.then((stop) => stop());
       stopErrors();
       stopWatching();
       workflow.dispose();
@@ -117,7 +135,16 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
       <Show
         when={editorGeneration()}
         keyed
-        fallback={<WelcomeScreen recent={state().recent} handlers={handlers} account={null} onAccount={() => {}} />}
+        fallback={
+          <WelcomeScreen
+            recent={state().recent}
+            handlers={handlers}
+            account={account()}
+            onAccount={() => {
+              if (!account()) signIn.show();
+            }}
+          />
+        }
       >
         {(generation) => (
           <Editor
@@ -129,6 +156,16 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
         )}
       </Show>
       <div data-qaid-slot="" style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', display: 'none' }} />
+      <Show when={signIn.shown()}>
+        <SignInSheet
+          signingIn={signIn.signingIn}
+          error={signIn.error()}
+          onProvider={(provider) => void signIn.chooseProvider(provider)}
+          onEmailToken={(token) => void signIn.emailToken(token)}
+          onPasteCode={(code) => void signIn.pasteCode(code)}
+          onCancel={() => signIn.cancel()}
+        />
+      </Show>
       <Show when={state().guardRequest}>
         {(request) => (
           <UnsavedChangesDialog

@@ -1,0 +1,167 @@
+// Signing in, in the real window, against the local stand-in of the account service: an e-mail
+// code sign-in ends "Signed in as …" with the token in the Secret Service and nowhere in the
+// page's storage or the program's files; a browser sign-in completes through a deep link that a
+// second launch hands over, and a deep link without a pending browser sign-in is ignored.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, afterEach, before, describe, test } from 'node:test';
+import { register } from 'tsx/esm/api';
+import { startSecretService } from './secretService.mjs';
+import { appBinary, homeEnv, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { displayOf } from './xinput.mjs';
+
+register();
+const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
+
+const APP_ID = 'com.brackenfold.tessaline.desktop';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+let standIn;
+let secrets;
+let app;
+let home;
+
+before(async () => {
+  standIn = await startStandIn();
+  secrets = await startSecretService();
+});
+after(async () => {
+  await standIn?.close();
+  secrets?.stop();
+  await stopDisplay();
+});
+afterEach(async () => {
+  await app?.close();
+  app = undefined;
+  if (home) removeHome(home);
+  home = undefined;
+});
+
+/**
+ * Starts the program pointed at the stand-in, with the private Secret Service, through a
+ * wrapper whose PATH holds a stand-in `xdg-open` that records what the program opens.
+ */
+async function start() {
+  home = makeHome();
+  const bin = join(home, 'bin');
+  mkdirSync(bin);
+  const opened = join(bin, 'opened.txt');
+  const script = (path, body) => {
+    writeFileSync(path, `#!/bin/sh\n${body}\n`);
+    chmodSync(path, 0o755);
+  };
+  script(join(bin, 'xdg-open'), `printf '%s\\n' "$1" >> '${opened}'`);
+  script(join(bin, 'tessaline'), `PATH='${bin}':"$PATH" exec '${appBinary}' "$@"`);
+  const env = { TESSALINE_SERVICE_ORIGIN: standIn.origin, ...secrets.env };
+  app = await launchApp({ home, env, binary: join(bin, 'tessaline') });
+  await app.waitFor('return !!document.querySelector(\'[data-testid="welcome-account"]\')', { what: 'the welcome screen' });
+  const secondLaunch = (args) =>
+    execFileSync(appBinary, args, { env: { ...process.env, ...homeEnv(home), ...env, DISPLAY: displayOf(home) }, timeout: 15000 });
+  return { opened, secondLaunch };
+}
+
+async function click(testId) {
+  await app.click(await app.findElement(`[data-testid="${testId}"]`));
+}
+
+async function type(testId, text) {
+  await app.sendKeys(await app.findElement(`[data-testid="${testId}"]`), text);
+}
+
+const welcomeText = () => app.execute('return document.querySelector(\'[data-testid="welcome-screen"]\')?.textContent ?? document.body.textContent');
+
+/** Every file under `folder` whose bytes hold `text`. */
+function filesHolding(folder, text) {
+  const found = [];
+  for (const name of readdirSync(folder)) {
+    const path = join(folder, name);
+    const info = statSync(path, { throwIfNoEntry: false });
+    if (!info) continue;
+    if (info.isDirectory()) found.push(...filesHolding(path, text));
+    else if (info.isFile() && readFileSync(path).includes(text)) found.push(path);
+  }
+  return found;
+}
+
+/** What a browser does between the sign-in page and the hand-off page; answers the deep link. */
+async function browserSignsIn(address, email) {
+  const url = new URL(address);
+  assert.equal(url.origin, standIn.origin);
+  const callbackUrl = url.searchParams.get('callbackUrl');
+  const page = await fetch(address);
+  assert.equal(page.status, 200);
+  const form = await fetch(`${standIn.origin}/signin`, {
+    method: 'POST',
+    redirect: 'manual',
+    headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams({ email, callbackUrl }).toString(),
+  });
+  const handoff = await fetch(standIn.origin + form.headers.get('location'), { headers: { Cookie: form.headers.get('set-cookie').split(';')[0] } });
+  const html = await handoff.text();
+  assert.equal(handoff.status, 200, html);
+  return /href="(bkftessa:\/\/[^"]+)"/.exec(html)[1].replace(/&#38;/g, '&');
+}
+
+describe('signing in', () => {
+  test('by e-mail code ends signed in, with the token in the Secret Service only', async () => {
+    await start();
+    await click('welcome-account');
+    await app.waitFor('return !!document.querySelector(\'[data-testid="signin-sheet"]\')', { what: 'the sign-in sheet' });
+    await type('signin-email', 'ada@example.com\uE007');
+    await app.waitFor('return !!document.querySelector(\'[data-testid="signin-code"]\')', { what: 'the code step' });
+    const mail = standIn.accounts.mailbox.at(-1);
+    assert.equal(mail.to, 'ada@example.com');
+    assert.equal(mail.label, 'Tessaline Desktop');
+    await type('signin-code', mail.code);
+    await click('signin-verify');
+    await app.waitFor('return document.body.textContent.includes("Signed in as ada@example.com.")', { what: '"Signed in as …"' });
+    assert.equal(await app.execute('return !!document.querySelector(\'[data-testid="signin-sheet"]\')'), false);
+
+    const token = secrets.lookup({ application: APP_ID, server: standIn.origin });
+    assert.ok(token, 'the Secret Service holds the token');
+    const me = await fetch(`${standIn.origin}/api/me`, { headers: { Authorization: `Bearer ${token}` } });
+    assert.equal((await me.json()).data.email, 'ada@example.com');
+    const storage = await app.execute('return JSON.stringify(Object.fromEntries(Object.entries(localStorage)))');
+    assert.ok(!storage.includes(token), 'local storage does not hold the token');
+    assert.match(storage, /tessaline-desktop-account/);
+    // The profile and every other file of the program are written out when it closes.
+    await app.close();
+    app = undefined;
+    assert.deepEqual(filesHolding(home, token), []);
+  });
+
+  test('by browser completes from a deep link handed to a second launch; a link with no pending sign-in is ignored', async () => {
+    const { opened, secondLaunch } = await start();
+    const requestsBefore = () => standIn.requests.filter((r) => r.path === '/api/mobile-session-exchange').length;
+
+    // Nothing pending: a link is not acted on and no exchange is made.
+    const stray = await browserSignsIn(await signInAddressFor(), 'stray@example.com');
+    const exchangesAtStart = requestsBefore();
+    secondLaunch([stray]);
+    await sleep(1500);
+    assert.equal(requestsBefore(), exchangesAtStart);
+    assert.ok(!(await welcomeText()).includes('Signed in as'));
+
+    await click('welcome-account');
+    await click('signin-provider-google');
+    await app.waitFor('return !!document.querySelector(\'[data-testid="signin-waiting"]\')', { what: 'the waiting note' });
+    const until = Date.now() + 10000;
+    while (!existsSync(opened) && Date.now() < until) await sleep(100);
+    const address = readFileSync(opened, 'utf8').trim().split('\n').at(-1);
+    assert.match(address, /\/signin\?provider=google&callbackUrl=/);
+    const link = await browserSignsIn(address, 'bea@example.com');
+    secondLaunch([link]);
+    await app.waitFor('return document.body.textContent.includes("Signed in as bea@example.com.")', { what: 'the browser sign-in' });
+    const exchange = standIn.requests.filter((r) => r.path === '/api/mobile-session-exchange').at(-1);
+    assert.ok(JSON.parse(exchange.body).codeVerifier, 'the exchange carried the verifier');
+  });
+});
+
+/** A sign-in page address with a challenge of its own, as another program would have asked. */
+async function signInAddressFor() {
+  const challenge = 'E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM';
+  const handoff = `/api/mobile-session-handoff?scheme=bkftessa&label=Other&fallback=page&code_challenge=${challenge}&code_challenge_method=S256`;
+  return `${standIn.origin}/signin?provider=google&callbackUrl=${encodeURIComponent(handoff)}`;
+}
