@@ -62,8 +62,17 @@ async function start() {
   return { opened, secondLaunch };
 }
 
+/** Clicks the element of that test id; found again when the panel redrew it in between (the fetched configuration). */
 async function click(testId) {
-  await app.click(await app.findElement(`[data-testid="${testId}"]`));
+  for (let attempt = 0; ; attempt += 1) {
+    try {
+      await app.click(await app.findElement(`[data-testid="${testId}"]`));
+      return;
+    } catch (failure) {
+      if (attempt >= 5 || !/stale element|no such element/.test(String(failure))) throw failure;
+      await sleep(200);
+    }
+  }
 }
 
 async function type(testId, text) {
