@@ -15,9 +15,11 @@ const stride = editorRowsPerPage + gapRows;
 function wholeFirstPage(content: string) {
   const elements = elementsFromBody(scriptBody(content));
   const regions = columnRegions(elements);
-  const lines = paginate(layoutLines(elements), editorRowsPerPage, gapRows, regions).lines.filter((line) => line.row < stride);
+  const pagination = paginate(layoutLines(elements), editorRowsPerPage, gapRows, regions);
+  const lines = pagination.lines.filter((line) => line.row < stride);
   const frames = columnFrames(elements, lines, undefined, stride, regions).filter((frame) => frame.row < stride);
-  return { lines, frames, sceneNumbers: sceneNumbersByElement(elements) };
+  const marks = pagination.marks.filter((mark) => mark.row < stride);
+  return { lines, frames, marks, sceneNumbers: sceneNumbersByElement(elements) };
 }
 
 const speech = (n: number) => `BOB\nLine ${n} of a speech that is long enough to wrap onto a second line of the page.`;
@@ -29,13 +31,18 @@ describe('the first sheet of a long script', () => {
     ['a title page and a heading before many speeches', `Title: Long\nAuthor: Ann\n\nINT. HOUSE - DAY\n\n${Array.from({ length: 120 }, (_, i) => speech(i)).join('\n\n')}`],
     // The cut would fall inside the section: it waits for the section's end.
     ['a column section across the budget', `INT. A - DAY\n\n${Array.from({ length: 70 }, (_, i) => `Act ${i}.`).join('\n\n')}\n\n${section}\n\n${Array.from({ length: 80 }, (_, i) => `More ${i}.`).join('\n\n')}`],
+    [
+      'a speech that runs over the first page',
+      `INT. A - DAY\n\n${'Act.\n\n'.repeat(20)}BOB\n${Array.from({ length: 30 }, (_, i) => `Line ${i}.`).join('\n')}\n\n${'More.\n\n'.repeat(150)}`,
+    ],
     ['a column section on the first page', `INT. A - DAY\n\n${section}\n\n${Array.from({ length: 150 }, (_, i) => `Act ${i}.`).join('\n\n')}`],
-  ])('%s: the same lines, frames and scene numbers as the whole layout', (_name, content) => {
+  ])('%s: the same lines, frames, marks and scene numbers as the whole layout', (_name, content) => {
     const preview = openingPreview(content, gapRows);
     expect(preview).toBeDefined();
     const whole = wholeFirstPage(content);
     expect(preview!.lines).toEqual(whole.lines);
     expect(preview!.frames).toEqual(whole.frames);
+    expect(preview!.marks).toEqual(whole.marks);
     for (const line of preview!.lines) expect(preview!.sceneNumbers.get(line.element)).toBe(whole.sceneNumbers.get(line.element));
   });
 
