@@ -1,6 +1,9 @@
 #include "access_policy.h"
 
 #include <cctype>
+#include <charconv>
+
+#include "url_reading.h"
 
 namespace tessaline::policy {
 
@@ -23,73 +26,45 @@ bool label_matches(std::string_view pattern, std::string_view label) {
   return !label.empty() && pattern[0] == label[0] && label_matches(pattern.substr(1), label.substr(1));
 }
 
-struct Url {
-  std::string scheme;
-  bool hierarchical = false;  // "scheme://authority/path"
-  std::string host;
-  std::string port;  // empty for the scheme's default
-  std::string path;
-  std::string opaque;  // what follows "scheme:" when not hierarchical
-};
-
-std::string default_port(const std::string& scheme) {
-  if (scheme == "http") return "80";
-  if (scheme == "https") return "443";
-  return "";
+// What no parser may read differently from another: white space or controls anywhere (some
+// parsers drop them, others stop there), and in the authority a backslash (a slash to some), a
+// second "@", or a host that is percent-encoded or not ASCII (decoded by some, not by others).
+bool ambiguous(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return true;
+  const std::size_t start = text.find("://");
+  if (start == std::string_view::npos) return false;
+  std::string_view authority = text.substr(start + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (authority.find('\\') != std::string_view::npos) return true;
+  const std::size_t at = authority.find('@');
+  if (at != std::string_view::npos && authority.find('@', at + 1) != std::string_view::npos) return true;
+  const std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  for (char c : host)
+    if (c == '%' || static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
 }
 
-// Reads a URL the way the policy compares it. Fails (nothing) on anything that two URL
-// parsers might read differently, so such an address is never allowed by accident.
-std::optional<Url> parse_url(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return std::nullopt;
-  std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+int default_port(const std::string& scheme) {
+  if (scheme == "http") return 80;
+  if (scheme == "https") return 443;
+  return -1;
+}
+
+// Reads a URL as the HTTP facility's sender will (url_reading.h); nothing when it cannot, or
+// when another parser could read it with another host.
+std::optional<UrlParts> parse_url(std::string_view text) {
+  if (ambiguous(text)) return std::nullopt;
+  auto url = read_url(text);
+  if (!url) return std::nullopt;
+  if (url->host) {
+    if (url->host->empty()) return std::nullopt;
+    *url->host = lower(*url->host);
+  } else if (url->scheme == "http" || url->scheme == "https") {
     return std::nullopt;
-  Url url;
-  url.scheme = lower(text.substr(0, colon));
-  for (char c : url.scheme)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
-  std::string_view rest = text.substr(colon + 1);
-  if (!rest.starts_with("//")) {
-    if (url.scheme == "http" || url.scheme == "https") return std::nullopt;
-    url.opaque = std::string(rest);
-    return url;
   }
-  url.hierarchical = true;
-  rest.remove_prefix(2);
-  std::size_t end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, end);
-  std::string_view tail = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-  if (authority.find('\\') != std::string_view::npos) return std::nullopt;
-  std::size_t at = authority.find('@');
-  if (at != std::string_view::npos) {
-    if (authority.find('@', at + 1) != std::string_view::npos) return std::nullopt;
-    authority.remove_prefix(at + 1);
-  }
-  std::string_view host = authority;
-  std::string_view port;
-  if (host.starts_with("[")) {
-    std::size_t close = host.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    port = host.substr(close + 1);
-    host = host.substr(0, close + 1);
-    if (!port.empty() && port[0] != ':') return std::nullopt;
-    if (!port.empty()) port.remove_prefix(1);
-  } else if (std::size_t c = host.rfind(':'); c != std::string_view::npos) {
-    port = host.substr(c + 1);
-    host = host.substr(0, c);
-  }
-  if (host.empty()) return std::nullopt;
-  for (char c : port)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-  while (port.size() > 1 && port[0] == '0') port.remove_prefix(1);
-  url.host = lower(host);
-  url.port = std::string(port);
-  if (url.port == default_port(url.scheme)) url.port.clear();
-  std::size_t query = tail.find_first_of("?#");
-  url.path = std::string(tail.substr(0, query));
-  if (url.path.empty()) url.path = "/";
+  if (url->port < 0) url->port = default_port(url->scheme);
+  if (url->path.empty()) url->path = "/";
   return url;
 }
 
@@ -97,8 +72,8 @@ struct Pattern {
   std::string scheme;
   bool any_address = false;  // "scheme:*"
   std::string host;          // "*" for any
-  std::optional<std::string> port;  // "*" for any; nothing for the default port
-  std::string path;                 // may end in "/**"
+  std::optional<int> port;   // nothing for any port
+  std::string path;          // may end in "/**"
 };
 
 std::optional<Pattern> parse_pattern(std::string_view text) {
@@ -118,16 +93,23 @@ std::optional<Pattern> parse_pattern(std::string_view text) {
   p.path = slash == std::string_view::npos ? "/**" : std::string(rest.substr(slash));
   if (authority == "*") {
     p.host = "*";
-    p.port = "*";
     return p;
   }
   // Patterns name host names, never IPv6 literals, so the last ":" starts the port.
+  p.port = default_port(p.scheme);
   if (std::size_t c = authority.rfind(':'); c != std::string_view::npos) {
-    p.port = std::string(authority.substr(c + 1));
+    const std::string_view port = authority.substr(c + 1);
+    if (port == "*") {
+      p.port.reset();
+    } else {
+      int number = -1;
+      auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+      if (ec != std::errc() || end != port.data() + port.size()) return std::nullopt;
+      p.port = number;
+    }
     authority = authority.substr(0, c);
   }
   p.host = lower(authority);
-  if (p.port && *p.port == default_port(p.scheme)) p.port.reset();
   return p;
 }
 
@@ -147,13 +129,9 @@ bool url_matches(std::string_view pattern_text, std::string_view url_text) {
   auto url = parse_url(url_text);
   if (!pattern || !url || pattern->scheme != url->scheme) return false;
   if (pattern->any_address) return true;
-  if (!url->hierarchical) return false;
-  if (pattern->host != "*" && pattern->host != url->host) return false;
-  if (!pattern->port) {
-    if (!url->port.empty()) return false;
-  } else if (*pattern->port != "*" && *pattern->port != url->port) {
-    return false;
-  }
+  if (!url->host) return false;
+  if (pattern->host != "*" && pattern->host != *url->host) return false;
+  if (pattern->port && *pattern->port != url->port) return false;
   return path_matches(pattern->path, url->path);
 }
 

@@ -56,9 +56,11 @@ const std::string& service_origin();
 /// The service's staging origin: TESSALINE_STAGING_ORIGIN when set at start, else the constant.
 const std::string& staging_origin();
 
-/// True when `url` is covered by `pattern`. A URL that different parsers could read with
-/// different hosts (a backslash or several "@" before the path, spaces or controls) never
-/// matches.
+/// True when `url` is covered by `pattern`. The URL is read as the HTTP facility's sender reads
+/// it (read_url, url_reading.h), so a port outside 0..65535 or anything else that parser refuses
+/// never matches; neither does a URL that different parsers could read with different hosts
+/// (spaces or controls anywhere; a backslash, a second "@", or a percent-encoded or non-ASCII
+/// host in the authority).
 bool url_matches(std::string_view pattern, std::string_view url);
 
 /// True when `url` matches an entry of `scope.allow` and none of `scope.deny`.

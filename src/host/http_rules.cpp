@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "access_policy.h"
+#include "url_reading.h"
 
 namespace tessaline::host {
 
@@ -72,31 +73,16 @@ std::variant<HttpHop, std::string> next_hop(const HttpHop& hop, int status, std:
 }
 
 std::string normalized_origin(std::string_view url) {
-  size_t sep = url.find("://");
-  if (sep == std::string_view::npos || sep == 0) return {};
-  std::string scheme = ascii_lower(url.substr(0, sep));
-  std::string_view rest = url.substr(sep + 3);
-  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  std::string_view host = authority;
-  std::string_view port;
-  if (authority.starts_with("[")) {
-    size_t close = authority.find(']');
-    if (close == std::string_view::npos) return {};
-    host = authority.substr(0, close + 1);
-    if (close + 1 < authority.size()) {
-      if (authority[close + 1] != ':') return {};
-      port = authority.substr(close + 2);
-    }
-  } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  if (host.empty()) return {};
-  while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
-  if ((scheme == "http" && port == "80") || (scheme == "https" && port == "443")) port = {};
-  std::string origin = scheme + "://" + ascii_lower(host);
-  if (!port.empty()) origin += ":" + std::string(port);
+  auto parts = policy::read_url(url);
+  if (!parts || !parts->host || parts->host->empty()) return {};
+  std::string origin = parts->scheme + "://";
+  // An IPv6 literal goes back between its brackets.
+  const bool literal = parts->host->find(':') != std::string::npos;
+  if (literal) origin += '[';
+  origin += ascii_lower(*parts->host);
+  if (literal) origin += ']';
+  const bool default_port = (parts->scheme == "http" && parts->port == 80) || (parts->scheme == "https" && parts->port == 443);
+  if (parts->port >= 0 && !default_port) origin += ":" + std::to_string(parts->port);
   return origin;
 }
 

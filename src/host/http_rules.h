@@ -43,8 +43,8 @@ bool is_redirect_status(int status);
 /// passes kMaxRedirects. Headers about the dropped body go with it.
 std::variant<HttpHop, std::string> next_hop(const HttpHop& hop, int status, std::string_view next_url, int count);
 
-/// "scheme://host[:port]" of `url` in lower case with the scheme's default port left out;
-/// empty when `url` has no host.
+/// "scheme://host[:port]" of `url` as the sender reads it (read_url), in lower case with the
+/// scheme's default port left out; empty when `url` has no host or cannot be read.
 std::string normalized_origin(std::string_view url);
 
 }  // namespace tessaline::host

@@ -1,21 +1,11 @@
 #include "second_launch.h"
 
 #include "file_commands.h"
+#include "url_reading.h"
 
 namespace tessaline {
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool same_scheme(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
-  return true;
-}
 
 // The later start's files: its arguments that are not options and name existing files. A
 // relative path means a file in the folder the later start was made in, so it is tested and
@@ -74,31 +64,14 @@ std::optional<std::string> parse_deep_link(std::string_view arg, const std::vect
   // inside one are dropped.
   while (!arg.empty() && static_cast<unsigned char>(arg.front()) <= 0x20) arg.remove_prefix(1);
   while (!arg.empty() && static_cast<unsigned char>(arg.back()) <= 0x20) arg.remove_suffix(1);
-  std::size_t colon = arg.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !alpha(arg[0])) return std::nullopt;
-  std::string_view scheme = arg.substr(0, colon);
-  for (char c : scheme)
-    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return std::nullopt;
-  bool known = false;
-  for (const auto& s : schemes) known = known || same_scheme(scheme, s);
-  if (!known) return std::nullopt;
-
-  std::string url;
-  for (char c : scheme) url += lower_ascii(c);
-  url += ':';
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char ch : arg.substr(colon + 1)) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '\t' || c == '\n' || c == '\r') continue;
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`') {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    } else {
-      url += static_cast<char>(c);
-    }
-  }
-  return url;
+  std::string text;
+  for (char c : arg)
+    if (c != '\t' && c != '\n' && c != '\r') text += c;
+  auto url = policy::read_url(text);
+  if (!url) return std::nullopt;
+  for (const auto& scheme : schemes)
+    if (g_ascii_strcasecmp(scheme.c_str(), url->scheme.c_str()) == 0) return url->normal_form;
+  return std::nullopt;
 }
 
 void DeepLinkState::set(std::string url) {

@@ -41,8 +41,8 @@ std::string encode_second_launch(const std::string& cwd, const std::vector<std::
 /// after the last NUL are dropped; a text without any NUL names nothing.
 SecondLaunch decode_second_launch(std::string_view data);
 
-/// The normalised form of `arg` when it is a URL whose scheme is one of `schemes` (compared
-/// without letter case); nothing otherwise.
+/// The normal form of `arg` (read_url, url_reading.h) when it is a URL whose scheme is one of
+/// `schemes` (compared without letter case); nothing otherwise.
 std::optional<std::string> parse_deep_link(std::string_view arg, const std::vector<std::string>& schemes);
 
 /// The deep-link facility's current link. Thread safe.

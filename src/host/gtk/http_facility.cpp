@@ -14,10 +14,14 @@
 #include "desktop_shell.h"
 #include "http_rules.h"
 #include "resource_id.h"
+#include "url_reading.h"
 
 namespace tessaline::host::gtk {
 
 namespace {
+
+// The scope is checked by reading each address as libsoup will read it to send it.
+static_assert(policy::kUrlFlags == SOUP_HTTP_URI_FLAGS);
 
 constexpr int kDefaultTimeoutMs = 30000;
 

@@ -78,6 +78,22 @@ TEST(DeepLink, OnlyTheProgramsSchemeInNormalForm) {
   for (const auto& c : cases) EXPECT_EQ(parse_deep_link(c.arg, schemes), c.url) << c.arg;
 }
 
+TEST(DeepLink, WhatTheUrlParserCannotReadIsNoLink) {
+  const std::vector<std::string> schemes = {"bkftessa"};
+  struct Case {
+    std::string arg;
+    std::optional<std::string> url;
+  } cases[] = {
+      {"bkftessa://auth/callback?code=a b&state=\"1\"", "bkftessa://auth/callback?code=a%20b&state=\"1\""},
+      {"bkftessa://auth/call\tback", "bkftessa://auth/callback"},
+      {"bkftessa://auth:port/callback", std::nullopt},  // a port that is not a number
+      {"bkftessa://auth/%zz", std::nullopt},            // a broken percent-encoding
+      {"bkftessa://caf\xE9/callback", std::nullopt},     // a host that is not UTF-8
+      {"bkftessa://auth/caf\xE9", "bkftessa://auth/caf%E9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_deep_link(c.arg, schemes), c.url) << c.arg;
+}
+
 // Records what on_second_instance did, in order.
 struct Recorder {
   std::vector<std::string> log;
