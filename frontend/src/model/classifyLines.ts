@@ -18,6 +18,25 @@ export interface ClassifiedLine {
 }
 
 /**
+ * The mark that keeps a speech line dialogue whatever it begins with
+ * ("\\!Wow", "\\(beat)"): inside a speech block the line is dialogue and its
+ * text is what follows the mark.
+ */
+export const dialogueEscape = '\\';
+
+/**
+ * True for a trimmed line that the "." mark makes a heading: ".X" where X is
+ * neither whitespace nor "." (not ". X", not an ellipsis), and "..X" the same
+ * way, which keeps a heading whose own text begins with "." (".HOUSE").
+ * The heading's text is the line less its first ".".
+ */
+export function isForcedHeading(content: string): boolean {
+  if (content.charCodeAt(0) !== 0x2e) return false;
+  const at = content.charCodeAt(1) === 0x2e ? 2 : 1;
+  return content.length > at && content.charCodeAt(at) !== 0x2e && !isWhitespaceUnit(content.charCodeAt(at));
+}
+
+/**
  * Reads screenplay text line by line (split at "\n"; other line breaks are
  * the caller's to normalise first) and says what each line is. The first
  * rule that fits a line decides it; a little state is carried from line to
@@ -73,7 +92,11 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
       // 3. Forced transition, or centred text (which becomes action without its marks).
       if (first === 0x3e /* > */) {
         const inner = trimWhitespace(content.slice(1));
-        if (inner.endsWith('<')) {
+        if (inner.endsWith('\\<')) {
+          // An escaped final "<" belongs to the transition's text.
+          type = 'transition';
+          text = `${inner.slice(0, -2)}<`;
+        } else if (inner.endsWith('<')) {
           text = trimWhitespace(inner.slice(0, -1));
         } else {
           type = 'transition';
@@ -83,7 +106,7 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         break decide;
       }
       // 4. Forced heading: ".X" but not an ellipsis and not ". X".
-      if (first === 0x2e /* . */ && content.length >= 2 && content.charCodeAt(1) !== 0x2e && !isWhitespaceUnit(content.charCodeAt(1))) {
+      if (first === 0x2e /* . */ && isForcedHeading(content)) {
         type = 'scene-heading';
         text = content.slice(1);
         lastIdentity = undefined;
@@ -99,10 +122,11 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         speechOpen = false;
         break decide;
       }
-      // 6. Transition; the colon form only between blank lines.
+      // 6. Transition; the colon form only between blank lines, and never for a forced cue ("@BOB:").
       if (
         couldBeTransition(content) &&
-        (isTransitionLine(content) || (isUpperCaseColonLine(content) && isBlankAt(i - 1) && isBlankAt(i + 1)))
+        (isTransitionLine(content) ||
+          (first !== 0x40 /* @ */ && isUpperCaseColonLine(content) && isBlankAt(i - 1) && isBlankAt(i + 1)))
       ) {
         type = 'transition';
         speechOpen = false;
@@ -117,9 +141,13 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         speechHadDialogue = false;
         break decide;
       }
-      // 8. Inside a speech block.
+      // 8. Inside a speech block; an escaped line is dialogue without its mark.
       if (speechOpen) {
-        if (first === 0x28 /* ( */ && last === 0x29 /* ) */) {
+        if (first === 0x5c /* \ */) {
+          type = 'dialogue';
+          text = content.slice(1);
+          speechHadDialogue = true;
+        } else if (first === 0x28 /* ( */ && last === 0x29 /* ) */) {
           type = 'parenthetical';
         } else {
           type = 'dialogue';

@@ -25,8 +25,10 @@ function saveAndReopen(elements: readonly ScriptElement[], page: TitlePage) {
   return { text, page: parseTitlePage(text).page, elements: elementsFromBody(scriptBody(text)) };
 }
 
+const bracketed = (text: string) => `${text.startsWith('(') ? '' : '('}${text}${text.endsWith(')') ? '' : ')'}`;
+
 // What a save and a reopen may change, and nothing else:
-// texts are trimmed, headings lose a trailing "#…#" mark, empty elements are
+// texts are trimmed, a parenthetical typed without its brackets gets them, headings lose a trailing "#…#" mark, empty elements are
 // lost, stray markers and sections with both columns empty are dropped, an
 // empty result is one empty heading; title-page keys and value lines are
 // trimmed and empty value lines dropped.
@@ -34,6 +36,7 @@ function expectedElements(elements: readonly ScriptElement[]): ScriptElement[] {
   const kept = elements
     .map((e) => {
       const text = trimWhitespace(e.text);
+      if (e.kind === 'parenthetical' && text !== '') return makeElement(e.kind, bracketed(text));
       return makeElement(e.kind, e.kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
     })
     .filter((e) => e.text !== '');
@@ -79,14 +82,18 @@ const heading = fc.oneof(
       fc.constantFrom('', '', ' 12', ' 7B', ' *', ' #3#', ' #1-A#'),
     )
     .map(([n, setting, place, time, tail]) => `${n}${setting} ${place}${time}${tail}`),
-  fc.constantFrom('!BANG', '@HOME', '>GATE', 'THE BEACH', 'INT. HOUSE - DAY (CONTINUED)', 'Int kitchen'),
+  fc.constantFrom('.HOUSE', '!BANG', '@HOME', '>GATE', 'THE BEACH', 'INT. HOUSE - DAY (CONTINUED)', 'Int kitchen'),
 );
-const action = fc.oneof(prose, fc.constantFrom('CUT TO:', 'LATER:', 'FADE IN:', 'Date: June 5, 1985.', 'Foo: bar', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'BOB', 'He runs. EXT. STREET'));
-const transition = fc.constantFrom('CUT TO:', 'FADE IN:', 'SMASH CUT TO:', 'LATER:', 'THE END', 'fade out', '!POW:', '@HOME:', '.FADE', '>>');
-const cue = fc.constantFrom('BOB', 'MARY ANN', 'DR. JONES', "O'BRIEN", 'BOB (V.O.)', 'MARY ^', "AL (CONT'D) ^", '@BOB', '!ZED', '.DOT', 'McCLANE', 'O’BRIEN', 'X', 'CONTACT:', 'bob');
+const action = fc.oneof(prose, fc.constantFrom('!', '!!', '>', 'CUT TO:', 'LATER:', 'FADE IN:', 'Date: June 5, 1985.', 'Foo: bar', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'BOB', 'He runs. EXT. STREET'));
+const transition = fc.constantFrom('CUT TO: <', '> <', 'CUT TO:', 'FADE IN:', 'SMASH CUT TO:', 'LATER:', 'THE END', 'fade out', '!POW:', '@HOME:', '.FADE', '>>');
+const cue = fc.constantFrom('BOB:', '1ST COP', 'MAN\u2019S VOICE', 'BOB', 'MARY ANN', 'DR. JONES', "O'BRIEN", 'BOB (V.O.)', 'MARY ^', "AL (CONT'D) ^", '@BOB', '!ZED', '.DOT', 'McCLANE', 'O’BRIEN', 'X', 'CONTACT:', 'bob');
+// Speech lines that open with a mark or look like another kind are generated
+// too: dialogue "!Wow", ".NET rocks", "> quote", "(beat)", and a
+// parenthetical typed without its brackets.
 const speechLine = fc.oneof(
-  prose.filter((t) => !/^[!>@]|^\.[^.\s]/.test(t)).map((t) => e('dialogue', t)),
-  fc.constantFrom('(beat)', '(to Bob)', '( quietly )').map((t) => e('parenthetical', t)),
+  prose.map((t) => e('dialogue', t)),
+  fc.constantFrom('!Wow', '.NET rocks', '> quote', '(beat)', '@home', 'CUT TO:', 'INT. HOUSE - DAY', '~la la').map((t) => e('dialogue', t)),
+  fc.constantFrom('(beat)', '(to Bob)', '( quietly )', 'beat', 'to Bob', '!', '(unclosed').map((t) => e('parenthetical', t)),
 );
 const speech = fc
   .tuple(padded(cue), fc.array(fc.tuple(padded(fc.constant('')), speechLine), { minLength: 1, maxLength: 3 }))

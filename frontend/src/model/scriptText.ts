@@ -1,4 +1,4 @@
-import { classifyLineList, type ClassifiedLine } from './classifyLines';
+import { classifyLineList, dialogueEscape, isForcedHeading, type ClassifiedLine } from './classifyLines';
 import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
 import { DocumentCursor } from './documentCursor';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
@@ -6,7 +6,7 @@ import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { stripSceneNumbers, withoutSceneNumberMark } from './sceneNumbers';
 import { parseTitleLine, parseTitlePage } from './titlePage';
 import { isTransitionLike } from './transitions';
-import { isWhitespace, trimWhitespace } from './whitespace';
+import { trimWhitespace } from './whitespace';
 
 /**
  * The body of the stored script text: one line per element, a line break
@@ -27,19 +27,20 @@ import { isWhitespace, trimWhitespace } from './whitespace';
  *   classifier does not accept, a first element that would make the body
  *   open with a title-page block) is written in its kind's forced form, until
  *   the body reads back as written.
- * Dialogue and parentheticals have no forcing mark: they read back as such
- * only inside a speech block, a parenthetical only as "(…)", and one that
- * begins with a mark reads back through that mark's rule. Empty elements are
- * lost, texts are trimmed, and every heading loses a trailing "#…#" mark.
+ * Dialogue and parentheticals read back as such only inside a speech block:
+ * a dialogue line that begins with a mark, reads as "(…)" or would read as
+ * another kind there is written after "\\"; a parenthetical typed without
+ * its brackets is written with them. Empty elements are lost, texts are
+ * trimmed, and every heading loses a trailing "#…#" mark.
  */
 
-const { forcedAction, forcedTransition, forcedHeading, forcedCue } = rules.fountain;
+const { forcedAction, forcedTransition, forcedHeading, forcedCue, centeredEnd } = rules.fountain;
 
 /** True when the text opens with a mark the classifier reads as forcing a kind. */
 function startsWithForcingMark(text: string): boolean {
   const first = text[0];
   if (first === forcedAction || first === forcedTransition || first === forcedCue) return true;
-  return first === forcedHeading && text.length >= 2 && text[1] !== forcedHeading && !isWhitespace(text[1]);
+  return first === forcedHeading && isForcedHeading(text);
 }
 
 /** True when the bare heading would read back with words taken for printed numbers. */
@@ -53,15 +54,25 @@ function forcedLine(kind: ElementKind, text: string): string | undefined {
     case 'action':
       return forcedAction + text;
     case 'transition':
-      return `${forcedTransition} ${text}`;
+      // A final "<" would make the line centred text; escaped, it stays the transition's.
+      return `${forcedTransition} ${text.endsWith(centeredEnd) ? `${text.slice(0, -1)}${dialogueEscape}${centeredEnd}` : text}`;
     case 'character':
       return forcedCue + text;
     case 'scene-heading':
-      // A heading that begins with "." has no form that keeps that period.
-      return text[0] === forcedHeading ? undefined : forcedHeading + text;
+      // A heading that begins with ".." or ". " has no form that keeps its periods.
+      return isForcedHeading(forcedHeading + text) ? forcedHeading + text : undefined;
+    case 'dialogue':
+      return dialogueEscape + text;
+    case 'parenthetical':
+      // A parenthetical is known by its brackets; one typed without them gets them.
+      return bracketed(text);
     default:
       return undefined;
   }
+}
+
+function bracketed(text: string): string {
+  return `${text.startsWith('(') ? '' : '('}${text}${text.endsWith(')') ? '' : ')'}`;
 }
 
 /**
@@ -86,6 +97,12 @@ export function elementLine(element: ScriptElement): string {
       break;
     case 'scene-heading':
       force = marked || losesWordsWhenBare(text);
+      break;
+    case 'dialogue':
+      force = marked || text[0] === dialogueEscape || (text[0] === '(' && text.endsWith(')'));
+      break;
+    case 'parenthetical':
+      force = !(text[0] === '(' && text.endsWith(')'));
       break;
     default:
       force = false;
@@ -125,7 +142,8 @@ function misreadElements(elements: readonly ScriptElement[], body: string, lineI
 }
 
 function sameElement(read: ScriptElement | undefined, kind: ElementKind, text: string): boolean {
-  return read?.kind === kind && read.text === (kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
+  const expected = kind === 'scene-heading' ? withoutSceneNumberMark(text) : kind === 'parenthetical' ? bracketed(text) : text;
+  return read?.kind === kind && read.text === expected;
 }
 
 /** True when the body opens with a title-page block, which would take its first lines. */
@@ -142,7 +160,9 @@ export function bodyFromElements(elements: readonly ScriptElement[]): string {
   if (elements.length === 0) return '';
   const lines = elements.map(elementLine);
   const force = (i: number, kind: ElementKind) => {
-    const forced = forcedLine(kind, trimWhitespace(elements[i].text));
+    // Speech with no speech before it has no cue to read it as such; as an action it keeps its text.
+    const speechBefore = i > 0 && (elements[i - 1].kind === 'character' || isSpeechLine(elements[i - 1].kind));
+    const forced = forcedLine(isSpeechLine(kind) && !speechBefore ? 'action' : kind, trimWhitespace(elements[i].text));
     if (forced === undefined || forced === lines[i]) return false;
     lines[i] = forced;
     return true;
@@ -153,9 +173,15 @@ export function bodyFromElements(elements: readonly ScriptElement[]): string {
   for (;;) {
     const { body, lineIndexes } = joinLines(elements, lines);
     let changed = false;
-    for (const i of misreadElements(elements, body, lineIndexes)) changed = force(i, elements[i].kind) || changed;
-    // A first dialogue line has no forced form; as an action it keeps its text.
-    if (!changed && opensTitlePage(lines, body)) changed = force(0, elements[0].kind) || force(0, 'action');
+    // Speech lines are read in the context their cue gives them, so they are
+    // forced only once everything else reads as written.
+    const misread = misreadElements(elements, body, lineIndexes);
+    const others = misread.filter((i) => !isSpeechLine(elements[i].kind));
+    for (const i of others.length > 0 ? others : misread) changed = force(i, elements[i].kind) || changed;
+    // A first speech line has no cue to stand after; as an action it keeps its text.
+    if (!changed && opensTitlePage(lines, body)) {
+      changed = (!isSpeechLine(elements[0].kind) && force(0, elements[0].kind)) || force(0, 'action');
+    }
     if (!changed) return body;
   }
 }
@@ -185,8 +211,8 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
 }
 
 /**
- * The elements of a body text, one per non-blank line, of the kind the line
- * classifier gives it, with trimmed texts. A bare heading loses its printed
+ * The elements of a body text, one per non-blank line that holds text, of
+ * the kind the line classifier gives it, with trimmed texts. A bare heading loses its printed
  * scene numbers and revision marks; every heading loses a trailing "#…#"
  * scene-number mark. Stray column markers and sections with both columns
  * empty are dropped. Never empty: a body without elements gives one empty
@@ -199,10 +225,19 @@ export function elementsFromBody(body: string): ScriptElement[] {
   for (let i = 0; i < classified.length; i++) {
     if (classified[i].type === 'blank') continue;
     const element = elementOfLine(classified[i], raw[i]);
-    if (element) elements.push(element);
+    // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
+    if (!element || element.text === '') continue;
+    // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
+    const previous = elements[elements.length - 1]?.kind;
+    const inSpeech = previous === 'character' || previous === 'dialogue' || previous === 'parenthetical';
+    elements.push(isSpeechLine(element.kind) && !inSpeech ? makeElement('action', element.text) : element);
   }
   const repaired = dropEmptyColumnSections(dropStrayMarkers(elements));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
+}
+
+function isSpeechLine(kind: ElementKind): boolean {
+  return kind === 'dialogue' || kind === 'parenthetical';
 }
 
 /** A cursor over the elements of a body text, caret at the start of the first element, nothing selected. */

@@ -52,7 +52,8 @@ describe('parseTitlePage', () => {
       4,
     ],
     ['a title-line value continued', 'Title: The\n  Long Night\n\nbody', [['Title', 'The\nLong Night']], 3],
-    ['an indented title line opens a new field', 'Contact:\n   Jane\n   Phone: 555\n\nb', [['Contact', 'Jane'], ['Phone', '555']], 4],
+    ['an indented line that reads as key and value continues the value', 'Contact:\n   Jane\n\tPhone: 555-0100\n\nb', [['Contact', 'Jane\nPhone: 555-0100']], 4],
+    ['an unindented one opens a new field', 'Contact:\n   Jane\nPhone: 555\n\nb', [['Contact', 'Jane'], ['Phone', '555']], 4],
     ['keys and values trimmed', 'Title :  X  \n\nb', [['Title', 'X']], 2],
   ])('%s', (_name, text, fields, bodyStartLine) => {
     const parsed = parseTitlePage(text);

@@ -169,7 +169,9 @@ export function parseTitlePage(text: string): TitlePageParse {
       index++;
       break;
     }
-    const titleLine = parseTitleLine(line);
+    // An indented line continues the value before it, even one that reads as
+    // key and value ("\tPhone: 555-0100" under "Contact:").
+    const titleLine = index > 0 && (line[0] === ' ' || line[0] === '\t') ? undefined : parseTitleLine(line);
     if (titleLine) {
       if (index > 0) close();
       key = titleLine.key;
