@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
 import { onCleanup, type Component } from 'solid-js';
 import { render } from 'solid-js/web';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ScriptEditorProps } from '../editor/editorTypes';
 import type { MenuEntry } from '../platform/menu';
-import { DesktopAppWith } from './DesktopApp';
+import type { DesktopAccountServices } from '../account/desktopAccount';
+import { DesktopAppWith, type DesktopAppServices } from './DesktopApp';
 import { fakeDeps, settle } from './desktopTesting';
 import { signedInText } from './WelcomeScreen';
 
@@ -41,14 +42,14 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}) {
+async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}, extra: Partial<DesktopAppServices> = {}) {
   const fakes = fakeDeps();
   setup(fakes);
   const host = document.createElement('div');
   document.body.append(host);
   const errorEvents = new EventTarget();
   dispose = render(
-    () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents }} />,
+    () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents, ...extra }} />,
     host,
   );
   await settle();
@@ -213,5 +214,56 @@ describe('uncaught errors', () => {
     dispose = undefined;
     app.errorEvents.dispatchEvent(Object.assign(new Event('error'), { message: 'late' }));
     expect(app.reports).toHaveLength(2);
+  });
+});
+
+describe('signing in from the welcome screen', () => {
+  const ada = { serverUrl: 'https://api.service.example', token: 'tok', email: 'ada@example.com' };
+  function accountServices(overrides: Partial<DesktopAccountServices> = {}): DesktopAccountServices {
+    let pending = false;
+    return {
+      loadAccount: async () => null,
+      beginBrowserSignIn: async () => {
+        pending = true;
+        return 'https://api.service.example/signin?provider=google';
+      },
+      openUrl: vi.fn(async () => {}),
+      hasPendingBrowserSignIn: () => pending,
+      finishCodeSignIn: vi.fn(async () => ({ ok: true as const, value: ada })),
+      completeSignIn: async () => ada,
+      ...overrides,
+    };
+  }
+
+  it('shows the sheet, completes a pending browser sign-in from a deep link, and says who is signed in', async () => {
+    const account = accountServices();
+    const app = await mount(undefined, { account });
+    app.platform.emit('deep-link://new-url', ['bkftessa://auth/callback?code=tsc_early']);
+    await settle();
+    expect(account.finishCodeSignIn).not.toHaveBeenCalled();
+    app.q('welcome-account')!.click();
+    await settle();
+    expect(app.q('signin-sheet')).not.toBeNull();
+    app.q('signin-provider-google')!.click();
+    await settle();
+    expect(account.openUrl).toHaveBeenCalledWith('https://api.service.example/signin?provider=google');
+    app.platform.emit('deep-link://new-url', ['bkftessa://auth/callback?code=tsc_1']);
+    await settle();
+    expect(account.finishCodeSignIn).toHaveBeenCalledWith('tsc_1');
+    expect(app.q('signin-sheet')).toBeNull();
+    expect(app.q('welcome')?.textContent).toContain('Signed in as ada@example.com.');
+  });
+
+  it('starts signed in with a loaded account, and Cancel closes the sheet', async () => {
+    const signedIn = await mount(undefined, { account: accountServices({ loadAccount: async () => ada }) });
+    expect(signedIn.q('welcome')?.textContent).toContain('Signed in as ada@example.com.');
+    dispose?.();
+    document.body.innerHTML = '';
+    const app = await mount(undefined, { account: accountServices() });
+    app.q('welcome-account')!.click();
+    await settle();
+    app.q('signin-cancel')!.click();
+    await settle();
+    expect(app.q('signin-sheet')).toBeNull();
   });
 });
