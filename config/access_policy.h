@@ -50,10 +50,12 @@ const UrlScope& http_scope();
 /// The opener's global scope: mailto:, tel:, http: and https: addresses.
 const UrlScope& opener_scope();
 
-/// The maker's service origin (no trailing "/"): TESSALINE_SERVICE_ORIGIN when set at start,
-/// else the built-in constant. Read once.
+/// The maker's service origin (no trailing "/"): the built-in constant, or, only when the
+/// program was started with --automation (a test run), TESSALINE_SERVICE_ORIGIN when it is set.
+/// Read once.
 const std::string& service_origin();
-/// The service's staging origin: TESSALINE_STAGING_ORIGIN when set at start, else the constant.
+/// The service's staging origin: the constant, or, only when started with --automation,
+/// TESSALINE_STAGING_ORIGIN when it is set. Read once.
 const std::string& staging_origin();
 
 /// True when `url` is covered by `pattern`. The URL is read as the HTTP facility's sender reads

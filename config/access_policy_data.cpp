@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "access_policy.h"
+#include "launch_mode.h"
 
 namespace tessaline::policy {
 
@@ -54,9 +55,19 @@ const std::vector<GrantGroup>& grant_groups() {
   return groups;
 }
 
-std::string origin_setting(const char* variable, const char* fallback) {
+// The variable's value, read only in a test run: in the released program the scope is what
+// was compiled in.
+std::optional<std::string> test_setting(const char* variable) {
+  if (!started_for_automation()) return std::nullopt;
   const char* value = std::getenv(variable);
-  std::string origin = value && *value ? value : fallback;
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// The setting's value without its trailing "/"s when it is given and not empty, else the
+// built-in origin.
+std::string origin_setting(const std::optional<std::string>& value, std::string_view built_in) {
+  std::string origin = value && !value->empty() ? *value : std::string(built_in);
   while (!origin.empty() && origin.back() == '/') origin.pop_back();
   return origin;
 }
@@ -64,12 +75,12 @@ std::string origin_setting(const char* variable, const char* fallback) {
 }  // namespace
 
 const std::string& service_origin() {
-  static const std::string origin = origin_setting("TESSALINE_SERVICE_ORIGIN", kServiceOrigin);
+  static const std::string origin = origin_setting(test_setting("TESSALINE_SERVICE_ORIGIN"), kServiceOrigin);
   return origin;
 }
 
 const std::string& staging_origin() {
-  static const std::string origin = origin_setting("TESSALINE_STAGING_ORIGIN", kStagingOrigin);
+  static const std::string origin = origin_setting(test_setting("TESSALINE_STAGING_ORIGIN"), kStagingOrigin);
   return origin;
 }
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "crash_record.h"
+#include "launch_mode.h"
 #include "stack_trace.h"
 #include "telemetry_paths.h"
 #include "telemetry_store.h"
@@ -203,30 +204,13 @@ void on_fatal_signal(int sig, siginfo_t* info, void* context) {
   errno = saved_errno;
 }
 
-// True when this process was started with the argument --automation.
-bool started_with_automation() {
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string cmdline;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) cmdline.append(buf, static_cast<size_t>(n));
-  ::close(fd);
-  size_t start = cmdline.find('\0');  // past the program's own name
-  while (start != std::string::npos && start + 1 < cmdline.size()) {
-    const size_t end = cmdline.find('\0', start + 1);
-    if (std::string_view(cmdline).substr(start + 1, end - start - 1) == "--automation") return true;
-    start = end;
-  }
-  return false;
-}
-
 }  // namespace
 
 void install_crash_hook() {
   install_crash_hook(TelemetryStore::process());
   // The end-to-end suite's failing start: needs both the variable and --automation, and reads
   // the command line only when the variable is there.
-  if (std::getenv(kTestFailureVariable) != nullptr) start_requested_test_failure(started_with_automation());
+  if (std::getenv(kTestFailureVariable) != nullptr) start_requested_test_failure(started_for_automation());
 }
 
 void install_crash_hook(TelemetryStore& store) {
