@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unicode/uchar.h>
@@ -109,8 +110,13 @@ int make_folders_in_place(char* path, size_t size) {
 }
 
 int make_folders(const std::string& folder) {
-  std::string copy = folder;
-  return make_folders_in_place(copy.data(), copy.size());
+  if (folder.empty()) return ENOENT;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!error) return 0;
+  // A file where the folder itself belongs is reported as mkdir reports it.
+  if (error.value() == ENOTDIR && std::filesystem::exists(folder) && !is_folder(folder.c_str())) return EEXIST;
+  return error.value();
 }
 
 Result<std::string> telemetry_path(const std::string& root, std::string_view bucket,

@@ -80,12 +80,13 @@ bool is_valid_id(std::string_view id);
 Result<std::string> telemetry_path(const std::string& root, std::string_view bucket,
                                    const std::optional<std::string>& id = std::nullopt);
 
-/// Makes `folder` and every missing folder above it; an existing folder counts as made.
-/// Answers 0, or the errno of the attempt that failed.
+/// Makes `folder` and every missing folder above it (std::filesystem::create_directories); an
+/// existing folder counts as made. Answers 0, or the errno of the attempt that failed (EEXIST
+/// when a file stands where the folder belongs).
 int make_folders(const std::string& folder);
 
 /// The same over a NUL-terminated path of `size` bytes, which it changes while it works and
-/// leaves as it was. Allocation free (usable from a signal handler).
+/// leaves as it was: the crash hook's, allocation free (usable from a signal handler).
 int make_folders_in_place(char* path, size_t size);
 
 /// The text the telemetry messages show for an id or a path: between double quotes, with `"`
