@@ -11,6 +11,7 @@
  */
 import { createDesktopWorkflow, autosaveDelayMs } from '../frontend/src/desktop/desktopWorkflow';
 import { fakeDeps, settle } from '../frontend/src/desktop/desktopTesting';
+import { editorTextOf } from '../frontend/src/model/editorText';
 import { generateScript } from './generateScript';
 
 const script = generateScript();
@@ -58,10 +59,57 @@ async function autosaveFigures(format: 'fountain' | 'fdx'): Promise<{ ms: number
   return { ms: median(samples), bytes };
 }
 
+/**
+ * The save of a Fountain file written by another program (CRLF breaks,
+ * scene-number marks, indented and forced lines) after one edit: the
+ * difference between the editor texts placed onto the file's own text and
+ * checked to read back, then the write command.
+ */
+async function keptFileFigures(): Promise<{ ms: number; changedBytes: number }> {
+  const fakes = fakeDeps();
+  const { platform, clock } = fakes;
+  let n = 0;
+  const foreign = script
+    .split('\n')
+    .map((line) => (/^(INT|EXT)\./.test(line) ? `${line} #${++n}#` : line))
+    .join('\r\n');
+  platform.files.set('/bench/Foreign.fountain', foreign);
+  platform.pendingOpens = ['/bench/Foreign.fountain'];
+  const workflow = createDesktopWorkflow(fakes.deps);
+  await workflow.start();
+  await settle();
+  const opened = editorTextOf(workflow.state().document!.text);
+  const middle = opened.indexOf('\n\n', opened.length >> 1);
+
+  let writtenAt = 0;
+  let changedBytes = 0;
+  platform.overrides.set('write_text_file', (args) => {
+    writtenAt = performance.now();
+    const contents = String(args.contents);
+    changedBytes = contents.length - foreign.length;
+    return Promise.resolve(null);
+  });
+  const samples: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const text = `${opened.slice(0, middle)} Take ${i}.${opened.slice(middle)}`;
+    writtenAt = 0;
+    const reported = performance.now();
+    workflow.editorChanged(workflow.state().generation, text);
+    clock.advance(autosaveDelayMs);
+    await settle();
+    if (writtenAt === 0) throw new Error('no autosave of the foreign file');
+    samples.push(writtenAt - reported);
+  }
+  workflow.dispose();
+  return { ms: median(samples), changedBytes };
+}
+
 const fountain = await autosaveFigures('fountain');
+const kept = await keptFileFigures();
 const fdx = await autosaveFigures('fdx');
 const kb = (n: number) => `${(n / 1024).toFixed(1)} KB`;
 console.log(`script: ${kb(new TextEncoder().encode(script).length)}, ${script.split('\n').length} lines`);
 console.log(`autosave as Fountain, change report to write command: ${fountain.ms.toFixed(2)} ms (${kb(fountain.bytes)} written)`);
+console.log(`save of a file written elsewhere after one edit (edits placed onto its text, checked, written): ${kept.ms.toFixed(2)} ms (file grew by ${kept.changedBytes} characters)`);
 console.log(`autosave as FDX, change report to write command: ${fdx.ms.toFixed(2)} ms (${kb(fdx.bytes)} written)`);
 console.log('to the file on disk (targets < 50 ms and < 100 ms): measured only in the running program, with the shell\'s atomic write');
