@@ -126,6 +126,13 @@ describe('openScriptFile', () => {
 });
 
 describe('importScriptText', () => {
+  it('reads a title page after blank lines at the top of the file, its fields apart', () => {
+    const prose = Array.from({ length: 6 }, (_, i) => `The wind moves the grass and the trees ${i} and`);
+    const text = ['', '', 'Title: Night Run', 'Author: Jane Doe', '', 'INT. FIELD - DAY', '', ...prose, 'it stops.'].join('\n');
+    const imported = importScriptText(text);
+    expect(imported.startsWith('Title: Night Run\nAuthor: Jane Doe\n\n')).toBe(true);
+  });
+
   it('normalises line breaks and hands FDX to the converter', () => {
     const convertFdx = vi.fn(() => 'converted');
     expect(importScriptText(' \r\n<FinalDraft>\r\n</FinalDraft>', undefined, { convertFdx })).toBe('converted');

@@ -74,6 +74,14 @@ export const scriptImportDeps: ScriptImportDeps = {
   extractPdf: async (bytes) => (await import('./pdfReader')).extractTextFromPdf(bytes),
 };
 
+/** The text without the blank lines it opens with when a title page follows them. */
+function withoutBlankLinesBeforeTitlePage(text: string): string {
+  const lead = /^(?:[ \t]*\n)+/.exec(text);
+  if (!lead) return text;
+  const rest = text.slice(lead[0].length);
+  return parseTitlePage(rest).page.isEmpty ? text : rest;
+}
+
 /** A body that still shows a page layout is read by position; any other is re-flowed prose. */
 function classifyBody(text: string, xPositions: readonly number[] | undefined): string {
   return looksLikeExtractedLayout(text) ? classifyPdfText(text, xPositions) : reflowHardWraps(text);
@@ -107,7 +115,7 @@ export function importScriptText(
   const normalized = normalizeLineBreaks(text);
   if (looksLikeFdx(normalized) && !options.fountain) return (options.convertFdx ?? fdxToScriptText)(normalized);
   // PDF text stays as it is, so that the positions keep their lines.
-  const repaired = xPositions ? normalized : undoubleSpace(normalized);
+  const repaired = withoutBlankLinesBeforeTitlePage(xPositions ? normalized : undoubleSpace(normalized));
   const lines = repaired.split('\n');
   const title = titleBlockOf(lines, repaired, options.documentInfo);
   if (!title) return classifyBody(repaired, xPositions);

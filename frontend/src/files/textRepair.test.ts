@@ -142,6 +142,26 @@ describe('reflowHardWraps', () => {
     expect(reflowHardWraps(text)).toBe(text);
   });
 
+  it.each<[string, string[], string[]]>([
+    ['a wrapped line opening with a capital word', ['He takes the key and hands it to', 'REGGIE.'], ['He takes the key and hands it to REGGIE.']],
+    ['a word broken at a hyphen', ['She counts to three-', 'thirty and stops.'], ['She counts to three-thirty and stops.']],
+    ['short lines without full stops', ['A door', 'A window'], ['A door', '', 'A window']],
+  ])('after wrapped prose, joins %s as a writer would', (_name, lines, expected) => {
+    const text = [...wrappedAction, '', ...lines, '', ...wrappedAction].join('\n');
+    expect(reflowHardWraps(text).split('\n').slice(2, 2 + expected.length)).toEqual(expected);
+  });
+
+  it('keeps dialogue lines opening with "..." or "!" in their speech', () => {
+    const text = [...wrappedAction, '', 'BOB', '...and then', 'it rains.', '', 'MARY', '!Never', 'again.', '', ...wrappedAction].join('\n');
+    expect(reflowHardWraps(text).split('\n').slice(2, 8)).toEqual(['BOB', '...and then it rains.', '', 'MARY', '!Never again.', '']);
+  });
+
+  it('takes no speech for evidence, so a script this program wrote stays as it is', () => {
+    // Twelve elements: short capital action lines and speeches of several dialogue lines.
+    const text = ['SILENCE.', '', 'BOB', 'I was there', 'and then', 'and then some', '', 'NOTHING', '', 'MARY', 'you were', 'not there', 'at all'].join('\n');
+    expect(reflowHardWraps(text)).toBe(text);
+  });
+
   it.each([
     ['a dual cue', 'BOB ^'],
     ['a dual cue without its space', 'BOB^'],

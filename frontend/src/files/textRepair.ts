@@ -96,20 +96,29 @@ export function reflowHardWraps(text: string): string {
   if (roles.filter((role) => role !== 'blank').length < minRepairLines) return text;
   const width = percentile(lines.filter((_, i) => roles[i] === 'prose').map((line) => line.length), 0.9);
   if (width === 0 || width > maxProseWidth) return text;
+  // Only lines outside speech count as evidence: a script this program wrote
+  // has neighbouring lines only in speeches, whose lines are elements of their own.
   let wraps = 0;
+  let inSpeech = false;
   for (let i = 0; i + 1 < lines.length; i++) {
-    if (roles[i] === 'prose' && roles[i + 1] === 'prose' && isHardWrap(lines[i], lines[i + 1], width)) wraps++;
+    if (roles[i] === 'blank') inSpeech = false;
+    else if (roles[i] === 'cue' && (i === 0 || roles[i - 1] === 'blank')) inSpeech = true;
+    if (!inSpeech && roles[i] === 'prose' && roles[i + 1] === 'prose' && isHardWrap(lines[i], lines[i + 1], width)) wraps++;
   }
   if (wraps < 3) return text;
 
   const out: string[] = [];
+  // A word broken at a hyphen ("three-" / "thirty") joins without a space.
   const append = (line: string) => {
-    out[out.length - 1] += ` ${line}`;
+    const last = out[out.length - 1];
+    out[out.length - 1] = /\p{L}-$/u.test(last) ? last + line : `${last} ${line}`;
   };
+  const speaking = (state: ReflowState) => state === 'cue' || state === 'paren' || state === 'dialogue';
   const parenState = (line: string): ReflowState => (line.endsWith(')') ? 'paren' : 'open-paren');
   let state: ReflowState = 'blank';
   lines.forEach((line, i) => {
-    const role = roles[i];
+    // In a speech, a line opening with "..." or "!" is what the character says.
+    const role = speaking(state) && roles[i] === 'structural' && /^(?:\.\.\.|!)/.test(line) ? 'prose' : roles[i];
     if (role === 'blank') {
       if (state !== 'blank') out.push('');
       state = 'blank';
@@ -131,7 +140,8 @@ export function reflowHardWraps(text: string): string {
     } else if (state === 'blank' && role === 'cue') {
       out.push(line);
       state = 'cue';
-    } else if (state === 'action' && /[a-z]/.test(line)) {
+    } else if (state === 'action' && (/^[a-z]/.test(line) || isHardWrap(out[out.length - 1], line, width))) {
+      // A wrapped line goes on its paragraph, also one that opens with a capital word ("REGGIE.").
       append(line);
     } else {
       if (state !== 'blank') out.push('');
