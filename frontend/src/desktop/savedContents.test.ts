@@ -25,6 +25,9 @@ const constructs = [
   '',
   '    An indented action line.',
   '',
+  'A paragraph of action',
+  'that goes on for two lines.',
+  '',
   '',
   '',
   '@McCLANE',
@@ -122,6 +125,7 @@ describe('saving a file written by another program', () => {
       ['a forced cue', editText('McCLANE', () => 'McCLANE (V.O.)'), 'McCLANE', '@McCLANE (V.O.)'],
       ['centred text', editText('THE END', () => 'THE BEGINNING'), 'THE END', '> THE BEGINNING <'],
       ['a line of lyrics', editText('lyrics', (t) => `${t}, sung`), 'lyrics', '~Some lyrics here, sung'],
+      ['the second line of a paragraph', editText('two lines', (t) => t.replace('two', 'three')), 'two lines', 'that goes on for three lines.'],
     ])('changes only the line of %s', async (_what, edit, find, expected) => {
       const { saved } = await openEditSave('/s/Night.fountain', file, edit);
       expect(saved.contents.startsWith(mark)).toBe(true);
