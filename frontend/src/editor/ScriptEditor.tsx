@@ -1,5 +1,6 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, type Component } from 'solid-js';
 import { importPastedText } from '../files/importScript';
+import { editorKeySounds } from '../keysounds/editorKeySounds';
 import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
 import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
@@ -31,6 +32,7 @@ import { useReadingMode } from './useReadingMode';
 /** The services of an editor in the running program. */
 export const defaultEditorServices: EditorServices = {
   player: silentKeySoundPlayer,
+  keySounds: editorKeySounds,
   importPaste: importPastedText,
   setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
   clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
@@ -100,6 +102,8 @@ export const ScriptEditorWith: Component<ScriptEditorProps & { services: EditorS
 /** The whole editor, on a look already loaded; given the moment it was opened, it notes when its first sheet was painted. */
 const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look: MeasuredLook; openedAt?: number }> = (props) => {
   const services = props.services;
+  const sounds = services.keySounds?.();
+  const player = sounds?.player ?? services.player;
   const docActions = () => props.docActions;
   const look = props.look;
   const reading = () => docActions()?.reading?.on === true;
@@ -375,7 +379,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           <HiddenInput
             ref={(el) => (input = el)}
             keys={keys}
-            player={services.player}
+            player={player}
             reading={reading}
             onReadingKey={(event) => readingMode.keyDown(event)}
             onFocusChange={setInputFocused}
@@ -400,6 +404,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
         pageCount={pagination().pageCount}
         focusInput={takeFocus}
         findQueryRef={(field) => (findField = field)}
+        soundPanel={sounds?.panel}
         readingControls={
           <Show when={docActions()?.reading}>
             {(state) => (

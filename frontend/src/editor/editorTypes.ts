@@ -1,4 +1,4 @@
-import type { Component } from 'solid-js';
+import type { Component, JSX } from 'solid-js';
 import type { PastedScript } from '../files/importScript';
 
 /** The save state a host shows on the Save button: nothing, or one of four words. */
@@ -92,6 +92,12 @@ export const silentKeySoundPlayer: KeySoundPlayer = Object.freeze({
   releaseAll() {},
 });
 
+/** The key sounds as an editor uses them: a player for its keys and a panel for its settings. */
+export interface EditorKeySounds {
+  readonly player: KeySoundPlayer;
+  readonly panel: () => JSX.Element;
+}
+
 /** Turns pasted text into a body and a title page. */
 export type PasteImport = (text: string) => PastedScript;
 
@@ -102,6 +108,12 @@ export type PasteImport = (text: string) => PastedScript;
  */
 export interface EditorServices {
   readonly player: KeySoundPlayer;
+  /**
+   * Makes the key sounds of one mounted editor, called once as it mounts;
+   * when given, their player takes the place of `player` and their panel
+   * fills the settings panel's "Sound" tab.
+   */
+  readonly keySounds?: () => EditorKeySounds;
   readonly importPaste: PasteImport;
   readonly setTimeout: (run: () => void, ms: number) => unknown;
   readonly clearTimeout: (handle: unknown) => void;
