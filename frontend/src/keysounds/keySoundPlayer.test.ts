@@ -250,6 +250,7 @@ describe('KeySoundPlayer', () => {
 
   it('shuts down for good: pending timers are cancelled and no context is made after it', () => {
     const { player, fake } = playerWith(electric);
+    player.prepare();
     player.keyDown('a', 'KeyA', 3);
     player.preview('shift');
     player.dispose();

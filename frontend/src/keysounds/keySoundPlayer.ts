@@ -1,8 +1,7 @@
 import { reportError, type ReportOptions } from '../diagnostics/reportError';
 import { isBinauralStage, type KeySoundSettings, type KeySoundTheme } from './keySoundSettings';
 import { keyPosition, keySoundKind } from './keyPosition';
-import { motorHumLoop } from './motorHumLoop';
-import { renderKeySound, voiceGain } from './renderKeySound';
+import { inlineRendering, pageRendering, type RenderedStrike, type StrikeRendering } from './strikeRendering';
 import type { StrikeDirection, StrikeInput, StrikeKind } from './strikeContext';
 import type { VoiceId } from './voices/voiceRecipe';
 
@@ -52,11 +51,15 @@ export interface KeySoundPlayerEnvironment {
   readonly setTimeout?: (run: () => void, ms: number) => unknown;
   readonly clearTimeout?: (handle: unknown) => void;
   /**
-   * Runs `run` once the keystroke that asked for a sound has been handled and
-   * painted, and answers a cancel. Rendering waits for it, so that no
-   * keystroke waits for a sound.
+   * Runs `run` once the keystroke that asked for a sound has been handled,
+   * and answers a cancel. Rendering in the page waits for the keystroke's
+   * paint, so that no keystroke waits for a sound; a worker is asked at once.
    */
   readonly afterKeystroke?: (run: () => void) => () => void;
+  /** Where strikes are rendered; on a worker thread where the web view offers one. */
+  readonly rendering?: StrikeRendering;
+  /** Runs work that can wait for the page to be idle, and answers a cancel. */
+  readonly whenIdle?: (run: () => void) => () => void;
   /** Where a strike that fails to render or play is reported. */
   readonly report?: (failure: unknown, options: ReportOptions) => void;
 }
@@ -102,19 +105,44 @@ function defaultContext(): KeySoundAudioContext | undefined {
   }
 }
 
-/** After the next painted frame, or at the next turn of the event loop where frames are not drawn. */
-function afterNextFrame(run: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  if (typeof requestAnimationFrame !== 'function') {
-    timer = setTimeout(run, 0);
-    return () => clearTimeout(timer);
+type IdleScheduler = (run: () => void, options: { timeout: number }) => number;
+
+/** Runs `run` when the page is next idle (or soon, where idleness is not reported), and answers a cancel. */
+function whenIdle(run: () => void, timeoutMs: number): () => void {
+  const idle = (globalThis as { requestIdleCallback?: IdleScheduler }).requestIdleCallback;
+  if (typeof idle === 'function') {
+    const handle = idle(run, { timeout: timeoutMs });
+    return () => (globalThis as { cancelIdleCallback?: (handle: number) => void }).cancelIdleCallback?.(handle);
   }
-  const frame = requestAnimationFrame(() => (timer = setTimeout(run, 0)));
+  const timer = setTimeout(run, 0);
+  return () => clearTimeout(timer);
+}
+
+/**
+ * After the next painted frame, once the page is idle: a keystroke's edit and
+ * paint, and the keys typed right after it, go before its sound.
+ */
+function afterNextFrame(run: () => void): () => void {
+  if (typeof requestAnimationFrame !== 'function') return whenIdle(run, 50);
+  let cancelIdle: (() => void) | undefined;
+  const frame = requestAnimationFrame(() => (cancelIdle = whenIdle(run, 50)));
   return () => {
     cancelAnimationFrame(frame);
-    if (timer !== undefined) clearTimeout(timer);
+    cancelIdle?.();
   };
 }
+
+/** Right after the event being handled, before anything else. */
+function atOnce(run: () => void): () => void {
+  let live = true;
+  queueMicrotask(() => live && run());
+  return () => {
+    live = false;
+  };
+}
+
+/** The rates audio outputs commonly run at, whose loudness factors are worked out ahead. */
+const commonRates = [48000, 44100];
 
 interface PendingKey {
   readonly voice: VoiceId;
@@ -135,20 +163,27 @@ export class KeySoundPlayer {
   private readonly random: () => number;
   private readonly setTimer: (run: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
-  private readonly afterKeystroke: (run: () => void) => () => void;
+  private readonly givenAfterKeystroke: ((run: () => void) => () => void) | undefined;
+  private readonly givenRendering: StrikeRendering | undefined;
+  private rendering: StrikeRendering | undefined;
   private readonly report: (failure: unknown, options: ReportOptions) => void;
+  private readonly idle: (run: () => void) => () => void;
 
   private ctx: KeySoundAudioContext | undefined;
   private master: (NodeLike & { gain: ParamLike }) | undefined;
   private hum: (NodeLike & { gain: ParamLike }) | undefined;
+  private humAsked = false;
+  /** The level the hum is to fade to once its loop is ready. */
+  private humLevelWanted = 0;
   private humTimer: unknown;
   private lastKeyAt = -1e9;
   private lastHardwareAt = -1e9;
   private readonly pending = new Map<string, PendingKey>();
   private readonly previewTimers = new Set<unknown>();
-  private queue: (() => void)[] = [];
+  private queue: ((rendering: StrikeRendering) => void)[] = [];
   private cancelFlush: (() => void) | undefined;
   private flushScheduled = false;
+  private cancelPrepare: (() => void) | undefined;
   private disposed = false;
 
   constructor(
@@ -160,8 +195,10 @@ export class KeySoundPlayer {
     this.random = env.random ?? Math.random;
     this.setTimer = env.setTimeout ?? ((run, ms) => setTimeout(run, ms));
     this.clearTimer = env.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
-    this.afterKeystroke = env.afterKeystroke ?? afterNextFrame;
+    this.givenAfterKeystroke = env.afterKeystroke;
+    this.givenRendering = env.rendering;
     this.report = env.report ?? reportError;
+    this.idle = env.whenIdle ?? ((run) => whenIdle(run, 2000));
   }
 
   /** The sound played, or none while key sounds are off. */
@@ -218,33 +255,40 @@ export class KeySoundPlayer {
   play(voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
     const ctx = this.audio();
     if (!ctx || !this.master) return;
-    this.later(() => {
-      const master = this.master;
-      if (!master) return;
-      const rate = ctx.sampleRate;
-      const result = renderKeySound(voice, direction, input, rate);
-      if (!result) return;
-      const source = ctx.createBufferSource();
-      const gain = ctx.createGain();
-      gain.gain.value = voiceGain(voice, rate) * volume;
-      source.connect(gain as never);
-      if (result.stereo) {
-        const buffer = ctx.createBuffer(2, result.samples.length, rate);
-        buffer.copyToChannel(result.stereo.left as Float32Array<ArrayBuffer>, 0);
-        buffer.copyToChannel(result.stereo.right as Float32Array<ArrayBuffer>, 1);
-        source.buffer = buffer;
-        gain.connect(master as never);
-      } else {
-        const buffer = ctx.createBuffer(1, result.samples.length, rate);
-        buffer.copyToChannel(result.samples as Float32Array<ArrayBuffer>, 0);
-        source.buffer = buffer;
-        const panner = ctx.createStereoPanner();
-        panner.pan.value = ((input.x ?? 0.5) - 0.5) * panWidth;
-        gain.connect(panner as never);
-        panner.connect(master as never);
-      }
-      source.start(ctx.currentTime + delay);
-    });
+    this.later((rendering) =>
+      rendering.strike(
+        { voice, direction, input, rate: ctx.sampleRate },
+        (rendered) => this.start(ctx, rendered, input, volume, delay),
+        (failure) => this.report(failure, { operation: 'keysounds:play' }),
+      ),
+    );
+  }
+
+  private start(ctx: KeySoundAudioContext, rendered: RenderedStrike, input: StrikeInput, volume: number, delay: number): void {
+    const master = this.master;
+    const result = rendered.render;
+    if (!master || ctx !== this.ctx || !result) return;
+    const rate = ctx.sampleRate;
+    const source = ctx.createBufferSource();
+    const gain = ctx.createGain();
+    gain.gain.value = rendered.gain * volume;
+    source.connect(gain as never);
+    if (result.stereo) {
+      const buffer = ctx.createBuffer(2, result.samples.length, rate);
+      buffer.copyToChannel(result.stereo.left as Float32Array<ArrayBuffer>, 0);
+      buffer.copyToChannel(result.stereo.right as Float32Array<ArrayBuffer>, 1);
+      source.buffer = buffer;
+      gain.connect(master as never);
+    } else {
+      const buffer = ctx.createBuffer(1, result.samples.length, rate);
+      buffer.copyToChannel(result.samples as Float32Array<ArrayBuffer>, 0);
+      source.buffer = buffer;
+      const panner = ctx.createStereoPanner();
+      panner.pan.value = ((input.x ?? 0.5) - 0.5) * panWidth;
+      gain.connect(panner as never);
+      panner.connect(master as never);
+    }
+    source.start(ctx.currentTime + delay);
   }
 
   /** Keeps the electric machine's motor humming for a while after this strike. */
@@ -256,34 +300,39 @@ export class KeySoundPlayer {
     }
     this.clearTimer(this.humTimer);
     this.humTimer = this.setTimer(() => this.motorOff(), humHoldMs);
-    const level = humLevel * theme.volume;
-    this.later(() => {
-      if (!this.master) return;
-      if (!this.hum) {
-        const loop = ctx.createBuffer(1, 2 * ctx.sampleRate, ctx.sampleRate);
-        loop.copyToChannel(motorHumLoop(ctx.sampleRate) as Float32Array<ArrayBuffer>, 0);
-        const source = ctx.createBufferSource();
-        source.buffer = loop;
-        source.loop = true;
-        const hum = ctx.createGain();
-        hum.gain.value = 0;
-        source.connect(hum as never);
-        hum.connect(this.master as never);
-        source.start(ctx.currentTime);
-        this.hum = hum;
+    this.humLevelWanted = humLevel * theme.volume;
+    this.later((rendering) => {
+      if (this.hum) this.hum.gain.setTargetAtTime(this.humLevelWanted, ctx.currentTime, humFadeIn);
+      else if (!this.humAsked) {
+        this.humAsked = true;
+        rendering.humLoop(ctx.sampleRate, (samples) => this.startHum(ctx, samples));
       }
-      this.hum.gain.setTargetAtTime(level, ctx.currentTime, humFadeIn);
     });
+  }
+
+  private startHum(ctx: KeySoundAudioContext, samples: Float32Array): void {
+    if (!this.master || ctx !== this.ctx) return;
+    const loop = ctx.createBuffer(1, samples.length, ctx.sampleRate);
+    loop.copyToChannel(samples as Float32Array<ArrayBuffer>, 0);
+    const source = ctx.createBufferSource();
+    source.buffer = loop;
+    source.loop = true;
+    const hum = ctx.createGain();
+    hum.gain.value = 0;
+    source.connect(hum as never);
+    hum.connect(this.master as never);
+    source.start(ctx.currentTime);
+    this.hum = hum;
+    if (this.humLevelWanted > 0) hum.gain.setTargetAtTime(this.humLevelWanted, ctx.currentTime, humFadeIn);
   }
 
   /** Fades the motor hum out; the loop keeps running, silent. */
   motorOff(): void {
     this.clearTimer(this.humTimer);
     this.humTimer = undefined;
+    this.humLevelWanted = 0;
     const { ctx } = this;
-    this.later(() => {
-      if (this.hum && this.ctx === ctx && ctx) this.hum.gain.setTargetAtTime(0, ctx.currentTime, humFadeOut);
-    });
+    if (this.hum && ctx) this.hum.gain.setTargetAtTime(0, ctx.currentTime, humFadeOut);
   }
 
   /** A key went down (not with Ctrl or Cmd, not while composing, not in reading mode). */
@@ -344,6 +393,23 @@ export class KeySoundPlayer {
     for (const id of [...this.pending.keys()]) this.keyUp(id);
   }
 
+  /**
+   * Makes the audio context and works out the loudness factor of the sound's
+   * voice while the page is idle, so that the first key typed waits for
+   * neither (opening an audio output can take seconds).
+   */
+  prepare(): void {
+    const theme = this.theme();
+    if (!theme || this.disposed) return;
+    this.cancelPrepare?.();
+    this.cancelPrepare = this.idle(() => {
+      this.cancelPrepare = undefined;
+      const ctx = this.audio();
+      const rates = ctx ? [ctx.sampleRate] : commonRates;
+      for (const rate of rates) this.renderer().prepare(theme.voice, rate);
+    });
+  }
+
   /** Stops everything: no timer fires, nothing more is rendered, and no audio context is made again. */
   dispose(): void {
     this.disposed = true;
@@ -355,20 +421,31 @@ export class KeySoundPlayer {
     this.cancelFlush?.();
     this.cancelFlush = undefined;
     this.flushScheduled = false;
+    this.cancelPrepare?.();
+    this.cancelPrepare = undefined;
     this.queue = [];
     void this.ctx?.close().catch(() => undefined);
     this.ctx = undefined;
     this.master = undefined;
     this.hum = undefined;
+    this.rendering?.dispose();
+    this.rendering = undefined;
+  }
+
+  private renderer(): StrikeRendering {
+    this.rendering ??= this.givenRendering ?? pageRendering();
+    return this.rendering;
   }
 
   /** Queues audio work for after the keystroke, in order. */
-  private later(job: () => void): void {
+  private later(job: (rendering: StrikeRendering) => void): void {
     if (this.disposed) return;
     this.queue.push(job);
     if (this.flushScheduled) return;
     this.flushScheduled = true;
-    const cancel = this.afterKeystroke(() => this.flush());
+    const rendering = this.renderer();
+    const afterKeystroke = this.givenAfterKeystroke ?? (rendering === inlineRendering ? afterNextFrame : atOnce);
+    const cancel = afterKeystroke(() => this.flush());
     if (this.flushScheduled) this.cancelFlush = cancel;
   }
 
@@ -377,9 +454,10 @@ export class KeySoundPlayer {
     this.cancelFlush = undefined;
     const jobs = this.queue;
     this.queue = [];
+    const rendering = this.renderer();
     for (const run of jobs) {
       try {
-        run();
+        run(rendering);
       } catch (failure) {
         this.report(failure, { operation: 'keysounds:play' });
       }

@@ -26,7 +26,10 @@ const pageStore: KeySoundsStore = { get: (key) => storageGet(key), set: storageS
 export function useKeySounds(store: KeySoundsStore = pageStore, env?: KeySoundPlayerEnvironment): KeySounds {
   const [settings, setSettings] = createSignal<KeySoundSettings>(defaultKeySounds);
   const player = new KeySoundPlayer(settings, env);
-  onMount(() => setSettings(parseKeySounds(store.get(keySoundsStorageKey))));
+  onMount(() => {
+    setSettings(parseKeySounds(store.get(keySoundsStorageKey)));
+    player.prepare();
+  });
   onCleanup(() => player.dispose());
   return {
     settings,

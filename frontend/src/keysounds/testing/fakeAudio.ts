@@ -1,5 +1,6 @@
 // A stand-in for the Web Audio context and the page's clock and timers, for the player's tests.
 import type { KeySoundAudioContext, KeySoundPlayerEnvironment } from '../keySoundPlayer';
+import { inlineRendering } from '../strikeRendering';
 
 class FakeParam {
   targets: { target: number; at: number; constant: number }[] = [];
@@ -110,6 +111,7 @@ export function fakeEnvironment(sampleRate = 48000) {
   const env: KeySoundPlayerEnvironment = {
     now: () => time,
     random: () => 0.5,
+    rendering: inlineRendering,
     createContext: () => {
       const ctx = new FakeAudioContext(sampleRate);
       contexts.push(ctx);
@@ -121,6 +123,10 @@ export function fakeEnvironment(sampleRate = 48000) {
       return id;
     },
     clearTimeout: (id) => void timers.delete(id as number),
+    whenIdle: (run) => {
+      afterKeystroke.push(run);
+      return () => (afterKeystroke = afterKeystroke.filter((r) => r !== run));
+    },
     afterKeystroke: (run) => {
       afterKeystroke.push(run);
       return () => (afterKeystroke = afterKeystroke.filter((r) => r !== run));
