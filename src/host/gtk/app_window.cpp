@@ -83,6 +83,7 @@ AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Brid
                                        nullptr));
   g_object_unref(settings);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_page_process_ended), this);
   // A close request of the view itself (the automation driver ending its session) closes the window.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView* view, gpointer) {
                      if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top))
@@ -125,6 +126,17 @@ void AppWindow::load_and_show() {
   webkit_web_view_load_uri(view_, uri.c_str());
   gtk_widget_show_all(GTK_WIDGET(window_));
   if (config_.focused) gtk_window_present(window_);
+}
+
+void AppWindow::on_page_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* self = static_cast<AppWindow*>(data);
+  // The page, and with it the document the writer sees, is gone; what it kept (its local
+  // storage, in the network process) is not. Loading it again brings the document back; the
+  // fragment tells the page why it was loaded.
+  std::cerr << "tessaline: the page's process ended ("
+            << (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ended by the system") << "); loading it again\n";
+  const std::string uri = std::string(kAppOrigin) + "/" + self->config_.content + kAfterCrashFragment;
+  webkit_web_view_load_uri(view, uri.c_str());
 }
 
 void AppWindow::emit(const std::string& event, const nlohmann::json& payload) {

@@ -10,6 +10,10 @@
 
 namespace tessaline::host::gtk {
 
+/// The fragment of the page's address when it is loaded again after its process ended; the
+/// front end reads it (frontend/src/platform/pageReload.ts).
+inline constexpr const char* kAfterCrashFragment = "#after-crash";
+
 /// Main thread only. The window owns itself once shown: GTK destroys it when it is closed;
 /// `destroyed()` then answers true and the accessors answer null.
 class AppWindow {
@@ -34,6 +38,7 @@ class AppWindow {
  private:
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
 
   WindowConfig config_;

@@ -28,6 +28,13 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_STARTED) static_cast<DesktopShell*>(data)->events.clear();
 }
 
+void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  auto* shell = static_cast<DesktopShell*>(data);
+  // Nothing listens any more: until the page is back, the close button closes the window.
+  shell->events.clear();
+  shell->show_notice("The page stopped unexpectedly and was loaded again; your unsaved changes were kept.");
+}
+
 }  // namespace
 
 GtkWindow* DesktopShell::gtk_window() {
@@ -45,13 +52,17 @@ void DesktopShell::ensure_hooks() {
   if (!win || win == hooked) return;
   hooked = win;
   g_signal_connect(win, "delete-event", G_CALLBACK(on_delete), this);
-  if (WebKitWebView* v = view()) g_signal_connect(v, "load-changed", G_CALLBACK(on_load_changed), this);
+  if (WebKitWebView* v = view()) {
+    g_signal_connect(v, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(v, "web-process-terminated", G_CALLBACK(on_page_process_ended), this);
+  }
   g_signal_connect(win, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      auto* shell = static_cast<DesktopShell*>(data);
                      shell->hooked = nullptr;
                      shell->layout = nullptr;
                      shell->menu_bar = nullptr;
                      shell->accelerators = nullptr;
+                     shell->notice = nullptr;
                    }),
                    this);
 }

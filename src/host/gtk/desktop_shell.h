@@ -28,6 +28,7 @@ struct DesktopShell {
   GtkWidget* layout = nullptr;   // the box holding the menu bar above the view
   GtkWidget* menu_bar = nullptr;
   GtkAccelGroup* accelerators = nullptr;
+  GtkWidget* notice = nullptr;   // the one-line notice above the view, while shown
   GtkWindow* hooked = nullptr;   // the window whose close and load signals are connected
   size_t answers_used = 0;
   /// Closers of the resources the facilities hand out (menus, requests, bodies, images); each
@@ -47,6 +48,8 @@ struct DesktopShell {
   void request_close();
   /// Draws the installed menu as the window's menu bar (replacing the one drawn before).
   void draw_menu();
+  /// Shows one line above the page, with a button that closes it (replacing an earlier one).
+  void show_notice(const std::string& text);
 
   /// The seam's next answer for a dialog just shown, after recording `shown`; nothing when the
   /// seam is off or has no answer left.

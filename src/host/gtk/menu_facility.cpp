@@ -215,6 +215,27 @@ CommandReply fail_or(const std::variant<bool, std::string>& result) {
 
 }  // namespace
 
+void DesktopShell::show_notice(const std::string& text) {
+  GtkWidget* box = ensure_layout(*this);
+  if (!box) return;
+  if (notice) gtk_widget_destroy(notice);
+  notice = gtk_info_bar_new();
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(notice), GTK_MESSAGE_WARNING);
+  gtk_info_bar_set_show_close_button(GTK_INFO_BAR(notice), TRUE);
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(notice))), label);
+  g_signal_connect(notice, "response", G_CALLBACK(+[](GtkInfoBar* bar, gint, gpointer data) {
+                     static_cast<DesktopShell*>(data)->notice = nullptr;
+                     gtk_widget_destroy(GTK_WIDGET(bar));
+                   }),
+                   this);
+  // Under the menu bar, above the page.
+  gtk_box_pack_start(GTK_BOX(box), notice, FALSE, FALSE, 0);
+  if (menu_bar) gtk_box_reorder_child(GTK_BOX(box), notice, 1);
+  gtk_widget_show_all(notice);
+}
+
 void DesktopShell::draw_menu() {
   auto menu = menus.installed();
   if (!menu) return;
@@ -225,6 +246,7 @@ void DesktopShell::draw_menu() {
   for (const auto& child : menu->children)
     if (GtkWidget* w = draw_entry(*this, child, 0)) gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), w);
   gtk_box_pack_start(GTK_BOX(box), menu_bar, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box), menu_bar, 0);  // above a notice shown before it
   gtk_widget_show_all(menu_bar);
 }
 
