@@ -9,6 +9,7 @@ import { appendFileSync, chmodSync, existsSync, mkdirSync, readdirSync, readFile
 import { join } from 'node:path';
 import { after, afterEach, describe, test } from 'node:test';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { fdxScript } from './fixtures.mjs';
 import { canPressKeys, displayOf, pressKeys, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
@@ -17,14 +18,6 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const END = '\uE010';
 
 const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
-const fdxScript = `<?xml version="1.0" encoding="UTF-8" standalone="no" ?>
-<FinalDraft DocumentType="Script" Template="No" Version="5">
-  <Content>
-    <Paragraph Type="Scene Heading"><Text>INT. KITCHEN - NIGHT</Text></Paragraph>
-    <Paragraph Type="Action"><Text>Ann waits by the door.</Text></Paragraph>
-  </Content>
-</FinalDraft>
-`;
 
 function typing(text) {
   const keys = [];

@@ -14,6 +14,7 @@ import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
 import { renderScriptPdf } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
+import { takeAfterCrashMark } from '../platform/pageReload';
 import { shownSaveStatus } from './desktopDocument';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { DEEP_LINK_EVENT } from '../platform/event';
@@ -51,6 +52,7 @@ function programServices(): DesktopAppServices {
     editor: ScriptEditor,
     errorEvents: window,
     account: programAccountServices,
+    afterCrash: takeAfterCrashMark(),
   };
 }
 

@@ -40,6 +40,8 @@ export interface DesktopPlatform {
   /** Listens to a global event; answers the function that stops listening. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void>;
   message(text: string, options: { title: string; kind: MessageKind }): Promise<void>;
+  /** A question with Yes and No; answers true for Yes. */
+  ask(text: string, options: { title: string }): Promise<boolean>;
   /** The chosen path or paths, or null when the dialog was cancelled. */
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;

@@ -4,7 +4,7 @@
  */
 import type { MenuEntry } from '../platform/menu';
 import type { CloseRequest, DesktopPlatform, MessageKind, OpenDialogOptions, SaveDialogOptions } from './desktopPlatform';
-import type { DesktopStorage, DesktopTimers, DesktopWorkflowDeps } from './desktopWorkflow';
+import { createDesktopWorkflow, type DesktopStorage, type DesktopTimers, type DesktopWorkflowDeps } from './desktopWorkflow';
 
 /** A manual clock: timers run only when the test advances it. */
 export class FakeClock implements DesktopTimers {
@@ -171,6 +171,14 @@ export class FakePlatform implements DesktopPlatform {
     this.messages.push({ text, ...options });
   };
 
+  /** Questions asked, and the answers to give in order (none left: No). */
+  readonly asked: Array<{ text: string; title: string }> = [];
+  readonly askAnswers: boolean[] = [];
+  ask = async (text: string, options: { title: string }): Promise<boolean> => {
+    this.asked.push({ text, ...options });
+    return this.askAnswers.shift() ?? false;
+  };
+
   openDialog = async (options: OpenDialogOptions): Promise<string | string[] | null> => {
     this.openDialogs.push(options);
     return this.dialogAnswers.shift() ?? null;
@@ -239,6 +247,7 @@ export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
       return work();
     },
     renderPdf: async (text) => new TextEncoder().encode(`%PDF ${text.length}`),
+    now: () => clock.now,
     takePendingEdit: () => {},
     openFeedback: async () => 'unavailable',
     feedbackHost: 'feedback.example',
@@ -251,3 +260,44 @@ export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
 export async function settle(rounds = 20): Promise<void> {
   for (let i = 0; i < rounds; i++) await Promise.resolve();
 }
+
+/** A one-scene script, and the same scene as a Final Draft file. */
+export const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
+export const fdxFile = `<?xml version="1.0" encoding="UTF-8"?>
+<FinalDraft DocumentType="Script" Template="No" Version="5">
+<Content>
+<Paragraph Type="Scene Heading"><Text>INT. KITCHEN - NIGHT</Text></Paragraph>
+<Paragraph Type="Action"><Text>Ann waits by the door.</Text></Paragraph>
+</Content>
+</FinalDraft>
+`;
+
+/** The fakes of one run. */
+export type Fakes = ReturnType<typeof fakeDeps>;
+
+/**
+ * A started workflow over fakes, with helpers to type and to see the writes; `from` carries the
+ * storage and files of an earlier run over, as the next start of the program finds them.
+ */
+export async function startedWorkflow(
+  setup: (fakes: Fakes) => void = () => {},
+  overrides: Partial<DesktopWorkflowDeps> = {},
+  from?: Fakes,
+) {
+  const fakes = fakeDeps(overrides);
+  if (from) for (const [key, value] of from.storage.values) fakes.storage.values.set(key, value);
+  if (from) for (const [path, text] of from.platform.files) fakes.platform.files.set(path, text);
+  setup(fakes);
+  const workflow = createDesktopWorkflow(fakes.deps);
+  await workflow.start();
+  await settle();
+  const type = (text: string) => workflow.editorChanged(workflow.state().generation, text);
+  const writes = () => fakes.platform.called('write_text_file').map((call) => call.args);
+  return { ...fakes, workflow, type, writes };
+}
+
+/** Puts a file at `path` and names it on the command line. */
+export const withFile = (path: string, text = scene) => (fakes: Fakes) => {
+  fakes.platform.files.set(path, text);
+  fakes.platform.pendingOpens = [path];
+};

@@ -1,20 +1,11 @@
 // @vitest-environment happy-dom
 // The FDX import reads XML with the web view's DOMParser; the workflow itself uses no DOM.
 import { describe, expect, it } from 'vitest';
-import { createDesktopWorkflow, desktopStorageKeys, openFilesEvent, type DesktopWorkflowDeps } from './desktopWorkflow';
-import { deferred, fakeDeps, settle } from './desktopTesting';
+import { createDesktopWorkflow, desktopStorageKeys, openFilesEvent } from './desktopWorkflow';
+import { deferred, fakeDeps, fdxFile, scene, settle, startedWorkflow, withFile } from './desktopTesting';
 import { isDirty, shownSaveStatus } from './desktopDocument';
 import { editorTextOf } from '../model/editorText';
 
-const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
-const fdxFile = `<?xml version="1.0" encoding="UTF-8"?>
-<FinalDraft DocumentType="Script" Template="No" Version="5">
-<Content>
-<Paragraph Type="Scene Heading"><Text>INT. KITCHEN - NIGHT</Text></Paragraph>
-<Paragraph Type="Action"><Text>Ann waits by the door.</Text></Paragraph>
-</Content>
-</FinalDraft>
-`;
 
 // Every line followed by a blank line: the import closes the gaps up.
 // Double-spaced, with paragraphs apart by two blank lines: its repair makes cues of BOB and MARY.
@@ -22,22 +13,7 @@ const doubleSpaced = [['INT. HOUSE - DAY'], ['BOB', 'Hi.'], ['MARY', 'Hello.'], 
   .map((paragraph) => paragraph.join('\n\n'))
   .join('\n\n\n\n');
 
-/** A started workflow over fakes, with helpers to type and to let promises run. */
-async function started(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () => {}, overrides: Partial<DesktopWorkflowDeps> = {}) {
-  const fakes = fakeDeps(overrides);
-  setup(fakes);
-  const workflow = createDesktopWorkflow(fakes.deps);
-  await workflow.start();
-  await settle();
-  const type = (text: string) => workflow.editorChanged(workflow.state().generation, text);
-  const writes = () => fakes.platform.called('write_text_file').map((call) => call.args);
-  return { ...fakes, workflow, type, writes };
-}
-
-const withFile = (path: string, text = scene) => (fakes: ReturnType<typeof fakeDeps>) => {
-  fakes.platform.files.set(path, text);
-  fakes.platform.pendingOpens = [path];
-};
+const started = startedWorkflow;
 
 describe('autosave and the save status', () => {
   it('saves 1200 ms after the last change, with the text as typed last', async () => {

@@ -32,6 +32,7 @@ import { fileNameOf } from './fileNames';
 import { savedContents } from './savedContents';
 import { buildNativeMenu, type ExportFormat, type MenuHandlers } from './nativeMenu';
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
+import { createDocumentRecovery, type RestoreMode } from './recoveryCopies';
 
 /** Local-storage keys of the files place. */
 export const desktopStorageKeys = Object.freeze({
@@ -45,6 +46,8 @@ export const desktopStorageKeys = Object.freeze({
 export const openFilesEvent = 'tessaline://open-files';
 /** Quiet time after the last change before a savable document is saved. */
 export const autosaveDelayMs = 1200;
+/** The longest a savable document stays unsaved while the writer types without a pause. */
+export const autosaveMaxWaitMs = 5000;
 /** How long the save status shows "saved". */
 export const savedStatusMs = 2000;
 
@@ -95,6 +98,10 @@ export interface DesktopWorkflowDeps {
   readonly feedbackHost: string;
   readonly importDeps?: ScriptImportDeps;
   readonly openScriptFile?: (source: ScriptFileSource, deps: ScriptImportDeps) => Promise<OpenedScript>;
+  /** The page was loaded again after its process ended: the document open then is opened again, with its unsaved text. */
+  readonly afterCrash?: boolean;
+  /** The time in milliseconds, for the recovery copies; the page's clock by default. */
+  readonly now?: () => number;
 }
 
 /** The observable state of the workflow. */
@@ -179,6 +186,14 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     reading: storage.storageGetJSON(desktopStorageKeys.reading, false) === true,
   };
   let autosaveTimer: unknown = undefined;
+  let maxWaitTimer: unknown = undefined;
+  const recovery = createDocumentRecovery({
+    storage,
+    ask: (text, title) => platform.ask(text, { title }),
+    now: deps.now ?? Date.now,
+    draftKey: desktopStorageKeys.draft,
+    nameOf: fileNameOf,
+  });
   let statusTimer: unknown = undefined;
   let printing = false;
   let disposed = false;
@@ -203,20 +218,29 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     autosaveTimer = undefined;
   }
 
-  /** Autosave and draft: after every change of the document or of reading mode. */
+  function cancelMaxWait(): void {
+    if (maxWaitTimer !== undefined) timers.clearTimeout(maxWaitTimer);
+    maxWaitTimer = undefined;
+  }
+
+  function autosave(): void {
+    cancelAutosave();
+    cancelMaxWait();
+    void save();
+  }
+
+  /** Autosave, draft and recovery copy: after every change of the document or of reading mode. */
   function documentEffects(): void {
     cancelAutosave();
     const document = state.document;
-    if (disposed || !document || !isDirty(document) || state.reading) return;
-    if (isSavable(document)) {
-      if (!isAutosavable(document)) return;
-      autosaveTimer = timers.setTimeout(() => {
-        autosaveTimer = undefined;
-        void save();
-      }, autosaveDelayMs);
-    } else if (document.path === null) {
-      storage.storageSetJSON(desktopStorageKeys.draft, document.text);
+    if (document && !disposed && !state.reading) recovery.follow(document);
+    if (disposed || !document || state.reading || !isAutosavable(document)) {
+      cancelMaxWait();
+      return;
     }
+    autosaveTimer = timers.setTimeout(autosave, autosaveDelayMs);
+    // Quiet time alone never comes while the writer types on; the file is still written this often.
+    if (maxWaitTimer === undefined) maxWaitTimer = timers.setTimeout(autosave, autosaveMaxWaitMs);
   }
 
   function showTitle(): void {
@@ -244,7 +268,9 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   }
 
   function putInPlace(document: DesktopDocument): void {
-    if (state.document && state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
+    // The document it replaces was saved or discarded (the guard asked).
+    if (state.document) recovery.forget(state.document);
+    recovery.noteOpen(document);
     if (statusTimer !== undefined) timers.clearTimeout(statusTimer);
     statusTimer = undefined;
     update({ document, generation: state.generation + 1, saveStatus: '' });
@@ -265,12 +291,15 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     );
   }
 
-  async function openPath(path: string): Promise<boolean> {
+  /** Opens `path`; a recovery copy newer than the file is offered (or, after a crash, put back). */
+  async function openPath(path: string, mode: RestoreMode = 'ask'): Promise<boolean> {
     const source: ScriptFileSource = {
       name: fileNameOf(path),
       text: () => platform.invoke<string>('read_text_file', { path }),
       arrayBuffer: () => platform.invoke<ArrayBuffer>('read_binary_file', { path }),
     };
+    // Taken before the file is in place: a clean document drops its copy.
+    const copy = recovery.copyOf(path);
     let opened: OpenedScript;
     try {
       opened = await importFile(source, deps.importDeps ?? scriptImportDeps);
@@ -281,10 +310,16 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       }
       deps.report(failure, 'tessa.file.open', { file_name: fileNameOf(path) });
       await errorBox(`Couldn't open ${fileNameOf(path)}`, failure);
-      return false;
+      // The file is gone or unreadable, its unsaved text is not: it opens without a path.
+      if (mode !== 'apply' || !copy) return false;
+      putInPlace({ path: null, savedText: '', text: copy.text, openedFrom: path });
+      return true;
     }
     putInPlace(documentFromFile(path, opened));
     remember(path);
+    const fromFile = state.document;
+    const restored = fromFile ? await recovery.restorable(fromFile, copy, mode) : undefined;
+    if (restored !== undefined && fromFile && state.document === fromFile) putInPlace(withText(fromFile, restored));
     const notice = encodingNotice(fileNameOf(path), opened);
     if (notice) await platform.message(notice.text, { title: notice.title, kind: 'info' });
     return true;
@@ -312,8 +347,10 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       if (state.saveStatus === 'saving') setStatus('');
       return true;
     }
-    if (state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
-    update({ document: markSaved(state.document, { path, text, onDisk }) });
+    if (state.document.path === null) recovery.forget(state.document);
+    const saved = markSaved(state.document, { path, text, onDisk });
+    update({ document: saved });
+    if (!isDirty(saved)) recovery.forget(saved);
     setStatus('saved');
     remember(path);
     statusTimer = timers.setTimeout(() => {
@@ -389,7 +426,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
 
   function closeDocument(): void {
     if (!state.document) return;
-    if (state.document.path === null) storage.storageRemove(desktopStorageKeys.draft);
+    recovery.forget(state.document);
+    recovery.noteOpen(null);
     update({ document: null });
   }
 
@@ -473,7 +511,12 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     const document = state.document;
     if (!document || !isDirty(document)) return;
     request.preventDefault();
-    void guard('Quit Tessaline?', () => platform.destroyWindow());
+    void guard('Quit Tessaline?', () => {
+      // Reached after Save or after Don't Save: what was discarded does not come back.
+      if (state.document) recovery.forget(state.document);
+      recovery.noteOpen(null);
+      return platform.destroyWindow();
+    });
   }
 
   async function restoreBookmarks(bookmarks: Record<string, string>): Promise<void> {
@@ -540,14 +583,19 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     const taken = await takePendingOpens();
     const byEvent = new Set(handedOver.flat());
     const pending = taken.filter((path) => !byEvent.has(path));
+    const reopened = deps.afterCrash ? recovery.lastOpen() : undefined;
     if (pending.length > 0) {
       await openPath(pending[0]);
       if (pending.length >= 2) {
         await platform.message(moreThanOneScriptText(pending), { title: 'More than one script', kind: 'info' });
       }
+    } else if (handedOver.length === 0 && reopened) {
+      await openPath(reopened, 'apply');
     } else if (handedOver.length === 0) {
       const draft = storage.storageGetJSON<unknown>(desktopStorageKeys.draft, null);
+      const newest = recovery.newest();
       if (typeof draft === 'string' && draft !== '') putInPlace({ path: null, savedText: '', text: draft });
+      else if (newest && (await recovery.ask(newest))) await openPath(newest.source, 'apply');
     }
     live = true;
     for (const paths of handedOver.splice(0)) await openHandedOver(paths);
@@ -583,6 +631,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     dispose() {
       disposed = true;
       cancelAutosave();
+      cancelMaxWait();
       if (statusTimer !== undefined) timers.clearTimeout(statusTimer);
       statusTimer = undefined;
       for (const stop of stops.splice(0)) stop();

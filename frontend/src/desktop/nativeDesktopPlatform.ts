@@ -20,6 +20,7 @@ export const nativeDesktopPlatform: DesktopPlatform = {
   message: async (text, options) => {
     await message(text, options);
   },
+  ask: (text, options) => message(text, { title: options.title, kind: 'info', buttons: 'YesNo' }),
   openDialog: (options) =>
     openFileDialog({ title: options.title, filters: options.filters.map((f) => ({ name: f.name, extensions: [...f.extensions] })), multiple: false, directory: false }),
   saveDialog: (options) =>

@@ -47,6 +47,29 @@ describe('change report', () => {
     expect(reports).toEqual(['Title: Night Shift\n\nINT. HOUSE - DAY\n\nBob waits.0123456789']);
   });
 
+  test('typing without a pause still reports at least once a second, each report holding everything typed so far', () => {
+    const { session, reports } = startSession();
+    const typed: string[] = [];
+    const times: number[] = [];
+    const start = Date.now();
+    let sent = 0;
+    // 40 keys 80 ms apart: the 120 ms quiet time never comes during the 3.2 s of typing.
+    for (let key = 0; key < 40; key++) {
+      typeAtEnd(session, String(key % 10));
+      typed.push(String(key % 10));
+      vi.advanceTimersByTime(80);
+      if (reports.length > sent) {
+        sent = reports.length;
+        times.push(Date.now() - start);
+        expect(reports.at(-1)).toBe(`${mounted}${typed.join('')}`);
+      }
+    }
+    expect(times).toEqual([1040, 2080, 3120]);
+    vi.advanceTimersByTime(120);
+    expect(reports.at(-1)).toBe(`${mounted}${typed.join('')}`);
+    expect(reports).toHaveLength(4);
+  });
+
   test('a flush reports a pending change at once and only once; without one it reports nothing', () => {
     const { session, reports } = startSession();
     session.flushChangeReport();

@@ -6,6 +6,11 @@ import { UndoHistory } from '../model/undoHistory';
 
 /** How long after the last change the full text is reported. */
 export const changeReportDelayMs = 120;
+/**
+ * The longest a change waits for its report while edits keep coming faster
+ * than the delay: the host's recovery copy is never further behind the typing.
+ */
+export const changeReportMaxWaitMs = 1000;
 
 /** What an editing session needs from its surroundings. */
 export interface EditorSessionOptions {
@@ -66,6 +71,8 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
   let pending = false;
   let timer: unknown;
   let timerRunning = false;
+  let maxWaitTimer: unknown;
+  let maxWaitRunning = false;
 
   const raiseBoth = () =>
     batch(() => {
@@ -78,6 +85,8 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
   const cancelTimer = () => {
     if (timerRunning) options.clearTimeout(timer);
     timerRunning = false;
+    if (maxWaitRunning) options.clearTimeout(maxWaitTimer);
+    maxWaitRunning = false;
   };
   const fullText = () => withTitlePage(bodyFromCursor(cursor), titlePage());
   const reportChange = () => {
@@ -87,12 +96,20 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
   };
   const scheduleChangeReport = () => {
     pending = true;
-    cancelTimer();
+    if (timerRunning) options.clearTimeout(timer);
     timerRunning = true;
     timer = options.setTimeout(() => {
       timerRunning = false;
-      reportChange();
+      if (pending) reportChange();
     }, changeReportDelayMs);
+    // Started by the first change of a burst and never restarted by the ones after it.
+    if (!maxWaitRunning) {
+      maxWaitRunning = true;
+      maxWaitTimer = options.setTimeout(() => {
+        maxWaitRunning = false;
+        if (pending) reportChange();
+      }, changeReportMaxWaitMs);
+    }
   };
   const step = (move: () => boolean) => {
     if (!move()) return false;
