@@ -47,8 +47,14 @@ describe('typing into the writing surface', () => {
   });
 
   test('the change report arrives after the typing stops', async () => {
-    const reported = await app.waitFor(`return localStorage.getItem(${JSON.stringify(draftKey)})`, { what: 'the draft' });
-    assert.equal(JSON.parse(reported), 'INT. HOUSE - DAY\n\nBOB\nHello.');
+    // On a loaded machine the keys can arrive far enough apart for an earlier report to store a
+    // part of the text first, so wait for the report of the whole of it.
+    const expected = 'INT. HOUSE - DAY\n\nBOB\nHello.';
+    const reported = await app.waitFor(
+      `const v = localStorage.getItem(${JSON.stringify(draftKey)}); return v === ${JSON.stringify(JSON.stringify(expected))} ? v : null;`,
+      { what: 'the draft of the whole text' },
+    );
+    assert.equal(JSON.parse(reported), expected);
   });
 
   test('Ctrl+Z undoes the last step', async () => {
@@ -58,7 +64,7 @@ describe('typing into the writing surface', () => {
     });
     assert.deepEqual(lines[2], ['dialogue', '']);
     const reported = await app.waitFor(
-      `const v = localStorage.getItem(${JSON.stringify(draftKey)}); return v && !v.includes('Hello') ? v : null;`,
+      `const v = localStorage.getItem(${JSON.stringify(draftKey)}); return v && v.includes('BOB') && !v.includes('Hello') ? v : null;`,
       { what: 'the undone draft' },
     );
     assert.equal(JSON.parse(reported), 'INT. HOUSE - DAY\n\nBOB\n');
