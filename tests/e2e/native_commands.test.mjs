@@ -130,7 +130,7 @@ describe('the native commands in the real window', () => {
       `window.__opened = []; window.__stopOpened = window.__TESSALINE__.listen('tessaline://open-files', (p) => window.__opened.push(p));`,
     );
     const later = spawnSync(appBinary, args, { cwd: home, env, timeout: 20000, encoding: 'utf8' });
-    assert.equal(later.status, 0, `the later start ended with ${later.status} ${later.signal ?? ''}: ${later.stderr}`);
+    assert.equal(later.status, 0, `the later start ended with ${later.status} ${later.signal ?? ''} ${later.error ?? ''}: ${later.stderr}`);
     await app.waitFor('return window.__opened.length > 0', { what: 'the open-files event' });
     await new Promise((r) => setTimeout(r, 300));
     return app.execute('window.__stopOpened(); return window.__opened');

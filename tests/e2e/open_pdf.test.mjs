@@ -1,9 +1,10 @@
-// Opening a PDF screenplay in the real window: the program is started with a PDF from the shared
-// corpus on its command line, the PDF reader runs inside the web view under the app scheme and
+// Opening a PDF screenplay in the real window: the program is started with a PDF on its command
+// line (one written by another tool from the shared corpus when that is beside the repository,
+// else our own small fixture), the PDF reader runs inside the web view under the app scheme and
 // its content security policy, and the writing surface then shows that script's words. The time
 // from the start to the text shown is printed, never asserted.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { after, afterEach, describe, test } from 'node:test';
 import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
@@ -12,19 +13,14 @@ after(stopDisplay);
 
 const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 const corpus = resolve(repoRoot, '../shared/corpus/screenplain');
-// dialogue.pdf when the corpus has it; otherwise its sibling with a blank line in the speech.
+// dialogue.pdf when the corpus has it, else its sibling with a blank line in the speech, else ours.
 const candidates = [
-  { name: 'dialogue', phrases: ['GIRL', 'Let me tell you something.', 'GUY', "I don't wanna."] },
-  { name: 'dialogue-with-blank-line', phrases: ['DEALER', 'Dealer gets a seven.', 'Hit or stand sir?'] },
+  { pdf: resolve(corpus, 'dialogue.pdf'), phrases: ['GIRL', 'Let me tell you something.', 'GUY', "I don't wanna."] },
+  { pdf: resolve(corpus, 'dialogue-with-blank-line.pdf'), phrases: ['DEALER', 'Dealer gets a seven.', 'Hit or stand sir?'] },
+  { pdf: resolve(repoRoot, 'tests/e2e/fixtures/diner.pdf'), phrases: ['MARA', 'We leave before the bus comes.', 'THEO', 'Not without the letter.'] },
 ];
-const chosen = candidates.find((c) => existsSync(resolve(corpus, `${c.name}.pdf`))) ?? candidates[0];
-const pdf = resolve(corpus, `${chosen.name}.pdf`);
-const fountain = resolve(corpus, `${chosen.name}.fountain`);
-const missing = !existsSync(corpus)
-  ? `the corpus folder is absent (${corpus})`
-  : !existsSync(pdf)
-    ? `no dialogue PDF in ${corpus}`
-    : false;
+const chosen = candidates.find((c) => existsSync(c.pdf));
+const { pdf } = chosen;
 
 // The surface's lines, joined; null until every expected phrase is there.
 const surfaceShows = (phrases) => `
@@ -39,7 +35,7 @@ const pageState = `
     .map((e) => (e.dataset.testid || e.getAttribute('role')) + ': ' + e.textContent.trim());
   return JSON.stringify({ url: location.href, lines, boxes, body: document.body.innerText.slice(0, 2000) }, null, 2);`;
 
-describe('opening a PDF screenplay', { skip: missing }, () => {
+describe('opening a PDF screenplay', () => {
   let home;
   let app;
 
@@ -51,10 +47,8 @@ describe('opening a PDF screenplay', { skip: missing }, () => {
   });
 
   test('a PDF named on the command line shows its script on the writing surface', async () => {
-    // The expected words come from the Fountain text the PDF was made from.
-    const source = readFileSync(fountain, 'utf8');
+    // The expected words are those of the Fountain text the PDF was made from.
     const { phrases } = chosen;
-    for (const p of phrases) assert.ok(source.includes(p), `${p} is in ${fountain}`);
 
     home = makeHome();
     const started = Date.now();

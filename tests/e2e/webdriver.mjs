@@ -10,7 +10,8 @@ import { join, resolve } from 'node:path';
 import { after, before } from 'node:test';
 
 const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
-export const appBinary = process.env.TESSALINE_BINARY ?? join(repoRoot, 'build', 'tessaline');
+// Absolute, so that a test may start it from another working folder (a second launch from the user's folder).
+export const appBinary = resolve(process.env.TESSALINE_BINARY ?? join(repoRoot, 'build', 'tessaline'));
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const live = new Set();
 

@@ -1,26 +1,11 @@
 // @vitest-environment happy-dom
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { join, relative } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { isColumnMarker } from '../model/columns';
 import { elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { writeFdx } from './fdxExport';
+import { corpusFiles, describeCorpus, readCorpusText } from '../testing/corpus';
 import { fdxToScriptText } from './fdxImport';
-
-const corpusRoot = join(import.meta.dirname, '../../../../shared/corpus');
-const corpusScripts = (): string[] => {
-  const found: string[] = [];
-  const walk = (folder: string) => {
-    for (const entry of readdirSync(folder, { withFileTypes: true })) {
-      const path = join(folder, entry.name);
-      if (entry.isDirectory()) walk(path);
-      else if (/\.fountain$/.test(entry.name)) found.push(path);
-    }
-  };
-  walk(corpusRoot);
-  return found.sort();
-};
 
 /**
  * What a script keeps through FDX: every element with its kind and text
@@ -51,11 +36,15 @@ const fixtures: [string, string][] = [
   ],
 ];
 
-const corpus = existsSync(corpusRoot) ? corpusScripts().map((path): [string, string] => [relative(corpusRoot, path), readFileSync(path, 'utf8')]) : [];
-if (corpus.length === 0) console.log('FDX round trip over the corpus skipped: ../shared/corpus is absent');
-
 describe('script text to FDX and back', () => {
-  it.each([...fixtures, ...corpus])('%s keeps every element and its title page', (_name, text) => {
+  it.each(fixtures)('%s keeps every element and its title page', (_name, text) => {
+    expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(kept(text));
+  });
+});
+
+describeCorpus('corpus scripts to FDX and back', () => {
+  it.each(corpusFiles(/\.fountain$/))('%s keeps every element and its title page', (path) => {
+    const text = readCorpusText(path);
     expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(kept(text));
   });
 });

@@ -1,33 +1,20 @@
 // @vitest-environment happy-dom
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { describe, expect, it } from 'vitest';
+import { expect, it } from 'vitest';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { elementsFromBody } from '../model/scriptText';
 import { scriptBody } from '../model/titlePage';
+import { corpusFiles as corpusFilesMatching, describeCorpus, readCorpusBytes } from '../testing/corpus';
 import { openScriptFile, type ScriptImportDeps } from './importScript';
 import { readPdfText, type PdfLibrary } from './pdfReader';
 
-// Screenplays written by other tools, read from the shared corpus beside the
-// repository (never copied into it).
-const corpus = resolve(dirname(fileURLToPath(import.meta.url)), '../../../../shared/corpus');
-const present = existsSync(corpus);
-if (!present) console.warn(`Corpus tests skipped: no corpus folder at ${corpus}`);
-
+// Screenplays written by other tools, read from the shared corpus (never copied into the
+// repository).
 const deps: ScriptImportDeps = { extractPdf: (bytes) => readPdfText(pdfjs as unknown as PdfLibrary, bytes) };
 
-function corpusFiles(): string[] {
-  if (!present) return [];
-  return readdirSync(corpus, { withFileTypes: true })
-    .filter((entry) => entry.isDirectory())
-    .flatMap((folder) => readdirSync(join(corpus, folder.name)).map((name) => `${folder.name}/${name}`))
-    .filter((path) => /\.(fountain|fdx|pdf)$/.test(path))
-    .sort();
-}
+const corpusFiles = (): string[] => corpusFilesMatching(/\.(fountain|fdx|pdf)$/);
 
 async function open(path: string) {
-  const bytes = readFileSync(join(corpus, path));
+  const bytes = readCorpusBytes(path);
   return openScriptFile(
     {
       name: path.slice(path.lastIndexOf('/') + 1),
@@ -62,7 +49,7 @@ const exceptions: Record<string, string> = {
     'its title page has no by-line and the document information title "(anonymous)" matches no line, so no title page is detected and its lines stay in the body',
 };
 
-describe.skipIf(!present)('corpus files', () => {
+describeCorpus('corpus files', () => {
   it.each(corpusFiles())('opens %s without error', async (path) => {
     const opened = await open(path);
     expect(typeof opened.text).toBe('string');

@@ -1,11 +1,10 @@
-import { existsSync, readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { jsPDF } from 'jspdf';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { describeCorpus, readCorpusBytes } from '../testing/corpus';
 import { readPdfText, type PdfLibrary } from './pdfReader';
 
 const library = pdfjs as unknown as PdfLibrary;
-const corpus = new URL('../../../../shared/corpus/', import.meta.url);
 
 function letterPdf(build: (doc: jsPDF) => void, options: Record<string, unknown> = {}): Uint8Array {
   const doc = new jsPDF({ unit: 'pt', format: 'letter', ...options });
@@ -50,9 +49,11 @@ describe('readPdfText', () => {
     await readPdfText(library, bytes);
     expect(bytes).toEqual(copy);
   });
+});
 
-  it.skipIf(!existsSync(corpus))('reads the lines of a PDF written by another tool', async () => {
-    const bytes = readFileSync(new URL('screenplain/dual-dialogue.pdf', corpus));
+describeCorpus('readPdfText over a corpus PDF', () => {
+  it('reads the lines of a PDF written by another tool', async () => {
+    const bytes = readCorpusBytes('screenplain/dual-dialogue.pdf');
     const extract = await readPdfText(library, bytes);
     expect(extract.text.split('\n')).toEqual(['GIRL', 'Hey! ', 'GUY', 'Hello!']);
     expect(extract.lineXPositions.map(Math.round)).toEqual([155, 119, 374, 338]);

@@ -1,6 +1,6 @@
-import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
 import { normalizeLineBreaks } from '../model/transitions';
+import { describeCorpus, readCorpusText } from '../testing/corpus';
 import { layoutPdfPages } from './pdfLayout';
 import { pdfDateText } from './pdfLayoutGeometry';
 import { readPdfRuns } from './pdfWrite.testing';
@@ -8,8 +8,22 @@ import { standardFontText } from './pdfWriteEncoding';
 import { renderScriptPdf } from './pdfWriteScript';
 
 /** A corpus script with its line breaks made "\n", as opening a file does. */
-const corpus = (path: string) =>
-  normalizeLineBreaks(readFileSync(new URL(`../../../../shared/corpus/${path}`, import.meta.url), 'utf8'));
+const corpus = (path: string) => normalizeLineBreaks(readCorpusText(path));
+const corpusScripts = ['afterwriting/test.fountain', 'afterwriting/client.fountain', 'afterwriting/cyrillic.fountain'];
+
+// Our own scripts with the shapes that move runs: dual dialogue, a speech long enough to break
+// across a page with (MORE) and (CONT'D), words longer than their line, a title page, Cyrillic.
+const filler = Array.from({ length: 21 }, (_, i) => `The rain keeps on, beat ${i + 1}.`).join('\n\n');
+const longSpeech = Array.from({ length: 14 }, (_, i) => `I keep talking through the night, sentence ${i + 1} of a long speech.`).join(' ');
+const ownScripts: [string, string][] = [
+  [
+    'a script with dual dialogue, a long speech and over-long lines',
+    `INT. HOUSE - DAY\n\n${filler}\n\nBOB\n(quietly)\n${longSpeech}\n\nALICE\nNo.\n\nBOB ^\nYes.\n\n` +
+      `Supercalifragilisticexpialidocious-and-then-some-more-letters-than-any-line-can-hold.\n\nCUT TO:`,
+  ],
+  ['a script with a title page', 'Title: The Last Light\nCredit: written by\nAuthor: Jane Doe\nDraft date: 1 May 2026\nContact:\n   12 Long Road\n\nEXT. FIELD - NIGHT\n\nStars.'],
+  ['a script in Cyrillic with a title page, shown with substitutes', 'Title: Последний свет\nAuthor: Анна\n\nИНТ. ДОМ - ДЕНЬ\n\nИДЁТ ДОЖДЬ.\n\nБОРИС\nПривет.'],
+];
 const now = new Date(2026, 11, 14, 16, 22);
 const round = (value: number): number => Math.round(value * 100) / 100;
 
@@ -25,27 +39,30 @@ function visible<R extends { text: string; x: number; fontSize: number }>(run: R
   return { ...run, x: round(x), text: run.text.trim().slice(0, inside) };
 }
 
+/** Writes `text` and checks every run of every page against the layout that placed it. */
+async function writesEveryRunWhereTheLayoutPutIt(text: string): Promise<void> {
+  const layout = layoutPdfPages(text, undefined, 1, pdfDateText(now), true);
+  const pages = await readPdfRuns(await renderScriptPdf(text, { now }));
+  const expected = layout.pages.map((page) =>
+    page.runs.map((run) => ({
+      text: standardFontText(run.text),
+      x: run.x,
+      baselineY: run.baselineY,
+      fontSize: run.fontSize,
+      font: run.bold ? 'Courier-Bold' : 'Courier',
+      color: run.gray ? [120, 120, 120] : [0, 0, 0],
+    })),
+  );
+  expect(pages.map((page) => page.runs.map(visible))).toEqual(expected.map((runs) => runs.map(visible).filter((run) => run.text)));
+  expect(pages.every((page) => page.width === 612 && page.height === 792)).toBe(true);
+}
+
+describeCorpus('renderScriptPdf over corpus scripts', () => {
+  it.each(corpusScripts)('writes %s with every run where the layout put it', (path) => writesEveryRunWhereTheLayoutPutIt(corpus(path)));
+});
+
 describe('renderScriptPdf', () => {
-  it.each([
-    ['a script with dual dialogue, long speeches and over-long lines', corpus('afterwriting/test.fountain')],
-    ['a script with a title page', corpus('afterwriting/client.fountain')],
-    ['a script in Cyrillic with a title page, shown with substitutes', corpus('afterwriting/cyrillic.fountain')],
-  ])('writes %s with every run where the layout put it', async (_name, text) => {
-    const layout = layoutPdfPages(text, undefined, 1, pdfDateText(now), true);
-    const pages = await readPdfRuns(await renderScriptPdf(text, { now }));
-    const expected = layout.pages.map((page) =>
-      page.runs.map((run) => ({
-        text: standardFontText(run.text),
-        x: run.x,
-        baselineY: run.baselineY,
-        fontSize: run.fontSize,
-        font: run.bold ? 'Courier-Bold' : 'Courier',
-        color: run.gray ? [120, 120, 120] : [0, 0, 0],
-      })),
-    );
-    expect(pages.map((page) => page.runs.map(visible))).toEqual(expected.map((runs) => runs.map(visible).filter((run) => run.text)));
-    expect(pages.every((page) => page.width === 612 && page.height === 792)).toBe(true);
-  });
+  it.each(ownScripts)('writes %s with every run where the layout put it', (_name, text) => writesEveryRunWhereTheLayoutPutIt(text));
 
   it('prints the header date of `now` and leaves scene numbers out when asked', async () => {
     const [page] = await readPdfRuns(await renderScriptPdf('INT. HOUSE - DAY\n\nRain.', { now, sceneNumbers: false }));

@@ -1,5 +1,3 @@
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import { join } from 'node:path';
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import {
@@ -17,6 +15,7 @@ import { withoutSceneNumberMark } from './sceneNumbers';
 import { bodyFromElements, elementsFromBody } from './scriptText';
 import { TitlePage, parseTitlePage, scriptBody, withTitlePage, type TitlePageField } from './titlePage';
 import { normalizeLineBreaks } from './transitions';
+import { corpusFiles, describeCorpus, readCorpusText } from '../testing/corpus';
 import { trimWhitespace } from './whitespace';
 
 /** Saves elements and a page as the editor does, reopens the text, and answers what came back. */
@@ -207,26 +206,15 @@ const markersAsActions = (element: ScriptElement) =>
   isColumnMarker(element.text) ? makeElement('action', element.text) : element;
 const isDotHeading = (element: ScriptElement) => element.kind === 'scene-heading' && element.text.startsWith('.');
 
-const corpus = join(process.cwd(), '..', 'shared', 'corpus');
-const root = existsSync(corpus) ? corpus : join(process.cwd(), '..', '..', 'shared', 'corpus');
-
-function fountainFiles(folder: string): string[] {
-  return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-    const path = join(folder, entry.name);
-    if (entry.isDirectory()) return fountainFiles(path);
-    return entry.name.endsWith('.fountain') ? [path] : [];
-  });
-}
-
-describe.skipIf(!existsSync(root))('screenplays written by other programs', () => {
-  const files = existsSync(root) ? fountainFiles(root) : [];
+describeCorpus('screenplays written by other programs', () => {
+  const files = corpusFiles(/\.fountain$/);
 
   it('the corpus holds Fountain files', () => {
     expect(files.length).toBeGreaterThan(0);
   });
 
-  it.each(files.map((path) => [path.slice(root.length + 1), path]))('%s reads, and its saved text reads the same', (_name, path) => {
-    const text = normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, ''));
+  it.each(files)('%s reads, and its saved text reads the same', (path) => {
+    const text = normalizeLineBreaks(readCorpusText(path).replace(/^\uFEFF/, ''));
     const parsed = parseTitlePage(text);
     const elements = elementsFromBody(scriptBody(text));
     expect(elements.length).toBeGreaterThan(0);
@@ -235,14 +223,9 @@ describe.skipIf(!existsSync(root))('screenplays written by other programs', () =
     expect(reopened.page.fields).toEqual(parsed.page.fields);
   });
 
-  it.each(files.map((path) => [path.slice(root.length + 1), path]))('%s gives the same completion pool from its elements as from its body', (_name, path) => {
-    const text = normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, ''));
+  it.each(files)('%s gives the same completion pool from its elements as from its body', (path) => {
+    const text = normalizeLineBreaks(readCorpusText(path).replace(/^\uFEFF/, ''));
     const elements = elementsFromBody(scriptBody(text));
     expect(completionPoolOfElements(elements)).toEqual(buildCompletionPool(bodyFromElements(elements)));
   });
 });
-
-if (!existsSync(root)) {
-  // eslint-disable-next-line no-console
-  console.warn(`The corpus folder ../shared/corpus is not here (looked in ${corpus}); the corpus round trip is skipped.`);
-}

@@ -1,5 +1,3 @@
-import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { generateScriptElements } from '../../../../bench/generateScript';
 import { columnRegions } from '../../model/columns';
@@ -8,6 +6,7 @@ import type { ScriptElement } from '../../model/elements';
 import { elementsFromBody } from '../../model/scriptText';
 import { scriptBody } from '../../model/titlePage';
 import { normalizeLineBreaks } from '../../model/transitions';
+import { corpusFiles, corpusRoot, readCorpusText } from '../../testing/corpus';
 import { columnFrames, layoutLines, type LayoutLine } from './gridLayout';
 import { paginate, splitAllowance } from './pagination';
 
@@ -183,20 +182,14 @@ describe('paginate with column sections', () => {
 });
 
 describe('paginating whole scripts', () => {
-  const corpus = [join(process.cwd(), '..', 'shared', 'corpus'), join(process.cwd(), '..', '..', 'shared', 'corpus')].find(existsSync);
-  const fountainFiles = (folder: string): string[] =>
-    readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
-      const path = join(folder, entry.name);
-      if (entry.isDirectory()) return fountainFiles(path);
-      return entry.name.endsWith('.fountain') ? [path] : [];
-    });
   const scripts: [string, () => ScriptElement[]][] = [
     ['the generated 150-page script', () => generateScriptElements()],
-    ...(corpus ? fountainFiles(corpus) : []).map((path): [string, () => ScriptElement[]] => [
-      path.slice(corpus!.length + 1),
-      () => elementsFromBody(scriptBody(normalizeLineBreaks(readFileSync(path, 'utf8').replace(/^\uFEFF/, '')))),
+    ...corpusFiles(/\.fountain$/).map((path): [string, () => ScriptElement[]] => [
+      path,
+      () => elementsFromBody(scriptBody(normalizeLineBreaks(readCorpusText(path).replace(/^\uFEFF/, '')))),
     ]),
   ];
+  if (!corpusRoot) console.log('paginating whole scripts: the corpus scripts are skipped, no corpus folder beside the repository');
 
   it.each(scripts)('%s: lines stay on their pages, pages start at row 0 (1 under a carried cue), rows within a page and section keep their distances', (_name, read) => {
     const elements = read();
