@@ -19,17 +19,28 @@ export interface HiddenInputProps {
   readonly ref?: (field: HTMLTextAreaElement) => void;
 }
 
-/** Puts the field back to its single space with its caret after it. */
+/**
+ * What the hidden field holds between events: a space on each side of its caret. The platform
+ * fires a deletion's input event only when the field has something to delete in that direction,
+ * so Backspace needs the space before the caret and Delete the one after it.
+ */
+export const hiddenFieldText = '  ';
+const hiddenFieldCaret = 1;
+
+/** Puts the field back to its two spaces with its caret between them. */
 export function resetHiddenField(field: HTMLTextAreaElement): void {
-  if (field.value !== ' ') field.value = ' ';
-  if (field.selectionStart !== 1 || field.selectionEnd !== 1) field.setSelectionRange(1, 1);
+  if (field.value !== hiddenFieldText) field.value = hiddenFieldText;
+  if (field.selectionStart !== hiddenFieldCaret || field.selectionEnd !== hiddenFieldCaret) {
+    field.setSelectionRange(hiddenFieldCaret, hiddenFieldCaret);
+  }
 }
 
 /**
  * The invisible text field that takes every keystroke of the writing surface.
- * It always holds one space, so Backspace always has something to delete and
- * always produces its input event; the editor cancels the input types it
- * handles, so the field itself never changes. While an input method composes,
+ * It always holds a space before and after its caret, so Backspace and Delete
+ * always have something to delete and always produce their input events; the
+ * editor cancels the input types it handles, so the field itself never
+ * changes. While an input method composes,
  * the field is left alone so the composition can run; the text it commits
  * enters the document as typed text.
  */

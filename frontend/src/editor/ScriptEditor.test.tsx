@@ -3,6 +3,7 @@ import { cleanup, render } from '@solidjs/testing-library';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { importPastedText } from '../files/importScript';
 import type { DocActions, EditorServices, KeySoundPlayer } from './editorTypes';
+import { hiddenFieldText } from './HiddenInput';
 import { ScriptEditorWith } from './ScriptEditor';
 
 interface Mounted {
@@ -172,7 +173,7 @@ describe('sheets', () => {
 });
 
 describe('the hidden input', () => {
-  test('typed text, Enter and Backspace are cancelled and become edits; the field keeps its single space', () => {
+  test('typed text, Enter and Backspace are cancelled and become edits; the field keeps its two spaces', () => {
     const m = mount('');
     typeText(m, 'int. house - day');
     const enter = beforeInput(m.input, 'insertParagraph');
@@ -188,7 +189,7 @@ describe('the hidden input', () => {
       ['character', 'BOB'],
       ['dialogue', 'Hello.'],
     ]);
-    expect(m.input.value).toBe(' ');
+    expect(m.input.value).toBe(hiddenFieldText);
   });
 
   test('every key the editor handles prevents its default; keys it leaves alone do not', () => {
@@ -219,7 +220,7 @@ describe('the hidden input', () => {
     beforeInput(m.input, 'insertFromComposition', 'é');
     compose(m.input, 'compositionend', 'é');
     expect(lineTexts(m.root)[0][1]).toBe('Bob漢字é');
-    expect(m.input.value).toBe(' ');
+    expect(m.input.value).toBe(hiddenFieldText);
   });
 
   test('key-down sounds skip Ctrl and Cmd; every key-up is passed on; blur releases and flushes', () => {
@@ -326,6 +327,40 @@ describe('focus and scrolling', () => {
     const panel = m.root.querySelector('[data-testid="script-find-panel"]');
     expect(panel).not.toBeNull();
     expect(panel?.contains(document.activeElement)).toBe(true);
+  });
+
+  test.each([
+    ['Escape in the find query', 'find', (panel: Element) => keyDown(panel.querySelector('input')!, 'Escape')],
+    ['the find panel\'s close button', 'find', (panel: Element) => (panel.querySelector('button[aria-label="Close find"]') as HTMLElement).click()],
+    ['Escape in a settings control', 'settings', (panel: Element) => keyDown(panel.querySelector('select, input')!, 'Escape')],
+  ] as const)('closing a panel by %s gives the focus back to the hidden input, so typing and undo act', async (_how, menu, close) => {
+    const m = mount('Bob waits.');
+    m.input.focus();
+    if (menu === 'find') keyDown(m.input, 'f', { ctrlKey: true });
+    else (m.root.querySelector('[data-testid="script-settings"]') as HTMLElement).click();
+    await Promise.resolve();
+    const panel = m.root.querySelector(`[data-bar-menu="${menu}"] > :last-child`)!;
+    const control = panel.querySelector<HTMLElement>('select, input')!;
+    control.focus();
+    expect(document.activeElement).toBe(control);
+    close(panel);
+    await Promise.resolve();
+    expect(m.root.querySelector(`[data-bar-menu="${menu}"]`)?.querySelector('input, select')).toBeNull();
+    expect(document.activeElement).toBe(m.input);
+  });
+
+  test('a panel closed while the focus moved on to another control leaves it there', async () => {
+    const m = mount('Bob waits.');
+    m.input.focus();
+    keyDown(m.input, 'f', { ctrlKey: true });
+    await Promise.resolve();
+    const other = document.createElement('input');
+    document.body.append(other);
+    other.focus();
+    keyDown(m.root.querySelector('[data-testid="script-find-panel"] input')!, 'Escape');
+    await Promise.resolve();
+    expect(document.activeElement).toBe(other);
+    other.remove();
   });
 
   test('a caret move out of view scrolls it back within 40 px of the edge; undo does not scroll', async () => {

@@ -17,6 +17,7 @@ import { useFormatBarState } from './formatBarState';
 import { autoFocusAllowed } from './focusOwner';
 import { createMeasuredLook, editorRootStyle, scrollBoxStyle, signalCell, type MeasuredLook } from './editorFrame';
 import { OpeningSheets } from './OpeningSheets';
+import { returnFocusWhenPanelsClose } from './panelFocus';
 import { openingPreview } from './openingPreview';
 import { afterNextPaint, noteFirstSheet } from './openTiming';
 import { pageMetrics } from './layout/pageMetrics';
@@ -240,6 +241,11 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   const focusInput = () => {
     if (autoFocusAllowed({ reading: reading(), titlePageOpen: bar.showTitlePage(), active: document.activeElement })) takeFocus();
   };
+  // A panel of the bar that closes with the focus in it hands the focus back: to the hidden input,
+  // or in reading mode to the scroll box, whose keys scroll.
+  returnFocusWhenPanelsClose([bar.showFind, bar.showSettings, bar.showPart, bar.showScenes, bar.showExport], () =>
+    reading() ? scrollBox?.focus({ preventScroll: true }) : takeFocus(),
+  );
 
   // The sheets' coordinates of a client point are read against the sheet box's box at that moment.
   const hitTest = (clientX: number, clientY: number): ElementPosition | undefined => {

@@ -220,11 +220,16 @@ describe('key bindings of editing mode', () => {
     expect(s.ctx.session.cursor().isInColumnSection).toBe(false);
   });
 
-  test.each([false, true])('Tab (shift %s) in a cue with two suggestions completes to the first', (shiftKey) => {
+  // WebKitGTK names Shift+Tab "Unidentified" and keeps the code "Tab".
+  test.each([
+    ['Tab', press('Tab', { code: 'Tab' })],
+    ['Shift+Tab', press('Tab', { code: 'Tab', shiftKey: true })],
+    ['Shift+Tab as WebKitGTK names it', press('Unidentified', { code: 'Tab', shiftKey: true })],
+  ])('%s in a cue with two suggestions completes to the first', (_name, key) => {
     const s = setup(['c:BOBBY', 'd:Hi.', 'c:BOBCAT', 'd:Yo.', 'c:BO'], [4, 2]);
     const offered = s.ctx.suggestions();
     expect([...offered].sort()).toEqual(['BOBBY', 'BOBCAT']);
-    expect(handleEditingKey(press('Tab', { shiftKey }), s.ctx)).toBe(true);
+    expect(handleEditingKey(key, s.ctx)).toBe(true);
     expect(state(s).doc.at(-1)).toBe(`c:${offered[0]}`);
   });
 
@@ -232,6 +237,12 @@ describe('key bindings of editing mode', () => {
     const s = setup(['a:bob'], [0, 3]);
     expect(handleEditingKey(press('Tab'), s.ctx)).toBe(true);
     expect(state(s).doc).toEqual(['c:BOB']);
+  });
+
+  test('another unidentified key is left alone', () => {
+    const s = setup(['a:bob'], [0, 3]);
+    expect(handleEditingKey(press('Unidentified', { code: 'F13' }), s.ctx)).toBe(false);
+    expect(state(s).doc).toEqual(['a:bob']);
   });
 
   test('the completion pool is built once per document revision', () => {

@@ -118,6 +118,15 @@ export function pressTabWithCompletion(ctx: KeyContext): void {
 }
 
 /**
+ * The key name the bindings compare. WebKitGTK names Shift+Tab (the platform's ISO_Left_Tab)
+ * "Unidentified", with the key code "Tab"; it is Tab all the same, so the focus never leaves
+ * the editor for the controls before it.
+ */
+export function editingKeyName(press: Pick<KeyPress, 'key' | 'code'>): string {
+  return press.key === 'Unidentified' && press.code === 'Tab' ? 'Tab' : press.key;
+}
+
+/**
  * Acts on a key-down of editing mode. Answers true when the key is one the
  * editor handles; the caller then prevents its default, so the hidden
  * field's own caret never moves away from after its space.
@@ -167,7 +176,7 @@ export function handleEditingKey(press: KeyPress, ctx: KeyContext): boolean {
         return false;
     }
   }
-  switch (press.key) {
+  switch (editingKeyName(press)) {
     case 'ArrowLeft':
       if (press.altKey) return move((c) => (press.shiftKey ? c.extendWordLeft() : c.moveWordLeft()));
       return move((c) => void (press.shiftKey ? c.extendLeft() : c.moveLeft()));

@@ -3,7 +3,7 @@ import { isColumnMarker } from './columns';
 import type { ScriptElement } from './elements';
 import { matchSceneHeadingShape } from './recognisers';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
-import { isWhitespace, trimWhitespace, trimWhitespaceEnd } from './whitespace';
+import { isWhitespace, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
 
 /**
  * Completion of character names, scene-heading locations and times of day
@@ -159,6 +159,18 @@ export function completionSuggestions(kind: string, text: string, pool: Completi
 }
 
 /**
+ * What stays of a heading when a location is completed into it: its prefix, and when nothing
+ * of the location is typed yet, the white space typed after the prefix ("EXT. " keeps its
+ * space), or one space when none was typed, so the location never runs into the setting.
+ */
+function headingBeforeLocation(text: string): string {
+  const prefix = headingPrefixOf(text);
+  if (!prefix || headingRestOf(text) !== '') return prefix;
+  const typedAfter = trimWhitespaceStart(text).slice(prefix.length);
+  return prefix + (typedAfter || ' ');
+}
+
+/**
  * The focused element's text with a suggestion applied: in a heading the
  * time typed so far, or else the rest, replaced by the suggestion in
  * capitals; a cue becomes the suggestion in capitals; other kinds the
@@ -168,7 +180,7 @@ export function applyCompletion(kind: string, text: string, suggestion: string):
   if (kind === 'scene-heading') {
     const start = timeOfDayStart(text);
     if (start >= 0) return text.slice(0, start) + suggestion.toUpperCase();
-    return headingPrefixOf(text) + suggestion.toUpperCase();
+    return headingBeforeLocation(text) + suggestion.toUpperCase();
   }
   if (kind === 'character') return suggestion.toUpperCase();
   return suggestion;
