@@ -19,6 +19,9 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     target: 'es2022',
     reportCompressedSize: false,
+    // Classes and functions keep their names through minifying: error reports name the class
+    // of the failure ("UnsavableFormatError"), which a minified name would hide.
+    rolldownOptions: { output: { keepNames: true } },
   },
   server: { port: 5184, strictPort: true, host: '127.0.0.1' },
 });

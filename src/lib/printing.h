@@ -2,6 +2,7 @@
 // and handed to the desktop's opener ("xdg-open"), which shows it in the user's PDF viewer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,17 +21,25 @@ namespace tessaline {
 /// nothing is left; then ".pdf". Pure.
 std::string print_file_name(std::string_view job_name);
 
-/// Starts `argv[0]` (looked up on PATH) with `argv` as its argument vector, never through a
-/// shell, without waiting for it; the child is reaped in the background. Answers 0 or errno.
-int spawn_detached(const std::vector<std::string>& argv);
+/// Starts the opener `argv[0]` (looked up on PATH) with `argv` as its argument vector, never
+/// through a shell, and waits for it at most `wait`: an opener hands the file to a viewer and
+/// ends, and one that ends with a failure (no viewer for the file) says why on its standard
+/// error. Answers nothing when the opener took the file (it ended with status 0, or it is
+/// still running after `wait`, and is then left to run and reaped in the background), else the
+/// reason: the system's error text when it cannot be started, the last line it wrote on its
+/// standard error, or the status it ended with.
+std::optional<std::string> run_opener(const std::vector<std::string>& argv,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(20));
 
 /// What print_pdf needs; the members are seams for tests. Thread safe once built.
 struct PrintSetup {
   Env* env = &Env::posix();
   /// The identifier that names the print folder.
   std::string identifier = "com.brackenfold.tessaline.desktop";
-  /// Starts a program by argument vector; answers 0 or errno.
-  std::function<int(const std::vector<std::string>& argv)> spawn = spawn_detached;
+  /// Runs the opener by argument vector; answers nothing or why it did not open the file.
+  std::function<std::optional<std::string>(const std::vector<std::string>& argv)> open = [](const std::vector<std::string>& argv) {
+    return run_opener(argv);
+  };
   /// The program that opens the copy.
   std::string opener = "xdg-open";
 };
@@ -47,7 +56,7 @@ PrintFolder print_folder(Env& env, const std::string& identifier);
 
 /// Writes `bytes` as the print copy (created or truncated, never through a link at its name)
 /// and starts the opener on it. Fails with "print: write {path}: {error}" or
-/// "print: open {path}: {error}". Runs on a worker thread; overlapping calls are allowed.
+/// "print: open {path}: {reason}", the copy left in place for the user to open. Runs on a worker thread; overlapping calls are allowed.
 std::optional<std::string> print_pdf(const PrintSetup& setup, std::span<const uint8_t> bytes, std::string_view job_name);
 
 }  // namespace tessaline

@@ -10,7 +10,7 @@ import { join } from 'node:path';
 import { after, afterEach, describe, test } from 'node:test';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { fdxScript } from './fixtures.mjs';
-import { canPressKeys, displayOf, pressKeys, xKeys } from './xinput.mjs';
+import { canPressKeys, displayOf, openMenuBar, pressKeys, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
@@ -32,7 +32,7 @@ function windowTitle(app) {
 
 /** Waits until the window's title reads `expected`. */
 async function titleBecomes(app, expected) {
-  const end = Date.now() + 15000;
+  const end = Date.now() + 30000;
   for (;;) {
     const title = await windowTitle(app);
     if (title === expected) return;
@@ -42,7 +42,7 @@ async function titleBecomes(app, expected) {
 }
 
 /** Waits until `check` answers true, reading the disk; fails after `ms` with `what`. */
-async function until(check, what, ms = 15000) {
+async function until(check, what, ms = 30000) {
   const end = Date.now() + ms;
   for (;;) {
     if (check()) return;
@@ -79,12 +79,18 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
   }
 
   const press = (...combos) => pressKeys(display, ...combos);
-  // The editor has the focus and the window shows the script's title; the menu built after the
-  // open gets a moment to be installed before its accelerators are pressed.
+  // The editor has the focus, the window shows the script's title, and the app's menu bar is
+  // installed above the page (its accelerators act from then on).
   const opened = async (title) => {
     await app.waitFor(editorReady, { what: 'the editor focused' });
     await titleBecomes(app, title);
-    await sleep(500);
+    const end = Date.now() + 30000;
+    const menuShown = `const done = arguments[0];
+      window.__TESSALINE__.invoke('plugin:webview|webview_position').then((p) => done(p?.y > 0), () => done(false));`;
+    while (!(await app.executeAsync(menuShown))) {
+      if (Date.now() > end) throw new Error('the menu bar never appeared above the page');
+      await sleep(100);
+    }
   };
   const answer = (...lines) => appendFileSync(join(seam, 'answers.txt'), lines.map((l) => `${l}\n`).join(''));
   const shown = () =>
@@ -125,10 +131,12 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     const xml = readFileSync(target, 'utf8');
     assert.match(xml, /^<\?xml/);
     assert.match(xml, /Ann waits by the door\./);
+    // The dialog opens in the script's own folder, not in the program's working folder.
     assert.deepEqual(shown().at(-1), {
       dialog: 'save',
       title: 'Save Screenplay',
       filters: ['Fountain Screenplay', 'Final Draft', 'Plain Text'],
+      defaultPath: file,
       modalFor: 'Pilot.fountain — Tessaline',
     });
     await titleBecomes(app, 'Pilot.fdx — Tessaline');
@@ -143,39 +151,82 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     assert.match(text, /INT\. KITCHEN - NIGHT/);
   });
 
-  test('File > Export > PDF… writes a PDF, and Print hands one to the opener', async () => {
-    const { home, folder, launch } = await start();
-    // A stand-in opener first on PATH records what it is asked to open. The driver starts the
-    // program with its own PATH, so a wrapper sets it and becomes the program.
+  // A stand-in opener first on PATH with `body` as its script. The driver starts the program with
+  // its own PATH, so a wrapper sets it and becomes the program; answers the wrapper.
+  const withOpener = (home, body) => {
     const bin = join(home, 'bin');
     mkdirSync(bin);
-    const record = join(bin, 'opened.txt');
-    const script = (path, body) => {
-      writeFileSync(path, `#!/bin/sh\n${body}\n`);
+    const script = (path, text) => {
+      writeFileSync(path, `#!/bin/sh\n${text}\n`);
       chmodSync(path, 0o755);
     };
-    script(join(bin, 'xdg-open'), `printf '%s\\n' "$1" >> '${record}'`);
+    script(join(bin, 'xdg-open'), body);
     script(join(bin, 'tessaline'), `PATH='${bin}':"$PATH" exec '${appBinary}' "$@"`);
+    return join(bin, 'tessaline');
+  };
+
+  test('File > Export > PDF… writes a PDF, and Print hands one to the opener', async () => {
+    const { home, folder, launch } = await start();
+    // The stand-in opener records what it is asked to open.
+    const record = join(home, 'opened.txt');
+    const program = withOpener(home, `printf '%s\\n' "$1" >> '${record}'`);
     const file = join(folder, 'Pilot.fountain');
     writeFileSync(file, scene);
-    await launch([file], join(bin, 'tessaline'));
+    await launch([file], program);
     await opened('Pilot.fountain — Tessaline');
 
     const pdf = join(folder, 'Pilot.pdf');
     answer(`path:${pdf}`);
     // File opens on F10; from its end, Up passes Quit, Close Script and Print… to Export.
-    press('F10', 'Up', 'Up', 'Up', 'Up', 'Right', 'Return');
+    await openMenuBar(display);
+    press('Up', 'Up', 'Up', 'Up', 'Right', 'Return');
     await until(() => existsSync(pdf) && readFileSync(pdf).length > 0, 'the exported PDF');
     const bytes = readFileSync(pdf);
     assert.equal(bytes.subarray(0, 5).toString('latin1'), '%PDF-');
     assert.match(bytes.toString('latin1'), /%%EOF\s*$/);
-    assert.deepEqual([shown().at(-1)?.title, shown().at(-1)?.filters], ['Export Screenplay', ['PDF']]);
+    assert.deepEqual([shown().at(-1)?.title, shown().at(-1)?.filters, shown().at(-1)?.defaultPath], ['Export Screenplay', ['PDF'], pdf]);
 
     press('Control_L+p');
     await until(() => existsSync(record), 'the opener');
     const printed = readFileSync(record, 'utf8').trim();
     assert.match(printed, /Pilot_fountain\.pdf$/);
     assert.equal(readFileSync(printed).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  test('Print without a PDF viewer shows why in an error box and leaves the printable PDF', async () => {
+    const { home, folder, launch } = await start();
+    // The desktop's opener as it is where no program opens PDFs.
+    const program = withOpener(home, `echo "xdg-open: no method available for opening '$1'" >&2\nexit 3`);
+    const file = join(folder, 'Pilot.fountain');
+    writeFileSync(file, scene);
+    await launch([file], program);
+    await opened('Pilot.fountain — Tessaline');
+    answer('ok');
+    press('Control_L+p');
+    await until(() => shown().some((s) => s.dialog === 'message'), 'the error box');
+    const box = shown().find((s) => s.dialog === 'message');
+    assert.equal(box.title, "Couldn't print");
+    const copy = box.message.match(/^print: open (.+\.pdf): xdg-open: no method available for opening '(.+)'$/);
+    assert.ok(copy, `the box says why: ${box.message}`);
+    assert.equal(copy[1], copy[2]);
+    assert.equal(readFileSync(copy[1]).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  test('a failed save is reported under the class of its error, named as in the source', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Pilot.fountain');
+    writeFileSync(file, scene);
+    await launch([file]);
+    await opened('Pilot.fountain — Tessaline');
+    // The reports the packed page sends, as its fetch sees them.
+    await app.execute(`window.__reports = [];
+      const send = window.fetch;
+      window.fetch = (url, init) => { if (init?.method === 'POST') window.__reports.push(init.body); return send(url, init); };`);
+    answer(`path:${join(folder, 'Pilot.pdf')}`, 'ok');
+    press('Control_L+Shift_L+s');
+    const body = await app.waitFor('return window.__reports.find((r) => r.includes("tessa.file.save")) ?? null', { what: 'the save report' });
+    const report = JSON.parse(body);
+    assert.deepEqual([report.operation, report.errorType, report.message], ['tessa.file.save', 'UnsavableFormatError', 'cannot save a screenplay as .pdf']);
   });
 
   test('an opened FDX file stays unchanged while typing until Ctrl+S', async () => {
@@ -212,6 +263,12 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
 
     press('Control_L+w');
     await app.waitFor('return document.querySelector("[data-testid=unsaved-dialog]") !== null', { what: 'the dialog again' });
+    // The menu's accelerators wait for the question to be answered: none changes it or acts.
+    const dialogs = shown().length;
+    press('Control_L+n', 'Control_L+o', 'Control_L+s', 'Control_L+p', 'Control_L+w');
+    await app.actions([typing('x')]);
+    assert.match(await app.execute('return document.querySelector("[data-testid=unsaved-dialog]").textContent'), /^Close this script\?/);
+    assert.equal(shown().length, dialogs);
     const target = join(folder, 'Pier.fountain');
     answer(`path:${target}`);
     await app.click(await app.findElement('[data-testid="unsaved-save"]'));
@@ -238,7 +295,7 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
       XDG_RUNTIME_DIR: join(home, 'runtime'),
     };
     // The later start hands its command line over and ends at once with code 0.
-    execFileSync(appBinary, [second], { env, timeout: 15000 });
+    execFileSync(appBinary, [second], { env, timeout: 30000 });
     await titleBecomes(app, 'Sequel.fountain — Tessaline');
   });
 });

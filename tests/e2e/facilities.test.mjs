@@ -7,7 +7,7 @@ import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { askToClose, canPressKeys, displayOf, pressKeys, topWindows, xKeys } from './xinput.mjs';
+import { askToClose, canPressKeys, displayOf, openMenuBar, pressKeys, shownWindowsBecome, topWindows, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
@@ -37,7 +37,7 @@ function typing(text) {
 // The app's root installs its own menu at start; the menu bar then sits above the web view.
 async function appStarted(app) {
   await app.waitFor(frontEndMounted, { what: 'the front end' });
-  const until = Date.now() + 15000;
+  const until = Date.now() + 30000;
   for (;;) {
     const position = await inPage(app, `return t.invoke('plugin:webview|webview_position');`);
     if (position?.y > 0) return;
@@ -155,7 +155,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
 
     // No answer left for the seam: the box waits for a real key press.
     const pending = inPage(app, `return t.invoke('plugin:dialog|message', { title: 'More than one script', message: 'Opened a.fountain', kind: 'info' });`);
-    const until = Date.now() + 10000;
+    const until = Date.now() + 30000;
     while (!topWindows(display).names.includes('More than one script') && Date.now() < until) await sleep(100);
     assert.ok(topWindows(display).names.includes('More than one script'), 'the box is on screen');
     press(display, 'Return');
@@ -198,10 +198,12 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
       from.focus();
       from.select();`);
     // Whichever Edit entry the opened menu starts on, Up twice lands on Copy and once on Paste.
-    press(display, 'F10', 'Right', 'Up', 'Up', 'Return');
-    await sleep(300);
+    const windows = await openMenuBar(display);
+    press(display, 'Right', 'Up', 'Up', 'Return');
+    await shownWindowsBecome(display, (count) => count <= windows, 'the menu to close');
     await app.execute(`document.getElementById('paste-into').focus();`);
-    press(display, 'F10', 'Right', 'Up', 'Return');
+    await openMenuBar(display);
+    press(display, 'Right', 'Up', 'Return');
     await app.waitFor(`return document.getElementById('paste-into').value === 'INT. KITCHEN - NIGHT'`, { what: 'the pasted text' });
     await app.execute(`for (const id of ['copy-from', 'paste-into']) document.getElementById(id).remove();`);
   });
@@ -216,7 +218,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     await app.click(await app.findElement('[data-testid="welcome-new"]'));
     await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
     await app.actions([typing('EXT. PIER - DAWN'), typing(END)]);
-    const until = Date.now() + 15000;
+    const until = Date.now() + 30000;
     while ((await inPage(app, `return t.invoke('plugin:window|title');`)) !== DIRTY) {
       if (Date.now() > until) throw new Error('the title of the dirty script never showed');
       await sleep(100);
@@ -234,7 +236,8 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
 
   test('Quit in the menu raises the close request and the window stays until the page destroys it', async () => {
     const seen = (await app.execute('return window.__seen')).length;
-    press(display, 'F10', 'Up', 'Return');
+    await openMenuBar(display);
+    press(display, 'Up', 'Return');
     await app.waitFor(`return window.__seen.length > ${seen} && window.__seen.at(-1) === 'close-requested'`, { what: 'the close request' });
     await app.waitFor(unsavedDialog, { what: 'the unsaved-changes dialog' });
     await sleep(500);
@@ -242,7 +245,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     assert.equal(await app.execute('return 1 + 1'), 2, 'and its page still answers');
 
     await inPage(app, `return t.invoke('plugin:window|destroy');`).catch(() => {});
-    const until = Date.now() + 10000;
+    const until = Date.now() + 30000;
     while (displayOf(home) && Date.now() < until) await sleep(100);
     assert.equal(displayOf(home), undefined, 'the program ended with its window');
   });
@@ -295,7 +298,7 @@ describe('a window whose page does not listen for the close request', { skip: !c
   test("the window's close button closes it at once", async () => {
     const display = displayOf(home);
     askToClose(display, 'Tessaline');
-    const until = Date.now() + 10000;
+    const until = Date.now() + 30000;
     while (displayOf(home) && Date.now() < until) await sleep(100);
     assert.equal(displayOf(home), undefined, 'the program ended with its window');
   });

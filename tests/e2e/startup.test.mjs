@@ -169,7 +169,7 @@ function programOf(home) {
 }
 
 // Waits, polling closely, until `pid` has ended (a zombie or reaped).
-async function ended(pid, timeoutMs = 10000) {
+async function ended(pid, timeoutMs = 30000) {
   const until = Date.now() + timeoutMs;
   for (let s = statusOf(pid); s && s.state !== 'Z'; s = statusOf(pid)) {
     if (Date.now() > until) throw new Error(`the program ${pid} did not end`);

@@ -178,8 +178,11 @@ export class App {
     return this.request('POST', '/execute/async', { script, args });
   }
 
-  /** Polls `script` until it answers a truthy value; answers that value. */
-  async waitFor(script, { timeoutMs = 15000, intervalMs = 100, what = script } = {}) {
+  /**
+   * Polls `script` until it answers a truthy value; answers that value. The limit is generous:
+   * a wait ends as soon as its condition holds, and a loaded 2-core machine is slow.
+   */
+  async waitFor(script, { timeoutMs = 30000, intervalMs = 100, what = script } = {}) {
     const until = Date.now() + timeoutMs;
     let last;
     while (Date.now() < until) {
@@ -258,7 +261,7 @@ export class App {
  * Starts the program under WebKitWebDriver. `home` (from makeHome) is its HOME and XDG base;
  * `args` are passed after --automation. Answers an App once the session exists.
  */
-export async function launchApp({ home, args = [], env = {}, binary = appBinary, startTimeoutMs = 30000 } = {}) {
+export async function launchApp({ home, args = [], env = {}, binary = appBinary, startTimeoutMs = 60000 } = {}) {
   if (!existsSync(binary)) throw new Error(`${binary} is missing: build it first`);
   const port = await freePort();
   const childEnv = { ...process.env, DISPLAY: await ensureDisplay(), ...homeEnv(home), ...env };

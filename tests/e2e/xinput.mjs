@@ -45,3 +45,37 @@ export function pressKeys(display, ...combos) {
 export function askToClose(display, name) {
   execFileSync(xKeys, [display, '--close', name]);
 }
+
+/** How many top-level windows of `display` are on screen (a menu's popup is one while it is open). */
+export function shownWindowCount(display) {
+  const tree = execFileSync('xwininfo', ['-root', '-children', '-display', display]).toString();
+  const ids = [...tree.matchAll(/^\s+(0x[0-9a-f]+) /gm)].map((m) => m[1]);
+  return ids.filter((id) => {
+    try {
+      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id, '-display', display]).toString());
+    } catch {
+      return false; // gone meanwhile
+    }
+  }).length;
+}
+
+/**
+ * Opens the window's menu bar with F10 and waits until its menu is on screen. The web view sees
+ * the key first and hands it back to GTK only after its page has had it, so on a busy machine
+ * the keys pressed next would otherwise reach the page before the menu opens.
+ */
+export async function openMenuBar(display, timeoutMs = 30000) {
+  const before = shownWindowCount(display);
+  pressKeys(display, 'F10');
+  await shownWindowsBecome(display, (count) => count > before, 'the menu bar to open on F10', timeoutMs);
+  return before;
+}
+
+/** Waits until the count of windows on screen passes `check` (a menu closed: back to the count before it). */
+export async function shownWindowsBecome(display, check, what, timeoutMs = 30000) {
+  const until = Date.now() + timeoutMs;
+  while (!check(shownWindowCount(display))) {
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}

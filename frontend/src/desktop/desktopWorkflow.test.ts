@@ -115,13 +115,13 @@ describe('autosave and the save status', () => {
     expect(platform.called('write_text_file')).toEqual([]);
   });
 
-  it('opens a PDF without a path, dirty at once, and proposes its name for Save', async () => {
+  it('opens a PDF without a path, dirty at once, and proposes its name in its folder for Save', async () => {
     const { workflow, platform } = await started(withFile('/s/notes.pdf'), {
       openScriptFile: async () => ({ text: scene }),
     });
     expect(workflow.state().document).toMatchObject({ path: null, savedText: '', text: scene });
     await workflow.handlers.save();
-    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('notes.fountain');
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('/s/notes.fountain');
   });
 });
 
@@ -442,6 +442,23 @@ describe('recent files, title and menu', () => {
     expect(platform.titles).toEqual(['Tessaline', 'Pilot.fountain — Tessaline', '• Pilot.fountain — Tessaline', 'Tessaline']);
   });
 
+  it('installs the menu again only when the recent list it shows changed', async () => {
+    const { workflow, platform, type, clock } = await started(withFile('/s/Pilot.fountain'));
+    const built = platform.menus.length;
+    // Saves of the file that is first in the list already: nothing the menu shows changed.
+    type(`${scene}A`);
+    await workflow.handlers.save();
+    type(`${scene}AB`);
+    clock.advance(1200);
+    await settle();
+    expect(platform.called('write_text_file')).toHaveLength(2);
+    expect(platform.menus).toHaveLength(built);
+    // Another file first in the list changes it.
+    platform.dialogAnswers.push('/s/Other.fountain');
+    await workflow.handlers.saveAs();
+    expect(platform.menus).toHaveLength(built + 1);
+  });
+
   it('rebuilds the menu on every change of the recent list, and Clear Menu empties it', async () => {
     const { workflow, platform, storage } = await started(withFile('/s/Pilot.fountain'));
     expect(workflow.state().recent).toEqual(['/s/Pilot.fountain']);
@@ -453,11 +470,81 @@ describe('recent files, title and menu', () => {
   });
 });
 
+describe('dialog start folders', () => {
+  it('open Save As and Export in the script\'s folder, else in the folder last chosen, else the latest script\'s', async () => {
+    const { workflow, platform, type } = await started(withFile('/scripts/Pilot.fdx', fdxFile));
+    await workflow.handlers.exportAs('pdf');
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('/scripts/Pilot.pdf');
+    // An untitled script: the folder of the latest script of the recent list.
+    await workflow.handlers.newScript();
+    type('FADE IN:');
+    await workflow.handlers.saveAs();
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('/scripts/Untitled.fountain');
+    // A folder chosen in a dialog is where the next one opens.
+    platform.dialogAnswers.push('/elsewhere/out/Draft.pdf');
+    await workflow.handlers.exportAs('pdf');
+    await workflow.handlers.exportAs('fdx');
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('/elsewhere/out/Untitled.fdx');
+  });
+
+  it('proposes the bare name when no folder is known', async () => {
+    const { workflow, platform, type } = await started();
+    await workflow.handlers.newScript();
+    type('FADE IN:');
+    await workflow.handlers.saveAs();
+    expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('Untitled.fountain');
+  });
+});
+
+describe('menu commands while a modal dialog is shown', () => {
+  const commands = [
+    ['New Script', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.newScript()],
+    ['Open Script', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.openScript()],
+    ['Save', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.save()],
+    ['Print', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.print()],
+    ['Export', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.exportAs('pdf')],
+    ['Close Script', (w: ReturnType<typeof createDesktopWorkflow>) => w.handlers.closeScript()],
+  ] as const;
+
+  it.each(commands)('%s is refused while the unsaved-changes dialog asks its question', async (_name, command) => {
+    const { workflow, platform, type, writes } = await started(withFile('/s/Pilot.fountain'));
+    type(`${scene}A`);
+    await workflow.handlers.closeScript();
+    await command(workflow);
+    await platform.requestClose();
+    expect(workflow.state().guardRequest?.title).toBe('Close this script?');
+    expect([writes(), platform.saveDialogs, platform.openDialogs, platform.called('print_pdf')]).toEqual([[], [], [], []]);
+    await workflow.answerGuard('discard');
+    expect(workflow.state().document).toBeNull();
+  });
+
+  it.each(commands)('%s is refused while a message box waits for its answer', async (_name, command) => {
+    const { workflow, platform, type, writes } = await started(withFile('/s/Pilot.fountain'));
+    const answered = deferred<void>();
+    platform.message = async (text, options) => {
+      platform.messages.push({ text, ...options });
+      await answered.promise;
+    };
+    platform.overrides.set('print_pdf', () => Promise.reject('print: open /run/Pilot.pdf: no viewer'));
+    const printing = workflow.handlers.print();
+    await settle();
+    expect(platform.messages.at(-1)?.title).toBe("Couldn't print");
+    type(`${scene}A`);
+    await command(workflow);
+    expect([workflow.state().guardRequest, writes(), platform.saveDialogs, platform.openDialogs]).toEqual([null, [], [], []]);
+    expect(platform.called('print_pdf')).toHaveLength(1);
+    answered.resolve();
+    await printing;
+    await workflow.handlers.closeScript();
+    expect(workflow.state().guardRequest?.title).toBe('Close this script?');
+  });
+});
+
 describe('export and print', () => {
   it.each([
-    ['pdf', 'write_binary_file', 'Pilot.pdf'],
-    ['fountain', 'write_text_file', 'Pilot.fountain'],
-    ['fdx', 'write_text_file', 'Pilot.fdx'],
+    ['pdf', 'write_binary_file', '/s/Pilot.pdf'],
+    ['fountain', 'write_text_file', '/s/Pilot.fountain'],
+    ['fdx', 'write_text_file', '/s/Pilot.fdx'],
   ] as const)('exports %s without changing the document', async (format, command, proposed) => {
     const { workflow, platform, flights } = await started(withFile('/s/Pilot.fountain'));
     const before = workflow.state();

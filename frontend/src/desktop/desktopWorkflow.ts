@@ -30,7 +30,9 @@ import type { CloseRequest, DesktopPlatform, FileFilter } from './desktopPlatfor
 import { encodingNotice } from './encodingNotice';
 import { fileNameOf } from './fileNames';
 import { savedContents } from './savedContents';
-import { buildNativeMenu, type ExportFormat, type MenuHandlers } from './nativeMenu';
+import { createDialogFolders } from './dialogFolders';
+import { trackModalDialogs } from './modalDialogs';
+import { createMenuUpdater, type ExportFormat, type MenuHandlers } from './nativeMenu';
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
 import { createDocumentRecovery, type RestoreMode } from './recoveryCopies';
 
@@ -172,7 +174,11 @@ export function moreThanOneScriptText(paths: readonly string[]): string {
 
 /** Makes the workflow over its dependencies; nothing runs until `start`. */
 export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflow {
-  const { platform, storage, timers } = deps;
+  const { storage, timers } = deps;
+  // Every dialog goes through this platform, so that menu commands wait for none of them.
+  const modal = trackModalDialogs(deps.platform, () => state.guardRequest !== null);
+  const platform = modal.platform;
+  const folders = createDialogFolders(() => state.recent);
   const importFile = deps.openScriptFile ?? openScriptFile;
   const listeners = new Set<() => void>();
   const stops: Array<() => void> = [];
@@ -250,10 +256,12 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     void platform.setTitle(title);
   }
 
+  let updateMenu: ((recent: readonly string[]) => Promise<void>) | undefined;
   function rebuildMenu(): void {
     if (disposed) return;
+    updateMenu ??= createMenuUpdater(handlers, (entries) => platform.installMenu(entries), platform.isMac());
     // A failure ends as an unhandled rejection, which the page reports; the old menu stays.
-    void buildNativeMenu(handlers, state.recent, (entries) => platform.installMenu(entries), platform.isMac());
+    void updateMenu(state.recent);
   }
 
   function setStatus(saveStatus: DesktopSaveStatus): void {
@@ -365,10 +373,11 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (!document) return false;
     const chosen = await platform.saveDialog({
       title: 'Save Screenplay',
-      defaultPath: suggestedFileName(document, 'fountain'),
+      defaultPath: folders.startPath(document, suggestedFileName(document, 'fountain')),
       filters: saveFilters,
     });
     if (typeof chosen !== 'string' || chosen === '') return false;
+    folders.chosen(chosen);
     return saveTo(chosen);
   }
 
@@ -382,6 +391,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (isBlankText(text)) return;
     const chosen = await platform.saveDialog({ title: 'Export Screenplay', defaultPath, filters: [exportFilters[format]] });
     if (typeof chosen !== 'string' || chosen === '') return;
+    folders.chosen(chosen);
     const operation = `tessa.export.${format}`;
     try {
       await deps.flight(operation, { file_name: fileNameOf(chosen), chars: text.length }, async () => {
@@ -416,6 +426,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   }
 
   async function guard(title: string, run: () => void | Promise<unknown>): Promise<void> {
+    // A question already shown keeps its heading and its action (a close request while it is up).
+    if (state.guardRequest) return;
     const document = state.document;
     if (document && isDirty(document)) {
       update({ guardRequest: { title, run } });
@@ -443,9 +455,13 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     }
   }
 
-  /** Menu commands and accelerators act on the text as typed up to that moment. */
+  /**
+   * Menu commands and accelerators act on the text as typed up to that moment, and are refused
+   * while a modal dialog is shown.
+   */
   function typed<A extends unknown[]>(action: (...args: A) => Promise<unknown>): (...args: A) => Promise<unknown> {
-    return (...args: A) => {
+    return async (...args: A) => {
+      if (modal.shown()) return false;
       deps.takePendingEdit();
       return action(...args);
     };
@@ -456,11 +472,15 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     openScript: typed(() =>
       guard('Open another script?', async () => {
         const chosen = await platform.openDialog({ title: 'Open Screenplay', filters: openFilters });
-        if (typeof chosen === 'string' && chosen !== '') await openPath(chosen);
+        if (typeof chosen === 'string' && chosen !== '') {
+          folders.chosen(chosen);
+          await openPath(chosen);
+        }
       }),
     ),
     openRecent: typed((path: string) => guard('Open another script?', () => openPath(path))),
     clearRecent: async () => {
+      if (modal.shown()) return;
       storage.storageRemove(desktopStorageKeys.recent);
       update({ recent: [] });
     },
@@ -468,14 +488,14 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     saveAs: typed(() => saveAs()),
     exportAs: typed(async (format: ExportFormat) => {
       const document = state.document;
-      if (document) await exportText(document.text, format, suggestedFileName(document, format));
+      if (document) await exportText(document.text, format, folders.startPath(document, suggestedFileName(document, format)));
     }),
     print: typed(async () => {
       const document = state.document;
       if (document) await printText(document.text, documentDisplayName(document));
     }),
     closeScript: typed(() => guard('Close this script?', closeDocument)),
-    reportProblem: () => reportProblem(),
+    reportProblem: async () => (modal.shown() ? undefined : reportProblem()),
   };
 
   async function answerGuard(answer: GuardAnswer): Promise<void> {

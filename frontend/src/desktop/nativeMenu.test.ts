@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { MenuEntry } from '../platform/menu';
-import { buildNativeMenu, nativeMenuEntries, type MenuHandlers } from './nativeMenu';
+import { buildNativeMenu, createMenuUpdater, nativeMenuEntries, type MenuHandlers } from './nativeMenu';
 
 function spyHandlers(): MenuHandlers & Record<keyof MenuHandlers, ReturnType<typeof vi.fn>> {
   const names = ['newScript', 'openScript', 'openRecent', 'clearRecent', 'save', 'saveAs', 'exportAs', 'print', 'closeScript', 'reportProblem'] as const;
@@ -100,5 +100,30 @@ describe('nativeMenuEntries', () => {
 
   it('leaves the previous menu when installing fails', async () => {
     await expect(buildNativeMenu(spyHandlers(), [], () => Promise.reject(new Error('bad menu')), false)).rejects.toThrow('bad menu');
+  });
+});
+
+describe('createMenuUpdater', () => {
+  it('installs only when the recent list it shows changed, and again after a failed install', async () => {
+    const installed: MenuEntry[][] = [];
+    let fail = false;
+    const update = createMenuUpdater(
+      spyHandlers(),
+      async (entries) => {
+        if (fail) throw new Error('no menu');
+        installed.push(entries);
+      },
+      false,
+    );
+    await update([]);
+    await update(['/s/A.fountain']);
+    await update(['/s/A.fountain']);
+    expect(installed).toHaveLength(2);
+    fail = true;
+    await expect(update(['/s/B.fountain', '/s/A.fountain'])).rejects.toThrow('no menu');
+    fail = false;
+    await update(['/s/B.fountain', '/s/A.fountain']);
+    expect(installed).toHaveLength(3);
+    expect(outline(submenu(installed[2], 'File', 'Open Recent'))).toEqual(['B.fountain', 'A.fountain', '—', 'Clear Menu']);
   });
 });

@@ -1,8 +1,8 @@
 /**
  * The native menu bar, described whole from the desktop's file actions and the
- * recent list and installed through the menu facility. It holds no state: a
- * change of the recent list installs a new menu, and the previous one stays
- * until the new one is shown.
+ * recent list and installed through the menu facility. A change of the recent
+ * list installs a new menu, and the previous one stays until the new one is
+ * shown.
  */
 import type { MenuEntry } from '../platform/menu';
 import { recentLabels } from './recentFiles';
@@ -102,6 +102,27 @@ export function nativeMenuEntries(handlers: MenuHandlers, recent: readonly strin
 
 /** Installs a menu description; the menu facility's `setWindowMenu` in the program. */
 export type InstallMenu = (entries: MenuEntry[]) => Promise<unknown>;
+
+/**
+ * The menu of one window, installed again only when what it shows changed: the recent list is
+ * all of the menu that changes, so an equal list (a save of the file already first in it)
+ * installs nothing, and a menu the user holds open stays open. A failed install is not caught:
+ * the previous menu stays, its rejection reaches the caller, and the next call tries again.
+ */
+export function createMenuUpdater(handlers: MenuHandlers, install: InstallMenu, mac: boolean): (recent: readonly string[]) => Promise<void> {
+  let shown: string | undefined;
+  return async (recent) => {
+    const shows = JSON.stringify(recent);
+    if (shows === shown) return;
+    shown = shows;
+    try {
+      await buildNativeMenu(handlers, recent, install, mac);
+    } catch (failure) {
+      if (shown === shows) shown = undefined;
+      throw failure;
+    }
+  };
+}
 
 /**
  * Builds the whole menu and installs it. A failure is not caught here: the

@@ -18,7 +18,8 @@ namespace tessaline::host::gtk {
 ///
 /// Test seam: when the program runs with --automation AND TESSALINE_TEST_DIALOGS names a
 /// folder, every dialog, once on screen, is described as one JSON line in
-/// "{folder}/shown.jsonl" (title and text as GTK holds them) and answered by the next unused
+/// "{folder}/shown.jsonl" (title and text as GTK holds them; for a file dialog the default
+/// path it was asked to open with) and answered by the next unused
 /// line of "{folder}/answers.txt" (a test appends its answers)
 /// ("ok", "cancel", "yes", "no", "replace", or "path:/abs/path" and optionally
 /// "path:/abs/path|filter:Name" for file dialogs); with no line left it waits for real input.

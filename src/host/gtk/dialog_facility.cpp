@@ -296,7 +296,10 @@ void show_chooser(DesktopShell& shell, const nlohmann::json& args, ReplySink rep
                         GConnectFlags(0));
   nlohmann::json names = nlohmann::json::array();
   for (const auto& f : pending->filters) names.push_back(f.name);
-  offer_to_seam(shell, dialog, {{"dialog", save ? "save" : "open"}, {"title", title}, {"filters", names}});
+  // Where the dialog was asked to open (GTK reads its folder back only once it has loaded it).
+  auto initial = text_arg(args, "defaultPath");
+  offer_to_seam(shell, dialog,
+                {{"dialog", save ? "save" : "open"}, {"title", title}, {"filters", names}, {"defaultPath", initial ? *initial : ""}});
   gtk_widget_show(dialog);
 }
 

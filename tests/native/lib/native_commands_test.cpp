@@ -21,9 +21,9 @@ class NativeCommands : public ::testing::Test {
     context_.env = &env_;
     context_.print.env = &env_;
     env_.vars["XDG_CACHE_HOME"] = dir_ / "cache";
-    context_.print.spawn = [this](const std::vector<std::string>& argv) {
+    context_.print.open = [this](const std::vector<std::string>& argv) -> std::optional<std::string> {
       spawned_.push_back(argv);
-      return 0;
+      return std::nullopt;
     };
     register_native_commands(table_, context_);
   }

@@ -45,16 +45,16 @@ class Printing : public ::testing::Test {
   Printing() {
     env_.vars["XDG_CACHE_HOME"] = dir_ / "cache";
     setup_.env = &env_;
-    setup_.spawn = [this](const std::vector<std::string>& argv) {
+    setup_.open = [this](const std::vector<std::string>& argv) {
       spawned_.push_back(argv);
-      return spawn_error_;
+      return open_failure_;
     };
   }
   TempFolder dir_;
   FaultEnv env_;
   PrintSetup setup_;
   std::vector<std::vector<std::string>> spawned_;
-  int spawn_error_ = 0;
+  std::optional<std::string> open_failure_;
 };
 
 TEST_F(Printing, WritesIntoAPrivateFolderAndOverwritesTheSameName) {
@@ -105,9 +105,10 @@ TEST_F(Printing, ALooseFolderIsNarrowedAndALinkIsRefused) {
 
 TEST_F(Printing, FailuresNameTheCopy) {
   const std::string copy = dir_ / "cache/com.brackenfold.tessaline.desktop/print/Pilot.pdf";
-  spawn_error_ = ENOENT;
-  EXPECT_EQ(print_pdf(setup_, as_bytes("%PDF"), "Pilot"), "print: open " + copy + ": " + os_error_text(ENOENT));
+  open_failure_ = "xdg-open: no method available for opening '" + copy + "'";
+  EXPECT_EQ(print_pdf(setup_, as_bytes("%PDF"), "Pilot"), "print: open " + copy + ": " + *open_failure_);
   EXPECT_EQ(read_file(copy), "%PDF");  // the copy stays
+  open_failure_.reset();
 
   spawned_.clear();
   env_.write_fault = [](std::size_t, std::size_t& w) {
@@ -118,16 +119,60 @@ TEST_F(Printing, FailuresNameTheCopy) {
   EXPECT_TRUE(spawned_.empty());
 }
 
-TEST(SpawnDetached, StartsByArgumentVectorAndReportsAMissingProgram) {
+// An opener written for the test: a shell script given as the program, with the file as its one
+// argument, as the desktop's opener is started.
+std::string opener_script(const TempFolder& dir, const std::string& name, const std::string& body) {
+  const std::string path = dir / name;
+  write_file(path, "#!/bin/sh\n" + body + "\n");
+  ::chmod(path.c_str(), 0700);
+  return path;
+}
+
+TEST(RunOpener, StartsByArgumentVectorAndSaysWhyItDidNotOpen) {
   TempFolder dir;
   const std::string marker = dir / "it ran; rm -rf nothing";
   // The argument reaches the program as one word: no shell splits or interprets it.
-  ASSERT_EQ(spawn_detached({"touch", marker}), 0);
-  for (int i = 0; i < 200 && !std::filesystem::exists(marker); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(run_opener({"touch", marker}), std::nullopt);
   EXPECT_TRUE(std::filesystem::exists(marker));
-  EXPECT_EQ(spawn_detached({"tessaline-no-such-program-anywhere"}), ENOENT);
-  EXPECT_EQ(spawn_detached({}), EINVAL);
+
+  struct Case {
+    std::string what, body;
+    std::optional<std::string> answer;
+  } cases[] = {
+      {"no viewer: its last line on standard error", "echo 'looking for a viewer' >&2\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3",
+       "xdg-open: no method available for opening '" + dir / "a.pdf" + "'"},
+      {"a failure that says nothing: its status", "exit 4", "{opener} ended with status 4"},
+      {"ended by a signal", "kill -9 $$", "{opener} was ended by signal 9"},
+      {"warnings, then success", "echo 'a warning' >&2\nexit 0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::string opener = opener_script(dir, "opener", c.body);
+    auto expected = c.answer;
+    if (expected && expected->starts_with("{opener}")) expected = opener + expected->substr(8);
+    EXPECT_EQ(run_opener({opener, dir / "a.pdf"}), expected) << c.what;
+  }
+  EXPECT_EQ(run_opener({"tessaline-no-such-program-anywhere"}), os_error_text(ENOENT));
+  EXPECT_EQ(run_opener({}), os_error_text(EINVAL));
+}
+
+TEST(RunOpener, AnOpenerStillRunningAfterTheWaitHasTakenTheFile) {
+  TempFolder dir;
+  const std::string done = dir / "done";
+  // A viewer in the foreground: it runs past the wait, keeps writing to its standard error and
+  // still gets to its end, since the pipe is read for it.
+  const std::string opener = opener_script(dir, "viewer", "sleep 0.3\nfor i in 1 2 3 4 5; do echo line >&2; done\ntouch '" + done + "'");
+  EXPECT_EQ(run_opener({opener, "a.pdf"}, std::chrono::milliseconds(50)), std::nullopt);
+  for (int i = 0; i < 300 && !std::filesystem::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(std::filesystem::exists(done));
+}
+
+TEST(RunOpener, AViewerLeftInTheBackgroundDoesNotHoldTheAnswer) {
+  TempFolder dir;
+  // The opener ends at once; the viewer it started keeps its standard error open for a while.
+  const std::string opener = opener_script(dir, "opener", "(sleep 2; echo late >&2) &\nexit 0");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(run_opener({opener, "a.pdf"}), std::nullopt);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
 }  // namespace
