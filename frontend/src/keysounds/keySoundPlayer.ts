@@ -405,6 +405,13 @@ export class KeySoundPlayer {
     this.cancelPrepare = this.idle(() => {
       this.cancelPrepare = undefined;
       const ctx = this.audio();
+      // A silent sample through the output chain starts the audio engine now rather than at the first key.
+      if (ctx && this.master) {
+        const source = ctx.createBufferSource();
+        source.buffer = ctx.createBuffer(1, 1, ctx.sampleRate);
+        source.connect(this.master as never);
+        source.start(ctx.currentTime);
+      }
       const rates = ctx ? [ctx.sampleRate] : commonRates;
       for (const rate of rates) this.renderer().prepare(theme.voice, rate);
     });
