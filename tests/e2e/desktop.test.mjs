@@ -229,7 +229,8 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     assert.deepEqual([report.operation, report.errorType, report.message], ['tessa.file.save', 'UnsavableFormatError', 'cannot save a screenplay as .pdf']);
   });
 
-  test('an opened FDX file stays unchanged while typing until Ctrl+S', async () => {
+  /** Opens an FDX file from the command line and types into it; answers the file and its folder. */
+  async function typeIntoFdx() {
     const { folder, launch } = await start();
     const file = join(folder, 'Pilot.fdx');
     writeFileSync(file, fdxScript);
@@ -237,13 +238,43 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     await app.waitFor(editorReady, { what: 'the editor focused' });
     await app.actions([typing('Rain. ')]);
     await titleBecomes(app, '• Pilot.fdx — Tessaline');
+    return { file, folder };
+  }
+
+  test('an opened FDX file stays unchanged while typing until Ctrl+S', async () => {
+    const { file, folder } = await typeIntoFdx();
     // Well past the change report and the autosave's quiet time.
     await sleep(3000);
     assert.equal(readFileSync(file, 'utf8'), fdxScript);
+    // The first save asks before it rewrites the file; the seam chooses Save.
+    answer('choice:Save');
     press('Control_L+s');
     await until(() => /rain\./i.test(readFileSync(file, 'utf8')), 'the explicit save');
     assert.match(readFileSync(file, 'utf8'), /^<\?xml/);
     assert.deepEqual(readdirSync(folder), ['Pilot.fdx']);
+    assert.deepEqual(shown().at(-1), {
+      dialog: 'message',
+      kind: 'warning',
+      buttons: ['Cancel', 'Save', 'Save As…'],
+      title: 'Save over Pilot.fdx?',
+      message: 'Tessaline will rewrite this Final Draft file in its own form; formatting and elements it does not use will not be kept',
+      markup: false,
+      modalFor: '• Pilot.fdx — Tessaline',
+    });
+  });
+
+  test('Return in the box before the first save over an FDX file chooses Save As… and leaves the file alone', async () => {
+    const { file, folder } = await typeIntoFdx();
+    await sleep(500);
+    press('Control_L+s');
+    await until(() => shown().some((d) => d.title === 'Save over Pilot.fdx?'), 'the box before the rewrite');
+    const target = join(folder, 'Pilot copy.fountain');
+    answer(`path:${target}`);
+    press('Return');
+    await until(() => existsSync(target) && /rain\./i.test(readFileSync(target, 'utf8')), 'the copy saved elsewhere');
+    assert.equal(shown().at(-1)?.dialog, 'save');
+    assert.equal(readFileSync(file, 'utf8'), fdxScript);
+    await titleBecomes(app, 'Pilot copy.fountain — Tessaline');
   });
 
   test('closing a dirty untitled script asks first, and Save writes where the dialog says', async () => {

@@ -42,6 +42,11 @@ export interface DesktopPlatform {
   message(text: string, options: { title: string; kind: MessageKind }): Promise<void>;
   /** A question with Yes and No; answers true for Yes. */
   ask(text: string, options: { title: string }): Promise<boolean>;
+  /**
+   * A native box with one button per choice, left to right, `defaultChoice`
+   * answering Return; the chosen label, or null when the box was closed.
+   */
+  choose(text: string, options: { title: string; kind: MessageKind; choices: readonly string[]; defaultChoice: string }): Promise<string | null>;
   /** The chosen path or paths, or null when the dialog was cancelled. */
   openDialog(options: OpenDialogOptions): Promise<string | string[] | null>;
   saveDialog(options: SaveDialogOptions): Promise<string | null>;

@@ -98,6 +98,9 @@ export class FakePlatform implements DesktopPlatform {
   readonly calls: InvokeCall[] = [];
   readonly messages: Array<{ text: string; title: string; kind: MessageKind }> = [];
   readonly titles: string[] = [];
+  /** The choice boxes shown, and the answers of the next ones in order (a label, or null for a closed box); empty: closed. */
+  readonly choiceBoxes: Array<{ text: string; title: string; kind: MessageKind; choices: readonly string[]; defaultChoice: string }> = [];
+  readonly choiceAnswers: Array<string | null> = [];
   readonly menus: MenuEntry[][] = [];
   readonly saveDialogs: SaveDialogOptions[] = [];
   readonly openDialogs: OpenDialogOptions[] = [];
@@ -182,6 +185,14 @@ export class FakePlatform implements DesktopPlatform {
   openDialog = async (options: OpenDialogOptions): Promise<string | string[] | null> => {
     this.openDialogs.push(options);
     return this.dialogAnswers.shift() ?? null;
+  };
+
+  choose = async (
+    text: string,
+    options: { title: string; kind: MessageKind; choices: readonly string[]; defaultChoice: string },
+  ): Promise<string | null> => {
+    this.choiceBoxes.push({ text, ...options });
+    return this.choiceAnswers.shift() ?? null;
   };
 
   saveDialog = async (options: SaveDialogOptions): Promise<string | null> => {

@@ -145,12 +145,50 @@ describe('a file converted on open', () => {
     expect(workflow.state().guardRequest?.title).toBe('Close this script?');
     await workflow.answerGuard('cancel');
 
+    platform.choiceAnswers.push('Save');
     expect(await workflow.handlers.save()).toBe(true);
     expect(writes()).toHaveLength(1);
+    expect(platform.choiceBoxes).toHaveLength(1);
+    // After one confirmed save the document saves and autosaves as usual.
     type(`${opened.text}More.\nAgain.\n`);
     clock.advance(1200);
     await settle();
     expect(writes()).toHaveLength(2);
+    expect(await workflow.handlers.save()).toBe(true);
+    expect(platform.choiceBoxes).toHaveLength(1);
+  });
+
+  it('asks in a native box naming what the rewrite loses, Save As… first', async () => {
+    const { workflow, platform, type } = await started(withFile('/s/Pilot.fdx', fdxFile));
+    type(`${workflow.state().document!.text}More.\n`);
+    await workflow.handlers.save();
+    expect(platform.choiceBoxes).toEqual([
+      {
+        text: 'Tessaline will rewrite this Final Draft file in its own form; formatting and elements it does not use will not be kept',
+        title: 'Save over Pilot.fdx?',
+        kind: 'warning',
+        choices: ['Cancel', 'Save', 'Save As…'],
+        defaultChoice: 'Save As…',
+      },
+    ]);
+  });
+
+  it.each([
+    ['Save As… writes where the save dialog says and leaves the file alone', 'Save As…', '/s/Pilot copy.fountain', ['/s/Pilot copy.fountain']],
+    ['Save As… cancelled writes nothing', 'Save As…', null, []],
+    ['Cancel writes nothing', 'Cancel', undefined, []],
+    ['a closed box writes nothing', null, undefined, []],
+  ])('%s', async (_name, choice, dialogAnswer, written) => {
+    const { workflow, platform, type, writes } = await started(withFile('/s/Pilot.fdx', fdxFile));
+    type(`${workflow.state().document!.text}More.\n`);
+    platform.choiceAnswers.push(choice);
+    if (dialogAnswer !== undefined) platform.dialogAnswers.push(dialogAnswer);
+    expect(await workflow.handlers.save()).toBe(written.length > 0);
+    expect(writes().map((w) => w.path)).toEqual(written);
+    expect(platform.files.get('/s/Pilot.fdx')).toBe(fdxFile);
+    expect(platform.saveDialogs).toHaveLength(choice === 'Save As…' ? 1 : 0);
+    // Saved elsewhere, the new file is the document's; otherwise it still asks first.
+    expect(workflow.state().document!.convertedOnOpen).toBe(written.length > 0 ? undefined : true);
   });
 });
 

@@ -35,6 +35,7 @@ import { trackModalDialogs } from './modalDialogs';
 import { createMenuUpdater, type ExportFormat, type MenuHandlers } from './nativeMenu';
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
 import { createDocumentRecovery, type RestoreMode } from './recoveryCopies';
+import { askBeforeRewrite } from './rewriteConfirm';
 
 /** Local-storage keys of the files place. */
 export const desktopStorageKeys = Object.freeze({
@@ -384,7 +385,14 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   async function save(): Promise<boolean> {
     const document = state.document;
     if (!document) return false;
-    return isSavable(document) && document.path !== null ? saveTo(document.path) : saveAs();
+    if (!isSavable(document) || document.path === null) return saveAs();
+    // The first save over a file converted on open asks before rewriting it.
+    if (document.convertedOnOpen) {
+      const answer = await askBeforeRewrite(platform, document.path);
+      if (answer === 'saveAs') return saveAs();
+      if (answer === 'cancel') return false;
+    }
+    return saveTo(document.path);
   }
 
   async function exportText(text: string, format: ExportFormat, defaultPath: string): Promise<void> {

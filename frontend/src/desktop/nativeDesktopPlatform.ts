@@ -2,7 +2,7 @@
  * The desktop platform of the program: the native commands and the
  * facilities through the platform wrappers.
  */
-import { openFileDialog, message, saveFileDialog } from '../platform/dialog';
+import { choose, openFileDialog, message, saveFileDialog } from '../platform/dialog';
 import { listen } from '../platform/event';
 import { setWindowMenu } from '../platform/menu';
 import { invoke } from '../platform/native';
@@ -21,6 +21,7 @@ export const nativeDesktopPlatform: DesktopPlatform = {
     await message(text, options);
   },
   ask: (text, options) => message(text, { title: options.title, kind: 'info', buttons: 'YesNo' }),
+  choose: (text, options) => choose(text, options),
   openDialog: (options) =>
     openFileDialog({ title: options.title, filters: options.filters.map((f) => ({ name: f.name, extensions: [...f.extensions] })), multiple: false, directory: false }),
   saveDialog: (options) =>

@@ -26,6 +26,24 @@ export function message(text: string, options: MessageOptions = {}): Promise<boo
   });
 }
 
+/** A box with a button per choice, left to right; `defaultChoice`, one of them, answers Return. */
+export interface ChoiceOptions {
+  title?: string;
+  kind?: MessageKind;
+  choices: readonly string[];
+  defaultChoice: string;
+}
+
+/** Shows a box of choices; resolves the chosen label, or null when the box was closed. */
+export function choose(text: string, options: ChoiceOptions): Promise<string | null> {
+  return invoke<string | null>('plugin:dialog|message', {
+    message: text,
+    title: options.title ?? '',
+    kind: options.kind ?? 'info',
+    buttons: { choices: [...options.choices], default: options.defaultChoice },
+  });
+}
+
 /** One filter of a file dialog; "*" admits every file. Extensions without the leading ".". */
 export interface DialogFilter {
   name: string;

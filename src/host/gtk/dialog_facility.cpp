@@ -3,6 +3,7 @@
 // the chosen filter's extension was added to a bare name), and filters ignore letter case.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "desktop_shell.h"
@@ -23,10 +24,31 @@ struct Button {
   int response;
 };
 
+// Responses of the buttons of a choice box: the first choice's, then one more for each.
+constexpr int kFirstChoice = 100;
+
+// The buttons of a choice box {choices: [labels…], default: label}: one button per label,
+// left to right. Answers nothing when the labels are missing, empty or not texts, or the
+// default is not one of them.
+std::optional<std::vector<Button>> choice_buttons(const nlohmann::json& buttons) {
+  if (!buttons.is_object() || !buttons.contains("choices") || !buttons["choices"].is_array()) return std::nullopt;
+  const auto& choices = buttons["choices"];
+  if (choices.empty() || !buttons.contains("default") || !buttons["default"].is_string()) return std::nullopt;
+  std::vector<Button> result;
+  for (const auto& choice : choices) {
+    if (!choice.is_string() || choice.get<std::string>().empty()) return std::nullopt;
+    result.push_back({choice.get<std::string>(), kFirstChoice + int(result.size())});
+  }
+  const auto wanted = buttons["default"].get<std::string>();
+  if (std::none_of(result.begin(), result.end(), [&](const Button& b) { return b.label == wanted; })) return std::nullopt;
+  return result;
+}
+
 // The buttons of a message box: "Ok" (default), "OkCancel", "YesNo", or custom labels
 // {ok, cancel} for an OK/Cancel pair. Answers nothing for anything else.
 std::optional<std::vector<Button>> message_buttons(const nlohmann::json& args) {
   auto it = args.find("buttons");
+  if (it != args.end() && it->is_object() && it->contains("choices")) return choice_buttons(*it);
   if (it == args.end() || it->is_null() || *it == "Ok") return std::vector<Button>{{"_OK", GTK_RESPONSE_OK}};
   if (*it == "OkCancel") return std::vector<Button>{{"_Cancel", GTK_RESPONSE_CANCEL}, {"_OK", GTK_RESPONSE_OK}};
   if (*it == "YesNo") return std::vector<Button>{{"_No", GTK_RESPONSE_NO}, {"_Yes", GTK_RESPONSE_YES}};
@@ -38,6 +60,15 @@ std::optional<std::vector<Button>> message_buttons(const nlohmann::json& args) {
     return buttons;
   }
   return std::nullopt;
+}
+
+// The seam answers a choice box with "choice:" and a button's label.
+int seam_choice(GtkWidget* dialog, const std::string& label) {
+  auto* labels = static_cast<std::vector<Button>*>(g_object_get_data(G_OBJECT(dialog), "tessaline-choices"));
+  if (!labels) return GTK_RESPONSE_NONE;
+  for (const auto& b : *labels)
+    if (b.label == label) return b.response;
+  return GTK_RESPONSE_NONE;
 }
 
 int seam_response(const std::string& answer) {
@@ -117,6 +148,10 @@ void offer_to_seam(DesktopShell& shell, GtkWidget* dialog, nlohmann::json shown)
                             answer_later(GTK_DIALOG(w), GTK_RESPONSE_ACCEPT);
                             return;
                           }
+                          if (answer->starts_with("choice:")) {
+                            answer_later(GTK_DIALOG(w), seam_choice(w, answer->substr(7)));
+                            return;
+                          }
                           answer_later(GTK_DIALOG(w), seam_response(*answer));
                         }),
                         new Offer{&shell, std::move(shown)},
@@ -125,6 +160,8 @@ void offer_to_seam(DesktopShell& shell, GtkWidget* dialog, nlohmann::json shown)
 
 struct PendingMessage {
   ReplySink reply;
+  // A choice box's buttons: it answers the chosen label, or null when closed.
+  std::vector<Button> choices;
 };
 
 void show_message(DesktopShell& shell, const nlohmann::json& args, ReplySink reply) {
@@ -132,7 +169,9 @@ void show_message(DesktopShell& shell, const nlohmann::json& args, ReplySink rep
   auto text = text_arg(args, "message");
   if (!text) return reply(bad_arg(kKey, "message", "a text"));
   auto buttons = message_buttons(args);
-  if (!buttons) return reply(bad_arg(kKey, "buttons", "\"Ok\", \"OkCancel\", \"YesNo\" or {ok, cancel}"));
+  if (!buttons)
+    return reply(bad_arg(kKey, "buttons", "\"Ok\", \"OkCancel\", \"YesNo\", {ok, cancel} or {choices, default}"));
+  const bool choice = args.contains("buttons") && args["buttons"].is_object() && args["buttons"].contains("choices");
   GtkWindow* parent = shell.gtk_window();
   const std::string kind = text_arg(args, "kind").value_or("info");
   // "%s": the text is never read as a format, and a message dialog without markup shows it as is.
@@ -147,9 +186,30 @@ void show_message(DesktopShell& shell, const nlohmann::json& args, ReplySink rep
     if (b.label.front() != '_') gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
     labels.push_back(b.label);
   }
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons->back().response);
+  int default_response = buttons->back().response;
+  if (choice) {
+    const auto wanted = args["buttons"]["default"].get<std::string>();
+    for (const auto& b : *buttons)
+      if (b.label == wanted) default_response = b.response;
+  }
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), default_response);
+  if (choice) {
+    // The default button has the focus, so that Return chooses it.
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), default_response))
+      gtk_widget_grab_focus(button);
+  }
+  auto* pending = new PendingMessage{std::move(reply), choice ? *buttons : std::vector<Button>{}};
+  if (choice) g_object_set_data(G_OBJECT(dialog), "tessaline-choices", &pending->choices);
   g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                           auto* pending = static_cast<PendingMessage*>(data);
+                          if (pending->reply && !pending->choices.empty()) {
+                            // A choice box answers the chosen label, or null when it was closed.
+                            nlohmann::json chosen = nullptr;
+                            for (const auto& b : pending->choices)
+                              if (b.response == response) chosen = b.label;
+                            pending->reply(CommandReply::ok(chosen));
+                            pending->reply = nullptr;
+                          }
                           if (pending->reply) {
                             // true for OK and Yes; false for Cancel, No and a closed box.
                             pending->reply(CommandReply::ok(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
@@ -157,10 +217,10 @@ void show_message(DesktopShell& shell, const nlohmann::json& args, ReplySink rep
                           }
                           gtk_widget_destroy(GTK_WIDGET(d));
                         }),
-                        new PendingMessage{std::move(reply)},
+                        pending,
                         +[](gpointer data, GClosure*) {
                           auto* pending = static_cast<PendingMessage*>(data);
-                          if (pending->reply) pending->reply(CommandReply::ok(false));
+                          if (pending->reply) pending->reply(pending->choices.empty() ? CommandReply::ok(false) : CommandReply::ok(nullptr));
                           delete pending;
                         },
                         GConnectFlags(0));
