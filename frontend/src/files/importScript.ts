@@ -7,6 +7,7 @@ import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } fro
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
 import { editorTextOf } from '../model/editorText';
 import { decodedUtf8Text, decodeScriptBytes, type DecodedScript } from './textDecoding';
+import { ownPdfCreator, ownPdfScriptText } from './pdfOwnScript';
 import { detectTitlePage } from './titlePageDetect';
 import { reflowHardWraps, undoubleSpace } from './textRepair';
 
@@ -143,6 +144,12 @@ export function importPastedText(text: string): PastedScript {
   return { body: scriptBody(imported), titlePage: parseTitlePage(imported).page };
 }
 
+/** The script text of a PDF: one this program wrote read back by its own layout, any other by where its lines start. */
+function pdfScriptText(extract: PdfTextExtract): string {
+  const own = extract.info.creator === ownPdfCreator && extract.placedPages ? ownPdfScriptText(extract.placedPages) : undefined;
+  return own ?? importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info });
+}
+
 /** The text after the last "." of a file name, lower-cased; empty when there is none. */
 function extensionOf(name: string): string {
   const dot = name.lastIndexOf('.');
@@ -165,9 +172,7 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
     const bytes = await measureAsync(importMeasureNames.fileRead, () => file.arrayBuffer());
     const extract = await measureAsync(importMeasureNames.pdfExtraction, () => deps.extractPdf(bytes));
     if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);
-    const text = measure(importMeasureNames.pdfClassification, () =>
-      importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }),
-    );
+    const text = measure(importMeasureNames.pdfClassification, () => pdfScriptText(extract));
     return { text, pageCount: extract.numPages };
   }
   const decoded = await measureAsync(importMeasureNames.fileRead, () => readScriptText(file));

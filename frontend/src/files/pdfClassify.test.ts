@@ -121,7 +121,6 @@ describe('classifyPdfText on PDF lines', () => {
   it.each([
     ['with (CONTINUED) after it', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'INT. HOUSE - DAY'],
     ['with the same printed scene number', '12 INT. HOUSE - DAY 12', '12 INT. HOUSE - DAY 12', 'INT. HOUSE - DAY'],
-    ['in a PDF without printed numbers', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY'],
   ])('writes a heading repeated at the top of the next page once: %s', (_name, first, repeat, written) => {
     const rows: Row[] = [
       [A, first],
@@ -131,6 +130,59 @@ describe('classifyPdfText on PDF lines', () => {
       [A, 'door for a while.'],
     ];
     expect(classify(rows)).toBe(lines(written, '', 'Bob waits by the door for a while.'));
+  });
+
+  it('keeps a heading printed again without a mark or a number as a scene of its own', () => {
+    const rows: Row[] = [
+      [A, 'INT. HOUSE - DAY'],
+      [A, 'Bob waits.'],
+      [A, 'EXT. ROAD - DAY'],
+      [A, 'Rain.'],
+      [A, 'INT. HOUSE - DAY'],
+      [A, 'Mary waits.'],
+      [A, 'INT. HOUSE - DAY'],
+      [A, 'Bob leaves.'],
+    ];
+    expect(classify(rows)).toBe(
+      lines('INT. HOUSE - DAY', '', 'Bob waits.', '', 'EXT. ROAD - DAY', '', 'Rain.', '', 'INT. HOUSE - DAY', '', 'Mary waits.', '', 'INT. HOUSE - DAY', '', 'Bob leaves.'),
+    );
+  });
+
+  it('takes a name printed once at the cue place, with lines at the dialogue place below it, as a cue', () => {
+    const rows: Row[] = [
+      [A, 'INT. HOUSE - DAY'],
+      [C, 'BOB'],
+      [D, 'Hi.'],
+      [C, 'STRANGER'],
+      [D, 'Who lives'],
+      [D, 'here?'],
+      [C, 'BOB'],
+      [P, '(beat)'],
+      [D, 'Me.'],
+      [A, 'They stare.'],
+    ];
+    expect(classify(rows)).toBe(
+      lines('INT. HOUSE - DAY', '', 'BOB', 'Hi.', '', 'STRANGER', 'Who lives here?', '', 'BOB', '(beat)', 'Me.', '', 'They stare.'),
+    );
+  });
+
+  it.each([
+    ['a straight apostrophe', "(CONT'D)"],
+    ['a typographic apostrophe', '(CONT\u2019D)'],
+  ])("drops a (CONT'D) with %s only where the page continued a speech, and keeps the writer's own", (_name, mark) => {
+    const rows: Row[] = [
+      [A, 'INT. HOUSE - DAY'],
+      [C, 'EVE'],
+      [D, 'Hello'],
+      [D, '(MORE)'],
+      [540, '2.'],
+      [C, `EVE ${mark}`],
+      [D, 'there.'],
+      [A, 'She sits.'],
+      [C, `EVE ${mark}`],
+      [D, 'Again.'],
+    ];
+    expect(classify(rows)).toBe(lines('INT. HOUSE - DAY', '', 'EVE', 'Hello', '', 'EVE', 'there.', '', 'She sits.', '', `EVE ${mark}`, 'Again.'));
   });
 
   it('keeps a heading whose printed number differs from the last one', () => {

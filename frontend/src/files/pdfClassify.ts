@@ -21,7 +21,10 @@ const ws = whitespaceClass;
 const cueShape = /^[A-Z][A-Z0-9 .'()-]+$/;
 const toTransition = /^[A-Z][A-Z ]*TO:$/;
 const pageNumber = new RegExp(`^[0-9]+\\.?$`);
-const contdMarks = pdf.contdMarks.map((mark) => new RegExp(`${ws}*${escapeRegex(mark)}`, 'giu'));
+// The continuation marks with either apostrophe.
+const contdTexts = [...new Set(pdf.contdMarks.flatMap((mark) => [mark, mark.replaceAll("'", '\u2019')]))];
+const contdMarks = contdTexts.map((mark) => new RegExp(`${ws}*${escapeRegex(mark)}`, 'giu'));
+const endingContdMarks = contdTexts.map((mark) => new RegExp(`${ws}*${escapeRegex(mark)}${ws}*$`, 'iu'));
 const continuedLine = new RegExp(`^${escapeRegex(pdf.continuedLine)}(?:${ws}*:)?(?:${ws}*\\([0-9]+\\))?$`, 'iu');
 const leadingPrintedNumber = new RegExp(
   `^(?:${printedNumberPrefix})?${printedNumberPattern}${alternation(sceneHeadingRules.printedNumber.terminators)}?${ws}+${nonWhitespaceClass}`,
@@ -52,6 +55,14 @@ function stripCueExtensions(line: string): string {
   }
   return trimWhitespace(text);
 }
+
+/** The line without continuation marks, with either apostrophe, trimmed. */
+function withoutContdMarks(line: string): string {
+  return trimWhitespace(contdMarks.reduce((text, mark) => text.replace(mark, ''), line));
+}
+
+/** What names the speaker of a cue line: the line without its extensions and continuation marks. */
+const speakerOf = (line: string): string => withoutContdMarks(stripCueExtensions(withoutContdMarks(line)));
 
 /** True for a capitalised line that is never a character's name. */
 function isFalseCue(line: string): boolean {
@@ -101,6 +112,14 @@ interface KeptLine {
   readonly repeat: boolean;
 }
 
+/** Whether the page layout put a continuation mark on the line: a cue after "(MORE)", the end of a heading. */
+function layoutContinues(line: string, afterMore: boolean): boolean {
+  const cue = speakerOf(line);
+  if (afterMore && cue !== '' && cueShape.test(cue)) return true;
+  const bare = endingContdMarks.reduce((text, mark) => text.replace(mark, ''), line);
+  return bare !== line && isHeading(trimWhitespace(bare));
+}
+
 /** Whether the trimmed line is the page header that this program's PDF export prints. */
 function isExportPageHeader(line: string): boolean {
   return exportPageHeader.test(line);
@@ -126,20 +145,30 @@ function isFurniture(line: string): boolean {
   return (
     isExportPageHeader(line) ||
     pageNumber.test(line) ||
-    pdf.contdMarks.includes(upperLine) ||
+    contdTexts.includes(upperLine) ||
     upperLine === pdf.moreMark ||
     continuedLine.test(line)
   );
 }
 
-/** The lines without page furniture, with the input index of each kept line. */
+/**
+ * The lines without page furniture, with the input index of each kept line.
+ * A continuation mark goes where the page layout put it (a cue continued
+ * after "(MORE)", a heading repeated on the next page); a writer's own
+ * "(CONT'D)" after a cue stays.
+ */
 function removeFurniture(lines: readonly string[]): { kept: KeptLine[]; indexes: number[] } {
   const kept: KeptLine[] = [];
   const indexes: number[] = [];
+  let afterMore = false;
   lines.forEach((raw, index) => {
     const trimmed = trimWhitespace(raw);
-    if (isFurniture(trimmed)) return;
-    const withoutMarks = contdMarks.reduce((text, mark) => text.replace(mark, ''), raw);
+    if (isFurniture(trimmed)) {
+      if (upper(trimmed) === pdf.moreMark) afterMore = true;
+      return;
+    }
+    const withoutMarks = layoutContinues(trimmed, afterMore) ? withoutContdMarks(raw) : raw;
+    afterMore = false;
     const { heading, sceneNumber } = splitPrintedSceneNumber(withoutMarks);
     const upperTrimmed = upper(trimmed);
     kept.push({
@@ -152,8 +181,13 @@ function removeFurniture(lines: readonly string[]): { kept: KeptLine[]; indexes:
   return { kept, indexes };
 }
 
-/** The names that stand as cues at least twice and are followed by speech at least once. */
-function findCharacterNames(lines: readonly KeptLine[]): Set<string> {
+/**
+ * The names that stand as cues at least twice and are followed by speech at
+ * least once, and, where lines have positions, every name printed at a cue's
+ * place with lines at the dialogue's place (right of `dialogueLimit`, left
+ * of the name) below it.
+ */
+function findCharacterNames(lines: readonly KeptLine[], positions?: readonly number[], dialogueLimit?: number): Set<string> {
   const counts = new Map<string, number>();
   const followed = new Set<string>();
   const nextText: (string | undefined)[] = [];
@@ -161,9 +195,15 @@ function findCharacterNames(lines: readonly KeptLine[]): Set<string> {
     nextText[i] = next;
     if (lines[i].text !== '') next = lines[i].text;
   }
+  const nextIndex: number[] = [];
+  for (let i = lines.length - 1, next = -1; i >= 0; i--) {
+    nextIndex[i] = next;
+    if (lines[i].text !== '') next = i;
+  }
+  const placed = new Set<string>();
   lines.forEach(({ text }, i) => {
     if (text === '' || text.length > pdf.maxCueLength || isHeading(text)) return;
-    const name = stripCueExtensions(text);
+    const name = speakerOf(text);
     if (!cueShape.test(name) || isFalseCue(name)) return;
     counts.set(name, (counts.get(name) ?? 0) + 1);
     const next = nextText[i];
@@ -172,9 +212,14 @@ function findCharacterNames(lines: readonly KeptLine[]): Set<string> {
       (isParenthetical(next) || (!cueShape.test(next) && !isHeading(next) && !toTransition.test(next)))
     ) {
       followed.add(name);
+      const at = positions?.[i];
+      const below = positions?.[nextIndex[i]];
+      if (at !== undefined && below !== undefined && dialogueLimit !== undefined && at > dialogueLimit && below > dialogueLimit && below < at - 7) {
+        placed.add(name);
+      }
     }
   });
-  return new Set([...counts].filter(([name, count]) => count >= 2 && followed.has(name)).map(([name]) => name));
+  return new Set([...counts].filter(([name, count]) => (count >= 2 && followed.has(name)) || placed.has(name)).map(([name]) => name));
 }
 
 function columnsOf(positions: readonly number[]): number[] {
@@ -226,12 +271,11 @@ export function classifyPdfText(text: string, xPositions?: readonly number[]): s
   const { kept, indexes } = removeFurniture(lines);
   const keptMargins = marginXs && indexes.map((i) => marginXs[i] ?? 0);
   const keptPdf = xPositions && indexes.map((i) => xPositions[i] ?? 0);
-  const names = findCharacterNames(kept);
-  const isName = (line: string) => names.has(stripCueExtensions(line));
-
   const marginLimit = keptMargins && marginThreshold(kept, keptMargins);
   const positions = keptPdf ?? keptMargins;
   const dialogueLimit = keptPdf ? (marginThreshold(kept, keptPdf) ?? pdf.defaultActionThreshold) : marginLimit;
+  const names = findCharacterNames(kept, positions, dialogueLimit);
+  const isName = (line: string) => names.has(speakerOf(line));
   const atMargin = (i: number) =>
     marginLimit === undefined || !keptMargins || !(keptMargins[i] > 0) || keptMargins[i] <= marginLimit;
   const typicalWidth = percentile(
@@ -282,7 +326,8 @@ export function classifyPdfText(text: string, xPositions?: readonly number[]): s
         outputAsAction = true;
       } else if (heading && atMargin(i) && (state === 'action' || headingEndsSpeech)) {
         const headingText = upper(trimWhitespace(line.endsWith(pdf.headingContinuedMark) ? line.slice(0, -pdf.headingContinuedMark.length) : line));
-        if (!(headingText === lastHeading && (repeat || sceneNumber === lastNumber))) {
+        // A heading printed again is a new scene unless the page marks it as continued.
+        if (!(headingText === lastHeading && (repeat || (sceneNumber !== undefined && sceneNumber === lastNumber)))) {
           blankIfNeeded();
           out.push(headingText, '');
           lastHeading = headingText;

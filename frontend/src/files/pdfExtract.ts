@@ -1,4 +1,5 @@
 import { trimWhitespace } from '../model/whitespace';
+import type { PlacedRun } from './pdfOwnScript';
 
 /**
  * One text item of a PDF page as the reading facility delivers it. Items that
@@ -11,6 +12,8 @@ export interface PdfTextItem {
   readonly width?: number;
   readonly dir?: string;
   readonly hasEOL?: boolean;
+  /** The reading library's name for the item's font. */
+  readonly fontName?: string;
 }
 
 /** One text item as the line assembly sees it. */
@@ -30,6 +33,8 @@ export interface PdfTextRun {
 export interface PdfDocumentInfo {
   readonly title?: string;
   readonly author?: string;
+  /** The program that made the document. */
+  readonly creator?: string;
 }
 
 /** The text read out of a PDF: one line per printed line, with where each starts. */
@@ -40,6 +45,8 @@ export interface PdfTextExtract {
   /** One x position per line of `text`; 0 when unknown. */
   readonly lineXPositions: readonly number[];
   readonly info: PdfDocumentInfo;
+  /** Every page's text runs where they stand, when the page sizes were known. */
+  readonly placedPages?: readonly (readonly PlacedRun[])[];
 }
 
 /** One printed line: its text and the x of its first visible run. */
@@ -168,16 +175,32 @@ export function documentInfoOf(info: unknown): PdfDocumentInfo {
   const record = info as Record<string, unknown>;
   const title = infoValue(record.Title);
   const author = infoValue(record.Author);
-  return { ...(title !== undefined && { title }), ...(author !== undefined && { author }) };
+  const creator = infoValue(record.Creator);
+  return { ...(title !== undefined && { title }), ...(author !== undefined && { author }), ...(creator !== undefined && { creator }) };
 }
 
-/** The extract of a whole document from its pages' text items, in page order. */
-export function extractFromPages(pages: readonly (readonly PdfTextItem[])[], info: unknown): PdfTextExtract {
+/** A page's text items as runs placed on it, baselines measured from the top of a page `height` high. */
+export function placedRunsOf(items: readonly PdfTextItem[], height: number): PlacedRun[] {
+  const runs: PlacedRun[] = [];
+  for (const item of items) {
+    if (typeof item.str !== 'string' || item.str === '') continue;
+    const run = textRunOf(item as PdfTextItem & { str: string });
+    runs.push({ str: run.str, x: run.x, y: height - numberOr(item.transform?.[5], 0), size: run.size, width: run.width, font: item.fontName ?? '' });
+  }
+  return runs;
+}
+
+/**
+ * The extract of a whole document from its pages' text items, in page order;
+ * with the pages' heights, also every page's runs where they stand.
+ */
+export function extractFromPages(pages: readonly (readonly PdfTextItem[])[], info: unknown, heights?: readonly number[]): PdfTextExtract {
   const lines = pages.flatMap(pageLines);
   return {
     text: lines.map((line) => line.text).join('\n'),
     numPages: pages.length,
     lineXPositions: lines.map((line) => line.x),
     info: documentInfoOf(info),
+    ...(heights && { placedPages: pages.map((items, i) => placedRunsOf(items, heights[i] ?? 0)) }),
   };
 }

@@ -7,7 +7,7 @@ export interface PdfLibrary {
 
 interface PdfDocumentHandle {
   readonly numPages: number;
-  getPage(pageNumber: number): Promise<{ getTextContent(): Promise<{ items: readonly unknown[] }>; cleanup(): unknown }>;
+  getPage(pageNumber: number): Promise<{ view?: readonly number[]; getTextContent(): Promise<{ items: readonly unknown[] }>; cleanup(): unknown }>;
   getMetadata(): Promise<{ info?: unknown }>;
 }
 
@@ -63,13 +63,16 @@ export async function readPdfText(library: PdfLibrary, bytes: ArrayBuffer | Uint
   }
   try {
     const pages: PdfTextItem[][] = [];
+    const heights: number[] = [];
     for (let n = 1; n <= doc.numPages; n++) {
       const page = await doc.getPage(n);
       const content = await page.getTextContent();
       pages.push(content.items as PdfTextItem[]);
+      const view = page.view ?? [];
+      heights.push((view[3] ?? 0) - (view[1] ?? 0));
       page.cleanup();
     }
-    return extractFromPages(pages, await readInfo(doc));
+    return extractFromPages(pages, await readInfo(doc), heights);
   } finally {
     await task.destroy().catch(() => undefined);
   }

@@ -1,5 +1,6 @@
 import type { jsPDF as JsPdf } from 'jspdf';
 import type { PdfLayout } from './pdfLayoutGeometry';
+import { ownPdfCreator } from './pdfOwnScript';
 import { standardFontText } from './pdfWriteEncoding';
 
 type JsPdfConstructor = typeof JsPdf;
@@ -30,6 +31,8 @@ export async function writePdfBytes(layout: PdfLayout): Promise<Uint8Array> {
   const JsPdfClass = await loadWriter();
   const format: [number, number] = [layout.pageWidth, layout.pageHeight];
   const doc = new JsPdfClass({ unit: 'pt', format, orientation: 'portrait', compress: true });
+  // Names the program, so that opening the file again reads it by the layout it was written with.
+  doc.setProperties({ creator: ownPdfCreator });
   layout.pages.forEach((page, index) => {
     if (index > 0) doc.addPage(format, 'portrait');
     for (const run of page.runs) {

@@ -1,6 +1,5 @@
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { describe, expect, it } from 'vitest';
-import type { ScriptElement } from '../model/elements';
 import { elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { openScriptFile } from './importScript';
@@ -50,34 +49,6 @@ async function throughPdf(text: string): Promise<string> {
 const runTexts = (text: string) =>
   layoutPdfPages(text, undefined, 1, pdfDateText(now), true).pages.map((page) => page.runs.map((run) => run.text));
 
-/**
- * The elements with every speech that a page break cut in two put back
- * together: a cue that repeats the cue of the speech right before it, after
- * that speech's dialogue, and its dialogue joined on.
- */
-function joinSplitSpeeches(elements: readonly ScriptElement[]): ScriptElement[] {
-  const joined: ScriptElement[] = [];
-  let cue: string | undefined;
-  for (let i = 0; i < elements.length; i++) {
-    const element = elements[i];
-    const previous = joined[joined.length - 1];
-    const next = elements[i + 1];
-    if (element.kind === 'character' && element.text === cue && previous?.kind === 'dialogue' && next?.kind === 'dialogue') {
-      joined[joined.length - 1] = { kind: 'dialogue', text: `${previous.text} ${next.text}` };
-      i++;
-      continue;
-    }
-    if (element.kind === 'character') cue = element.text;
-    joined.push(element);
-  }
-  return joined;
-}
-
-// Out of reach of the trip, and so left out of the scripts here: dual
-// dialogue, which the page prints side by side and the import reads one
-// printed line at a time across both columns, and the title page's layout
-// (its contact and dates share baselines), which the title-page detection
-// reads back loosely.
 describe('script text to PDF and back through the PDF import', () => {
   it.each([
     ['one page', 2, false],
@@ -97,19 +68,12 @@ describe('script text to PDF and back through the PDF import', () => {
     expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
   });
 
-  // The one loss of the trip: the import reads "BOB (CONT'D)" at the top of a
-  // page as the cue BOB and starts a new speech there, as it must for a
-  // character who goes on speaking after some action. The dialogue comes back
-  // whole, cut where the page broke it.
-  it("gives a speech split with (MORE) and (CONT'D) back as two speeches of its character", async () => {
+  it("gives a speech split with (MORE) and (CONT'D) back as one speech", async () => {
     const text = nearTheFoot(`BOB\n${words(70, 'word')}`);
     const pages = runTexts(text);
     expect(pages[0]).toContain('(MORE)');
     expect(pages[1]).toContain("BOB (CONT'D)");
-    const back = elementsFromBody(await throughPdf(text));
-    const expected = elementsFromBody(text);
-    expect(back).toHaveLength(expected.length + 2);
-    expect(joinSplitSpeeches(back)).toEqual(expected);
+    expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
   });
 
   it('reads the title page back without the header and page number of the first body page', async () => {

@@ -61,6 +61,11 @@ const dateShapes = [
 const documentNames = /\.(?:doc|docx|pdf|fdx|fdr|fountain|txt|celtx|wps|pages|rtf)$/i;
 const placeholderNames = re(`^(?:untitled|microsoft word|document[0-9]+|script[0-9]+)${end}`);
 
+/** True for a credit line such as "Written by" or "Screenplay by Ann Lee" that is not a source line. */
+export function isByLine(line: string): boolean {
+  return byLine.test(line) && !source.test(line);
+}
+
 const matchesAny = (patterns: readonly RegExp[], line: string) => patterns.some((pattern) => pattern.test(line));
 
 /** The first date found in the line, shapes tried in order; none when it holds no date. */
@@ -166,7 +171,7 @@ export function detectTitlePage(lines: readonly string[], documentInfo?: TitlePa
     return fallback;
   }
 
-  const byIndex = before.findIndex((line) => byLine.test(line) && !source.test(line));
+  const byIndex = before.findIndex(isByLine);
   const titleIndex =
     infoTitle === undefined ? -1 : before.findIndex((line) => line.toLowerCase() === infoTitle.toLowerCase());
   if (byIndex < 0 && titleIndex < 0) return fallback;
@@ -297,7 +302,7 @@ export function titlePageFromLayout(layout: TitlePageLayout): (readonly [string,
   const groups = layout.centre.map(clean).filter((group) => group.length > 0);
   const centre = groups.flat();
   const side = new SideFields();
-  const byIndex = centre.findIndex((line) => byLine.test(line) && !source.test(line));
+  const byIndex = centre.findIndex(isByLine);
   const titleEnd = byIndex >= 0 ? byIndex : (groups[0]?.length ?? 0);
   const sorted = sortTitleLines(centre, titleEnd, byIndex, side, true);
   side.contact.push(...clean(layout.left));

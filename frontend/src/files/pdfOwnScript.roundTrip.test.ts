@@ -1,0 +1,113 @@
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
+import { describe, expect, it } from 'vitest';
+import { generateScript } from '../../../bench/generateScript';
+import { isUpperCaseKind } from '../model/elements';
+import { elementsFromBody } from '../model/scriptText';
+import { parseTitlePage, scriptBody } from '../model/titlePage';
+import { normalizeLineBreaks } from '../model/transitions';
+import { openScriptFile } from './importScript';
+import { readPdfText, type PdfLibrary } from './pdfReader';
+import { standardFontText } from './pdfWriteEncoding';
+import { renderScriptPdf } from './pdfWriteScript';
+
+const now = new Date(2026, 11, 14, 16, 22);
+const extractPdf = (bytes: ArrayBuffer) => readPdfText(pdfjs as unknown as PdfLibrary, bytes);
+
+async function throughPdf(text: string): Promise<string> {
+  const bytes = await renderScriptPdf(text, { now });
+  const file = { name: 'script.pdf', text: async () => '', arrayBuffer: async () => bytes.slice().buffer };
+  return (await openScriptFile(file, { extractPdf })).text;
+}
+
+/**
+ * What a page prints of a script: every element with its kind, its text as
+ * the font shows it (characters it has no glyph for as the substitute) with
+ * runs of spaces as one (wrapping keeps no more), headings, cues and
+ * transitions in capitals, a cue without a dual mark; and the
+ * title-page fields the page shows, the title in capitals.
+ */
+function printed(text: string) {
+  const page = parseTitlePage(text).page;
+  const shown: [string, string | undefined][] = [
+    ['Title', page.title?.toUpperCase()],
+    ['Credit', page.credit],
+    ['Author', page.author],
+    ['Source', page.source],
+    ['Draft date', page.draftDate],
+    ['Revision', page.revision],
+    ['Contact', page.contact],
+  ];
+  return {
+    titlePage: shown.filter(([, value]) => value).map(([key, value]) => `${key}: ${standardFontText(value!)}`),
+    elements: elementsFromBody(scriptBody(text)).map(({ kind, text: line }) => {
+      let shownText = standardFontText(line).replace(/[ \t]+/g, ' ');
+      if (isUpperCaseKind(kind)) shownText = shownText.toUpperCase();
+      // A cue marked "^" prints as a cue.
+      if (kind === 'character') shownText = shownText.replace(/\s*\^$/, '');
+      return `${kind}: ${shownText}`;
+    }),
+  };
+}
+
+const corpusRoot = join(import.meta.dirname, '../../../../shared/corpus');
+function corpusScripts(): [string, string][] {
+  if (!existsSync(corpusRoot)) {
+    console.log('PDF round trip over the corpus skipped: ../shared/corpus is absent');
+    return [];
+  }
+  const found: string[] = [];
+  const walk = (folder: string) => {
+    for (const entry of readdirSync(folder, { withFileTypes: true })) {
+      const path = join(folder, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (entry.name.endsWith('.fountain')) found.push(path);
+    }
+  };
+  walk(corpusRoot);
+  // As a file opens: its line breaks made plain.
+  return found.sort().map((path) => [relative(corpusRoot, path), normalizeLineBreaks(readFileSync(path, 'utf8'))]);
+}
+
+const fixtures: [string, string][] = [
+  [
+    'a title page and the kinds a bare line would lose',
+    'Title: The Last Light\nCredit: Written by\nAuthor: Jane Doe\nSource: Based on the novel\n   by Ann Lee\n' +
+      'Draft date: March 2, 2024\nRevision: Blue pages\nContact: Jane Doe\n   12 Main Street\n\n' +
+      '.KITCHEN\n\n!FADE IN:\n\n!THE END.\n\nBOB\n(quietly)\nIt is late.\n\nALICE ^\nNo.\n\n> fade out.',
+  ],
+];
+
+// Scripts whose page cannot say what they held, and why. Each still differs,
+// so that a change that reads them right shows here.
+const wrappedAlike =
+  'two elements of one kind on consecutive lines, the first ending where its next word would not have fitted, print as one wrapped element';
+const pastTheEdge = 'a heading and a cue longer than the page run past its edge, where their characters are not on the page';
+const knownDifferences: Record<string, string> = {
+  'afterwriting/client.fountain': pastTheEdge,
+  'afterwriting/test.fountain': pastTheEdge,
+  'fountain-tests/Dialogue.fountain': wrappedAlike,
+  'the generated 150-page script':
+    'an action paragraph ends on the last line of a page and the next starts the following page, which prints as one paragraph split there',
+};
+
+const scripts: [string, string][] = [...fixtures, ...corpusScripts(), ['the generated 150-page script', generateScript()]];
+
+describe('script text to PDF and back', () => {
+  it.each(scripts.filter(([name]) => !(name in knownDifferences)))(
+    '%s opens back to the elements and title page it printed',
+    async (_name, text) => {
+      expect(printed(await throughPdf(text))).toEqual(printed(text));
+    },
+    60_000,
+  );
+
+  it.each(scripts.filter(([name]) => name in knownDifferences).map(([name, text]): [string, string, string] => [name, knownDifferences[name], text]))(
+    '%s differs for a known reason: %s',
+    async (_name, _reason, text) => {
+      expect(printed(await throughPdf(text))).not.toEqual(printed(text));
+    },
+    60_000,
+  );
+});
