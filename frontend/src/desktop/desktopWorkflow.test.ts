@@ -5,6 +5,8 @@ import { createDesktopWorkflow, desktopStorageKeys, openFilesEvent } from './des
 import { deferred, fakeDeps, fdxFile, scene, settle, startedWorkflow, withFile } from './desktopTesting';
 import { isDirty, shownSaveStatus } from './desktopDocument';
 import { editorTextOf } from '../model/editorText';
+import { pdfReadingPatienceMs } from './pdfReadingLimit';
+import { PdfReadCancelledError } from '../files/pdfExtract';
 
 
 // Every line followed by a blank line: the import closes the gaps up.
@@ -122,6 +124,63 @@ describe('autosave and the save status', () => {
     expect(workflow.state().document).toMatchObject({ path: null, savedText: '', text: scene });
     await workflow.handlers.save();
     expect(platform.saveDialogs.at(-1)?.defaultPath).toBe('/s/notes.fountain');
+  });
+});
+
+describe('opening a PDF', () => {
+  const pdfFile = (fakes: ReturnType<typeof fakeDeps>) => {
+    fakes.platform.pendingOpens = ['/s/notes.pdf'];
+  };
+
+  it('names the pages that could not be read in a box once the others opened', async () => {
+    const { workflow, platform } = await started(pdfFile, {
+      openScriptFile: async () => ({ text: scene, notice: 'Page 2 of this PDF could not be read and was left out; the other pages opened.' }),
+    });
+    expect(workflow.state().document?.text).toBe(scene);
+    expect(platform.messages).toEqual([
+      { text: 'Page 2 of this PDF could not be read and was left out; the other pages opened.', title: 'Some pages were left out', kind: 'warning' },
+    ]);
+  });
+
+  it.each([
+    ['Cancel stops the reading and opens nothing, without an error box', ['Cancel'], false],
+    ['Keep Waiting asks again later, and the reading goes on', ['Keep Waiting', 'Keep Waiting'], true],
+  ])('asks once reading has taken long: %s', async (_name, answers, opens) => {
+    const finish = deferred<void>();
+    // The start waits for the pending open, which waits for the reading.
+    const fakes = fakeDeps({
+      importDeps: {
+        extractPdf: (_bytes, signal) =>
+          new Promise((resolve, reject) => {
+            signal?.addEventListener('abort', () => reject(new PdfReadCancelledError()));
+            void finish.promise.then(() => resolve({ text: scene, numPages: 1, lineXPositions: [], info: {} }));
+          }),
+      },
+      openScriptFile: (_source, deps) => deps.extractPdf(new ArrayBuffer(0)).then((extract) => ({ text: extract.text })),
+    });
+    pdfFile(fakes);
+    const workflow = createDesktopWorkflow(fakes.deps);
+    const starting = workflow.start();
+    await settle();
+    const { platform, clock } = fakes;
+    platform.choiceAnswers.push(...answers);
+    clock.advance(pdfReadingPatienceMs);
+    await settle();
+    expect(platform.choiceBoxes.map((box) => [box.title, box.choices, box.defaultChoice])).toEqual([
+      ['Still reading the PDF', ['Cancel', 'Keep Waiting'], 'Keep Waiting'],
+    ]);
+    clock.advance(pdfReadingPatienceMs);
+    await settle();
+    expect(platform.choiceBoxes).toHaveLength(opens ? 2 : 1);
+    finish.resolve();
+    await starting;
+    await settle();
+    expect(workflow.state().document?.text).toBe(opens ? scene : undefined);
+    expect(platform.messages).toEqual([]);
+    // Once the opening ended, nothing asks any more.
+    clock.advance(pdfReadingPatienceMs * 3);
+    await settle();
+    expect(platform.choiceBoxes).toHaveLength(opens ? 2 : 1);
   });
 });
 

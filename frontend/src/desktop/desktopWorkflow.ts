@@ -36,6 +36,8 @@ import { createMenuUpdater, type ExportFormat, type MenuHandlers } from './nativ
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
 import { createDocumentRecovery, type RestoreMode } from './recoveryCopies';
 import { askBeforeRewrite } from './rewriteConfirm';
+import { withPdfReadingLimit } from './pdfReadingLimit';
+import { PdfReadCancelledError } from '../files/pdfExtract';
 
 /** Local-storage keys of the files place. */
 export const desktopStorageKeys = Object.freeze({
@@ -310,9 +312,12 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     // Taken before the file is in place: a clean document drops its copy.
     const copy = recovery.copyOf(path);
     let opened: OpenedScript;
+    const reading = withPdfReadingLimit(platform, timers, deps.importDeps ?? scriptImportDeps);
     try {
-      opened = await importFile(source, deps.importDeps ?? scriptImportDeps);
+      opened = await importFile(source, reading.deps);
     } catch (failure) {
+      // The user stopped a reading that took too long; nothing to report.
+      if (failure instanceof PdfReadCancelledError) return false;
       if (failure instanceof UnsupportedScriptFileError) {
         await platform.message(failure.message, { title: "Can't open this file", kind: 'warning' });
         return false;
@@ -323,6 +328,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       if (mode !== 'apply' || !copy) return false;
       putInPlace({ path: null, savedText: '', text: copy.text, openedFrom: path });
       return true;
+    } finally {
+      reading.done();
     }
     putInPlace(documentFromFile(path, opened));
     remember(path);
@@ -331,6 +338,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (restored !== undefined && fromFile && state.document === fromFile) putInPlace(withText(fromFile, restored));
     const notice = encodingNotice(fileNameOf(path), opened);
     if (notice) await platform.message(notice.text, { title: notice.title, kind: 'info' });
+    if (opened.notice) await platform.message(opened.notice, { title: 'Some pages were left out', kind: 'warning' });
     return true;
   }
 

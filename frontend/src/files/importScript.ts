@@ -19,12 +19,14 @@ export interface ScriptFileSource {
   arrayBuffer(): Promise<ArrayBuffer>;
 }
 
-/** An opened script: its script text, and the page count of a PDF. */
+/** An opened script: its script text, the page count of a PDF, and what the user should know about the opening. */
 export interface OpenedScript {
   readonly text: string;
   readonly pageCount?: number;
   /** For a file read as text: what the file holds, and whether the import changed what it reads as. */
   readonly source?: OpenedTextSource;
+  /** For the user, when part of the file could not be read (PDF pages left out). */
+  readonly notice?: string;
 }
 
 /** The text a script file holds, as read. */
@@ -57,9 +59,9 @@ export class UnsupportedScriptFileError extends Error {
   override readonly name = 'UnsupportedScriptFileError';
 }
 
-/** What `openScriptFile` needs from outside: the PDF text extraction. */
+/** What `openScriptFile` needs from outside: the PDF text extraction, which `signal` stops. */
 export interface ScriptImportDeps {
-  extractPdf(bytes: ArrayBuffer): Promise<PdfTextExtract>;
+  extractPdf(bytes: ArrayBuffer, signal?: AbortSignal): Promise<PdfTextExtract>;
 }
 
 /** The formats that can be opened, as shown to users. */
@@ -72,7 +74,7 @@ const noPdfTextMessage = 'This PDF has no text to read: its pages may be scanned
 
 /** The default dependencies: the PDF extraction is loaded on the first PDF and kept. */
 export const scriptImportDeps: ScriptImportDeps = {
-  extractPdf: async (bytes) => (await import('./pdfReader')).extractTextFromPdf(bytes),
+  extractPdf: async (bytes, signal) => (await import('./pdfReader')).extractTextFromPdf(bytes, { signal }),
 };
 
 /** The text without the blank lines it opens with when a title page follows them. */
@@ -144,6 +146,14 @@ export function importPastedText(text: string): PastedScript {
   return { body: scriptBody(imported), titlePage: parseTitlePage(imported).page };
 }
 
+/** What the user is told about pages that could not be read; none when every page was read. */
+export function skippedPagesNotice(pages: readonly number[]): string | undefined {
+  if (pages.length === 0) return undefined;
+  if (pages.length === 1) return `Page ${pages[0]} of this PDF could not be read and was left out; the other pages opened.`;
+  const named = `${pages.slice(0, -1).join(', ')} and ${pages[pages.length - 1]}`;
+  return `Pages ${named} of this PDF could not be read and were left out; the other pages opened.`;
+}
+
 /** The script text of a PDF: one this program wrote read back by its own layout, any other by where its lines start. */
 function pdfScriptText(extract: PdfTextExtract): string {
   const own = extract.info.creator === ownPdfCreator && extract.placedPages ? ownPdfScriptText(extract.placedPages) : undefined;
@@ -173,7 +183,8 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
     const extract = await measureAsync(importMeasureNames.pdfExtraction, () => deps.extractPdf(bytes));
     if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);
     const text = measure(importMeasureNames.pdfClassification, () => pdfScriptText(extract));
-    return { text, pageCount: extract.numPages };
+    const notice = skippedPagesNotice(extract.skippedPages ?? []);
+    return { text, pageCount: extract.numPages, ...(notice !== undefined && { notice }) };
   }
   const decoded = await measureAsync(importMeasureNames.fileRead, () => readScriptText(file));
   // An empty file named as FDX is a damaged Final Draft file, not an empty script; the FDX reading refuses it.

@@ -16,6 +16,14 @@ export interface PdfTextItem {
   readonly fontName?: string;
 }
 
+/** The reading of a PDF was stopped on request before it ended. */
+export class PdfReadCancelledError extends Error {
+  override readonly name = 'PdfReadCancelledError';
+  constructor() {
+    super('Reading the PDF was cancelled.');
+  }
+}
+
 /** One text item as the line assembly sees it. */
 export interface PdfTextRun {
   /** The item's text, every line-break character turned into one space. */
@@ -45,6 +53,8 @@ export interface PdfTextExtract {
   /** One x position per line of `text`; 0 when unknown. */
   readonly lineXPositions: readonly number[];
   readonly info: PdfDocumentInfo;
+  /** The numbers of the pages that could not be read and were left out as blank pages. */
+  readonly skippedPages?: readonly number[];
   /** Every page's text runs where they stand, when the page sizes were known. */
   readonly placedPages?: readonly (readonly PlacedRun[])[];
 }

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { jsPDF } from 'jspdf';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { describeCorpus, readCorpusBytes } from '../testing/corpus';
-import { readPdfText, type PdfLibrary } from './pdfReader';
+import { PdfReadCancelledError, readPdfText, type PdfLibrary } from './pdfReader';
 
 const library = pdfjs as unknown as PdfLibrary;
 
@@ -33,7 +33,7 @@ describe('readPdfText', () => {
   });
 
   it.each([
-    ['bytes that are no PDF', () => new TextEncoder().encode('plain words, not a document'), /could not be read as a PDF/],
+    ['bytes that are no PDF', () => new TextEncoder().encode('plain words, not a document'), /^This file could not be read as a PDF: it is damaged, or it is not a PDF\.$/],
     [
       'a PDF protected by a password',
       () => letterPdf((doc) => doc.text('SECRET', 72, 72), { encryption: { userPassword: 'pw', ownerPassword: 'ow', userPermissions: ['print'] } }),
@@ -41,6 +41,77 @@ describe('readPdfText', () => {
     ],
   ])('fails with a message for the user on %s', async (_name, bytes, message) => {
     await expect(readPdfText(library, bytes())).rejects.toThrow(message);
+  });
+
+  it('reports damage in its own words whatever the library says, over mutated files', async () => {
+    const good = letterPdf((doc) => {
+      for (let i = 0; i < 3; i++) {
+        if (i > 0) doc.addPage();
+        doc.text(`Page ${i + 1} text.`, 108, 72);
+      }
+    });
+    const ours = [
+      /^This file could not be read as a PDF: it is damaged, or it is not a PDF\.$/,
+      /^This PDF is protected by a password and cannot be read\.$/,
+      /^No page of this PDF could be read: the file is damaged\.$/,
+    ];
+    let failures = 0;
+    const check = (error: Error) => {
+      failures++;
+      expect(ours.some((m) => m.test(error.message))).toBe(true);
+    };
+    let seed = 7;
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31) / 2 ** 31;
+    for (let round = 0; round < 60; round++) {
+      const bytes = good.slice();
+      // A few bytes changed, or the file cut short: damage of the kinds files meet.
+      if (round % 5 === 4) {
+        const cut = bytes.slice(0, Math.floor(random() * bytes.length));
+        await readPdfText(library, cut).catch(check);
+        continue;
+      }
+      for (let k = 0; k < 1 + (round % 4); k++) bytes[Math.floor(random() * bytes.length)] = Math.floor(random() * 256);
+      await readPdfText(library, bytes).catch(check);
+    }
+    expect(failures).toBeGreaterThan(0);
+  });
+
+  /** A library whose pages answer as `page` says: text items, or a failure. */
+  const fakeLibrary = (pages: readonly (string | Error)[], opened: Promise<void> = Promise.resolve()) => {
+    const destroyed: string[] = [];
+    const lib: PdfLibrary = {
+      getDocument: () => ({
+        promise: opened.then(() => ({
+          numPages: pages.length,
+          getPage: async (n: number) => {
+            const page = pages[n - 1];
+            if (page instanceof Error) throw page;
+            return { view: [0, 0, 612, 792], getTextContent: async () => ({ items: [{ str: page, transform: [12, 0, 0, 12, 108, 720] }] }), cleanup: () => undefined };
+          },
+          getMetadata: async () => ({ info: {} }),
+        })),
+        destroy: async () => void destroyed.push('destroyed'),
+      }),
+    };
+    return { lib, destroyed };
+  };
+
+  it('leaves out a page that cannot be read, names it, and fails only when no page can be read', async () => {
+    const { lib } = fakeLibrary(['One.', new Error('Bad encoding in flate stream'), 'Three.']);
+    const extract = await readPdfText(lib, new Uint8Array(4));
+    expect(extract.text).toBe('One.\n\nThree.');
+    expect(extract.skippedPages).toEqual([2]);
+    const broken = fakeLibrary([new Error('Bad encoding in flate stream'), new Error('Invalid XRef stream')]);
+    await expect(readPdfText(broken.lib, new Uint8Array(4))).rejects.toThrow(/^No page of this PDF could be read: the file is damaged\.$/);
+  });
+
+  it('stops a reading that the signal cancels, and lets the library go', async () => {
+    const { lib, destroyed } = fakeLibrary(['One.'], new Promise(() => undefined));
+    const controller = new AbortController();
+    const reading = readPdfText(lib, new Uint8Array(4), { signal: controller.signal });
+    controller.abort();
+    await expect(reading).rejects.toThrow(PdfReadCancelledError);
+    expect(destroyed).toEqual(['destroyed']);
   });
 
   it('leaves the caller its own bytes', async () => {

@@ -1,4 +1,6 @@
-import { extractFromPages, type PdfTextExtract, type PdfTextItem } from './pdfExtract';
+import { extractFromPages, PdfReadCancelledError, type PdfTextExtract, type PdfTextItem } from './pdfExtract';
+
+export { PdfReadCancelledError };
 
 /** The part of the PDF reading library that the extraction uses. */
 export interface PdfLibrary {
@@ -27,13 +29,17 @@ const documentOptions = {
   verbosity: 0,
 } as const;
 
-/** The opening failure explained for the user, keeping the library's error as its cause. */
+
+/**
+ * The opening failure in the program's own words (the library's message,
+ * which means nothing to a writer, stays as the cause).
+ */
 function openFailure(error: unknown): Error {
   const name = error instanceof Error ? error.name : '';
   const message =
     name === 'PasswordException'
       ? 'This PDF is protected by a password and cannot be read.'
-      : `This file could not be read as a PDF${error instanceof Error && error.message ? ` (${error.message})` : ''}.`;
+      : 'This file could not be read as a PDF: it is damaged, or it is not a PDF.';
   return new Error(message, { cause: error });
 }
 
@@ -45,34 +51,70 @@ async function readInfo(doc: PdfDocumentHandle): Promise<unknown> {
   }
 }
 
+/** The promise, or the cancellation once `signal` aborts, whichever comes first. */
+function unlessCancelled<T>(promise: Promise<T>, signal: AbortSignal | undefined): Promise<T> {
+  if (!signal) return promise;
+  if (signal.aborted) return Promise.reject(new PdfReadCancelledError());
+  return new Promise<T>((resolve, reject) => {
+    const stop = () => reject(new PdfReadCancelledError());
+    signal.addEventListener('abort', stop, { once: true });
+    promise.then(resolve, reject).finally(() => signal.removeEventListener('abort', stop));
+  });
+}
+
+/** How a reading goes: `signal` stops it, failing with `PdfReadCancelledError`. */
+export interface PdfReadOptions {
+  readonly signal?: AbortSignal;
+}
+
 /**
  * Reads the text of a PDF with the given library: pages one after another,
- * each page's items walked once. Fails, with a message for the user, when the
- * document cannot be opened (not a PDF, damaged, or protected by a password).
+ * each page's items walked once. A page that cannot be read is left out (as
+ * a blank page) and named in `skippedPages`. Fails, with a message for the
+ * user, when the document cannot be opened (not a PDF, damaged, or protected
+ * by a password) or no page can be read; with `PdfReadCancelledError` when
+ * the signal stops it.
  */
-export async function readPdfText(library: PdfLibrary, bytes: ArrayBuffer | Uint8Array): Promise<PdfTextExtract> {
+export async function readPdfText(
+  library: PdfLibrary,
+  bytes: ArrayBuffer | Uint8Array,
+  options: PdfReadOptions = {},
+): Promise<PdfTextExtract> {
+  const { signal } = options;
   // The library may hand the buffer over to its worker; give it a copy.
   const data = new Uint8Array(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
   const task = library.getDocument({ ...documentOptions, data });
   let doc: PdfDocumentHandle;
   try {
-    doc = await task.promise;
+    doc = await unlessCancelled(task.promise, signal);
   } catch (error) {
     await task.destroy().catch(() => undefined);
-    throw openFailure(error);
+    throw error instanceof PdfReadCancelledError ? error : openFailure(error);
   }
   try {
     const pages: PdfTextItem[][] = [];
     const heights: number[] = [];
+    const skippedPages: number[] = [];
     for (let n = 1; n <= doc.numPages; n++) {
-      const page = await doc.getPage(n);
-      const content = await page.getTextContent();
-      pages.push(content.items as PdfTextItem[]);
-      const view = page.view ?? [];
-      heights.push((view[3] ?? 0) - (view[1] ?? 0));
-      page.cleanup();
+      try {
+        const page = await unlessCancelled(doc.getPage(n), signal);
+        const content = await unlessCancelled(page.getTextContent(), signal);
+        pages.push(content.items as PdfTextItem[]);
+        const view = page.view ?? [];
+        heights.push((view[3] ?? 0) - (view[1] ?? 0));
+        page.cleanup();
+      } catch (error) {
+        if (error instanceof PdfReadCancelledError) throw error;
+        pages.push([]);
+        heights.push(0);
+        skippedPages.push(n);
+      }
     }
-    return extractFromPages(pages, await readInfo(doc), heights);
+    if (doc.numPages > 0 && skippedPages.length === doc.numPages) {
+      throw new Error('No page of this PDF could be read: the file is damaged.');
+    }
+    const extract = extractFromPages(pages, await unlessCancelled(readInfo(doc), signal), heights);
+    return skippedPages.length > 0 ? { ...extract, skippedPages } : extract;
   } finally {
     await task.destroy().catch(() => undefined);
   }
@@ -96,8 +138,8 @@ function loadBrowserLibrary(): Promise<PdfLibrary> {
 
 /**
  * The text of a PDF given as bytes, read in the web view's worker. Fails when
- * the document cannot be opened.
+ * the document cannot be opened or no page can be read, or when stopped.
  */
-export async function extractTextFromPdf(bytes: ArrayBuffer | Uint8Array): Promise<PdfTextExtract> {
-  return readPdfText(await loadBrowserLibrary(), bytes);
+export async function extractTextFromPdf(bytes: ArrayBuffer | Uint8Array, options: PdfReadOptions = {}): Promise<PdfTextExtract> {
+  return readPdfText(await loadBrowserLibrary(), bytes, options);
 }
