@@ -307,7 +307,9 @@ describe('a file written by another program', () => {
     await settle();
     expect(writes()).toEqual([]);
     expect(shownSaveStatus(workflow.state().saveStatus, workflow.state().document)).toBe('held');
+    platform.choiceAnswers.push('Save');
     await workflow.handlers.save();
+    expect(platform.choiceBoxes.map((box) => box.text)).toEqual([expect.stringContaining('encoding')]);
     expect(writes()).toEqual([{ path: '/s/Caf\u00e9.fountain', contents: 'EXT. CAF\u00c9 - DAY' }]);
     expect(platform.messages).toHaveLength(1);
   });
