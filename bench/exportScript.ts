@@ -1,14 +1,20 @@
 /**
  * Exporting the shared feature-length script: the PDF (layout, then bytes
  * through the PDF library) and the FDX text. Prints the median of several
- * runs and the page count; targets: PDF under 1 s, FDX under 50 ms.
+ * runs and the page count; targets: PDF under 1 s, FDX under 50 ms. Then the
+ * PDF export beside afterwriting's (the npm Fountain-to-PDF tool, standard
+ * Courier, US Letter, run in a worker process of its own) on the same text,
+ * the two taking turns, and the ratio of the medians; target at most 0.5.
  *
  *   npx tsx bench/exportScript.ts
  */
+import { fork } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import { writeFdx } from '../frontend/src/files/fdxExport';
 import { layoutPdfPages } from '../frontend/src/files/pdfLayout';
 import { pdfDateText } from '../frontend/src/files/pdfLayoutGeometry';
 import { writePdfBytes } from '../frontend/src/files/pdfWrite';
+import { renderScriptPdf } from '../frontend/src/files/pdfWriteScript';
 import { generateScript } from './generateScript';
 import { medianTime } from './timing';
 
@@ -32,3 +38,28 @@ console.log(`pdf layout: ${layoutMs.toFixed(1)} ms`);
 console.log(`pdf bytes: ${bytesMs.toFixed(1)} ms (first, with the library load: ${first.toFixed(1)} ms)`);
 console.log(`pdf total: ${pdfMs.toFixed(1)} ms (target < 1000 ms)`);
 console.log(`fdx: ${fdxMs.toFixed(1)} ms, ${kb(new TextEncoder().encode(writeFdx(text)).length)} (target < 50 ms)`);
+
+// The same text through afterwriting, turn about with this program's export.
+const worker = fork(fileURLToPath(new URL('./afterwritingExport.cjs', import.meta.url)), [], { stdio: ['ignore', 'ignore', 'inherit', 'ipc'] });
+const next = () => new Promise<unknown>((resolve) => worker.once('message', resolve));
+await next();
+const theirs = async () => {
+  worker.send(text);
+  return Number(await next());
+};
+const ours = async () => {
+  const start = performance.now();
+  await renderScriptPdf(text);
+  return performance.now() - start;
+};
+const median = (samples: number[]) => [...samples].sort((a, b) => a - b)[Math.floor(samples.length / 2)];
+for (let i = 0; i < 2; i++) await theirs();
+const oursMs: number[] = [];
+const theirsMs: number[] = [];
+for (let round = 0; round < 9; round++) {
+  oursMs.push(await ours());
+  theirsMs.push(await theirs());
+}
+worker.kill();
+const ratio = median(oursMs) / median(theirsMs);
+console.log(`pdf export, interleaved: ${median(oursMs).toFixed(1)} ms here, ${median(theirsMs).toFixed(1)} ms afterwriting, ratio ${ratio.toFixed(2)} (target <= 0.50)`);

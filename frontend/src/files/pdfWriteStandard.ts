@@ -1,0 +1,109 @@
+import { zlibSync } from 'fflate';
+import type { PdfLayout } from './pdfLayoutGeometry';
+import { standardFontText } from './pdfWriteEncoding';
+
+/**
+ * A PDF writer for layouts printed in the standard Courier faces alone: the
+ * fonts need no embedding, so the document is a page tree, two font
+ * dictionaries and one compressed content stream a page, written directly.
+ * It does in one pass what a general PDF library spends most of an export
+ * on (every text call parsed and re-measured).
+ */
+
+/** The WinAnsi codes of the characters above Latin-1 that the standard fonts show. */
+const winAnsiAbove: ReadonlyMap<string, number> = new Map([
+  ['\u20ac', 0x80], ['\u201a', 0x82], ['\u0192', 0x83], ['\u201e', 0x84], ['\u2026', 0x85], ['\u2020', 0x86],
+  ['\u2021', 0x87], ['\u02c6', 0x88], ['\u2030', 0x89], ['\u0160', 0x8a], ['\u2039', 0x8b], ['\u0152', 0x8c],
+  ['\u017d', 0x8e], ['\u2018', 0x91], ['\u2019', 0x92], ['\u201c', 0x93], ['\u201d', 0x94], ['\u2022', 0x95],
+  ['\u2013', 0x96], ['\u2014', 0x97], ['\u02dc', 0x98], ['\u2122', 0x99], ['\u0161', 0x9a], ['\u203a', 0x9b],
+  ['\u0153', 0x9c], ['\u017e', 0x9e], ['\u0178', 0x9f],
+]);
+
+/** A text as a PDF string literal in WinAnsi codes, everything outside printable ASCII written as an octal escape. */
+export function pdfStringLiteral(text: string): string {
+  let out = '(';
+  for (const ch of standardFontText(text)) {
+    const code = ch.charCodeAt(0);
+    if (ch === '(' || ch === ')' || ch === '\\') out += `\\${ch}`;
+    else if (code >= 0x20 && code <= 0x7e) out += ch;
+    else out += `\\${(winAnsiAbove.get(ch) ?? (code <= 0xff ? code : 0x3f)).toString(8).padStart(3, '0')}`;
+  }
+  return `${out})`;
+}
+
+const number = (value: number) => (Math.round(value * 1000) / 1000).toString();
+const grey = `${number(120 / 255)} g`;
+
+/** The content stream of one page: one text object, font and colour set where they change. */
+function pageContent(runs: PdfLayout['pages'][number]['runs'], pageHeight: number): string {
+  const parts: string[] = ['BT'];
+  let font = '';
+  let colour = '';
+  for (const run of runs) {
+    if (run.text === '') continue;
+    const nextFont = `/${run.bold ? 'F2' : 'F1'} ${number(run.fontSize)} Tf`;
+    if (nextFont !== font) parts.push((font = nextFont));
+    const nextColour = run.gray ? grey : '0 g';
+    if (nextColour !== colour) parts.push((colour = nextColour));
+    parts.push(`1 0 0 1 ${number(run.x)} ${number(pageHeight - run.baselineY)} Tm ${pdfStringLiteral(run.text)} Tj`);
+  }
+  parts.push('ET');
+  return parts.join('\n');
+}
+
+/** The page content as a FlateDecode stream's bytes (the content is ASCII). */
+const deflate = (text: string): Uint8Array => zlibSync(new TextEncoder().encode(text), { level: 6 });
+
+/** PDF bytes of a layout in the standard Courier faces, naming `creator` as the program that made it. */
+export function writeStandardPdf(layout: PdfLayout, creator: string): Uint8Array {
+  const encoder = new TextEncoder();
+  const chunks: Uint8Array[] = [];
+  const offsets: number[] = [];
+  let length = 0;
+  const put = (part: string | Uint8Array) => {
+    const bytes = typeof part === 'string' ? encoder.encode(part) : part;
+    chunks.push(bytes);
+    length += bytes.length;
+  };
+  const object = (id: number, body: string) => {
+    offsets[id] = length;
+    put(`${id} 0 obj\n${body}\nendobj\n`);
+  };
+
+  const pageCount = layout.pages.length;
+  // 1 catalogue, 2 page tree, 3 and 4 the faces, 5 information; then a page and its content each.
+  const pageId = (i: number) => 6 + 2 * i;
+  const contents = layout.pages.map((page) => deflate(pageContent(page.runs, layout.pageHeight)));
+
+  put('%PDF-1.4\n%\u00e2\u00e3\u00cf\u00d3\n');
+  object(1, '<< /Type /Catalog /Pages 2 0 R >>');
+  object(2, `<< /Type /Pages /Count ${pageCount} /Kids [${layout.pages.map((_, i) => `${pageId(i)} 0 R`).join(' ')}] >>`);
+  object(3, '<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>');
+  object(4, '<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>');
+  object(5, `<< /Creator ${pdfStringLiteral(creator)} /Producer ${pdfStringLiteral(creator)} >>`);
+  contents.forEach((content, i) => {
+    object(
+      pageId(i),
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${number(layout.pageWidth)} ${number(layout.pageHeight)}] ` +
+        `/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents ${pageId(i) + 1} 0 R >>`,
+    );
+    offsets[pageId(i) + 1] = length;
+    put(`${pageId(i) + 1} 0 obj\n<< /Length ${content.length} /Filter /FlateDecode >>\nstream\n`);
+    put(content);
+    put('\nendstream\nendobj\n');
+  });
+
+  const size = pageId(pageCount);
+  const xref = length;
+  const rows = ['xref', `0 ${size}`, '0000000000 65535 f '];
+  for (let id = 1; id < size; id++) rows.push(`${offsets[id].toString().padStart(10, '0')} 00000 n `);
+  put(`${rows.join('\n')}\ntrailer\n<< /Size ${size} /Root 1 0 R /Info 5 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
+
+  const bytes = new Uint8Array(length);
+  let at = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, at);
+    at += chunk.length;
+  }
+  return bytes;
+}
