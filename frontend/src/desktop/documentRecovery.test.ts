@@ -38,6 +38,8 @@ describe('recovery copies', () => {
     expect(run.copies()).toEqual([{ source: path, text: `${opened}One. Two.` }]);
     expect(run.storage.get(desktopStorageKeys.draft)).toBeUndefined();
 
+    // A converted file asks before its first save over it.
+    run.platform.choiceAnswers.push('Save');
     run.platform.dialogAnswers.push('/s/Saved.fountain');
     expect(await run.workflow.save()).toBe(true);
     await settle();
