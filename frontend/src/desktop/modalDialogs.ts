@@ -1,6 +1,6 @@
 /**
  * Whether one of the program's modal dialogs is up: the unsaved-changes dialog, or a message
- * box, question box or file dialog that the workflow is waiting on. While one is, the menu's
+ * box, question or choice box or file dialog that the workflow is waiting on. While one is, the menu's
  * commands and accelerators are refused: the dialog's question comes first, and a command must
  * not change the question under the user's eyes ("Close this script?" turning into "Start a new
  * script?") or act on a document the dialog is about.
@@ -31,6 +31,7 @@ export function trackModalDialogs(platform: DesktopPlatform, pageDialogShown: ()
   const counting: DesktopPlatform = Object.create(platform);
   counting.message = counted((text, options) => platform.message(text, options));
   counting.ask = counted((text, options) => platform.ask(text, options));
+  counting.choose = counted((text, options) => platform.choose(text, options));
   counting.openDialog = counted((options) => platform.openDialog(options));
   counting.saveDialog = counted((options) => platform.saveDialog(options));
   return { shown: () => open > 0 || pageDialogShown(), platform: counting };
