@@ -12,6 +12,8 @@ export interface PdfRun {
   readonly baselineY: number;
   readonly fontSize: number;
   readonly bold: boolean;
+  /** Slanted (emphasis); upright when absent. */
+  readonly oblique?: boolean;
   readonly gray: boolean;
 }
 

@@ -9,26 +9,30 @@ import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { normalizeLineBreaks } from '../model/transitions';
 import { openScriptFile } from './importScript';
 import { readPdfText, type PdfLibrary } from './pdfReader';
-import { standardFontText } from './pdfWriteEncoding';
+import { layoutPdfPages } from './pdfLayout';
+import { pdfDateText } from './pdfLayoutGeometry';
+import { nodeFaceLoader, printedForm } from './pdfWrite.testing';
 import { renderScriptPdf } from './pdfWriteScript';
 
 const now = new Date(2026, 11, 14, 16, 22);
 const extractPdf = (bytes: ArrayBuffer) => readPdfText(pdfjs as unknown as PdfLibrary, bytes);
+const faces = nodeFaceLoader();
 
 async function throughPdf(text: string): Promise<string> {
-  const bytes = await renderScriptPdf(text, { now });
+  const bytes = await renderScriptPdf(text, { now, faces });
   const file = { name: 'script.pdf', text: async () => '', arrayBuffer: async () => bytes.slice().buffer };
   return (await openScriptFile(file, { extractPdf })).text;
 }
 
 /**
  * What a page prints of a script: every element with its kind, its text as
- * the font shows it (characters it has no glyph for as the substitute) with
+ * the fonts show it (characters no face has a glyph for as the substitute) with
  * runs of spaces as one (wrapping keeps no more), headings, cues and
  * transitions in capitals, a cue without a dual mark; and the
  * title-page fields the page shows, the title in capitals.
  */
-function printed(text: string) {
+async function printed(text: string) {
+  const { shown: shownAs } = await printedForm(layoutPdfPages(text, undefined, 1, pdfDateText(now), true), faces);
   const page = parseTitlePage(text).page;
   const shown: [string, string | undefined][] = [
     ['Title', page.title?.toUpperCase()],
@@ -40,9 +44,9 @@ function printed(text: string) {
     ['Contact', page.contact],
   ];
   return {
-    titlePage: shown.filter(([, value]) => value).map(([key, value]) => `${key}: ${standardFontText(value!)}`),
+    titlePage: shown.filter(([, value]) => value).map(([key, value]) => `${key}: ${shownAs(value!)}`),
     elements: elementsFromBody(scriptBody(text)).map(({ kind, text: line }) => {
-      let shownText = standardFontText(line).replace(/[ \t]+/g, ' ');
+      let shownText = shownAs(line).replace(/[ \t]+/g, ' ');
       if (isUpperCaseKind(kind)) shownText = shownText.toUpperCase();
       // A cue marked "^" prints as a cue.
       if (kind === 'character') shownText = shownText.replace(/\s*\^$/, '');
@@ -98,7 +102,7 @@ describe('script text to PDF and back', () => {
   it.each(scripts.filter(([name]) => !(name in knownDifferences)))(
     '%s opens back to the elements and title page it printed',
     async (_name, text) => {
-      expect(printed(await throughPdf(text))).toEqual(printed(text));
+      expect(await printed(await throughPdf(text))).toEqual(await printed(text));
     },
     60_000,
   );
@@ -106,7 +110,7 @@ describe('script text to PDF and back', () => {
   it.each(scripts.filter(([name]) => name in knownDifferences).map(([name, text]): [string, string, string] => [name, knownDifferences[name], text]))(
     '%s differs for a known reason: %s',
     async (_name, _reason, text) => {
-      expect(printed(await throughPdf(text))).not.toEqual(printed(text));
+      expect(await printed(await throughPdf(text))).not.toEqual(await printed(text));
     },
     60_000,
   );

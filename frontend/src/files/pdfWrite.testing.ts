@@ -4,7 +4,12 @@
  * (text, left end, baseline from the top, font name, fill colour).
  */
 
+import { readFile } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
+import type { PdfLayout } from './pdfLayoutGeometry';
+import type { FaceFileLoader, PackedFaceFile } from './pdfPackedFaces';
+import { unprintableCharacters } from './pdfWrite';
+import { fitsStandardFonts, missingGlyphSubstitute, printedCharacter, standardFontText } from './pdfWriteEncoding';
 
 export interface ReadBackRun {
   readonly text: string;
@@ -77,3 +82,26 @@ export async function readPdfRuns(bytes: Uint8Array): Promise<ReadBackPage[]> {
 }
 
 const round = (value: number): number => Math.round(value * 100) / 100;
+
+/** Reads packed face files from the installed packages (the page fetches them), noting each file read. */
+export function nodeFaceLoader(read: string[] = []): FaceFileLoader {
+  return async (file: PackedFaceFile) => {
+    read.push(file.name);
+    return new Uint8Array(await readFile(fileURLToPath(new URL(`../../../node_modules/${file.name}`, import.meta.url))));
+  };
+}
+
+/**
+ * How the PDF of `layout` prints a text: as the standard fonts show it when
+ * they show all of the layout, else every character as itself (whitespace as
+ * a space) unless no packed face has it; and whether the faces are embedded.
+ */
+export async function printedForm(layout: PdfLayout, load: FaceFileLoader): Promise<{ embedded: boolean; shown: (text: string) => string }> {
+  if (layout.pages.every((page) => page.runs.every((run) => fitsStandardFonts(run.text)))) return { embedded: false, shown: standardFontText };
+  const unprintable = new Set(await unprintableCharacters(layout, load));
+  const shown = (text: string) => Array.from(text, (ch) => (unprintable.has(ch) ? missingGlyphSubstitute : printedCharacter(ch))).join('');
+  return { embedded: true, shown };
+}
+
+/** A font's name without the tag that names its subset. */
+export const withoutSubsetTag = (font: string): string => font.replace(/^[A-Z]{6}\+/, '');

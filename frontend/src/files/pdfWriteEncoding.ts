@@ -20,6 +20,11 @@ const typographic = new Set(
 
 const lineBreaks = new Set(['\n', '\r', '\u0085', '\u2028', '\u2029']);
 
+/** A character as printed: every kind of whitespace and line break as a plain space. */
+export function printedCharacter(ch: string): string {
+  return isWhitespace(ch) || lineBreaks.has(ch) ? ' ' : ch;
+}
+
 function showable(ch: string): boolean {
   const code = ch.codePointAt(0)!;
   return (code >= 0x20 && code <= 0x7e) || (code >= 0xa0 && code <= 0xff) || typographic.has(ch);
@@ -33,12 +38,7 @@ function showable(ch: string): boolean {
  * A text that needs no change is returned as it is.
  */
 export function standardFontText(text: string): string {
-  let plain = true;
-  for (let i = 0; i < text.length && plain; i++) {
-    const code = text.charCodeAt(i);
-    plain = code >= 0x20 && code <= 0x7e;
-  }
-  if (plain) return text;
+  if (isPlainAscii(text)) return text;
   let out = '';
   for (const ch of text) {
     if (showable(ch)) out += ch;
@@ -46,4 +46,19 @@ export function standardFontText(text: string): string {
     else out += missingGlyphSubstitute;
   }
   return out;
+}
+
+/** Whether the standard Courier fonts show every character of the text (whitespace counting as spaces). */
+export function fitsStandardFonts(text: string): boolean {
+  if (isPlainAscii(text)) return true;
+  for (const ch of text) if (!showable(printedCharacter(ch))) return false;
+  return true;
+}
+
+function isPlainAscii(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const code = text.charCodeAt(i);
+    if (code < 0x20 || code > 0x7e) return false;
+  }
+  return true;
 }

@@ -6,6 +6,7 @@ import { openScriptFile } from './importScript';
 import { layoutPdfPages } from './pdfLayout';
 import { pdfDateText } from './pdfLayoutGeometry';
 import { readPdfText, type PdfLibrary } from './pdfReader';
+import { nodeFaceLoader } from './pdfWrite.testing';
 import { renderScriptPdf } from './pdfWriteScript';
 
 const now = new Date(2026, 11, 14, 16, 22);
@@ -41,7 +42,7 @@ const nearTheFoot = (block: string) =>
 const words = (count: number, word: string) => Array.from({ length: count }, (_, i) => `${word}${i + 1}`).join(' ');
 
 async function throughPdf(text: string): Promise<string> {
-  const bytes = await renderScriptPdf(text, { now });
+  const bytes = await renderScriptPdf(text, { now, faces: nodeFaceLoader() });
   const file = { name: 'script.pdf', text: async () => '', arrayBuffer: async () => bytes.slice().buffer };
   return (await openScriptFile(file, { extractPdf })).text;
 }
@@ -86,5 +87,19 @@ describe('script text to PDF and back through the PDF import', () => {
       { key: 'Author', value: 'Jane Doe' },
     ]);
     expect(elementsFromBody(scriptBody(back))).toEqual(elementsFromBody(body));
+  });
+
+  it('gives Polish and Cyrillic lines back as written, in headings, action, cues and dialogue', async () => {
+    const text = [
+      'INT. KUCHNIA W ŁODZI - NOC',
+      'Zażółć gęślą jaźń. Pchnąć w tę łódź jeża lub ośm skrzyń fig.',
+      'ŁUKASZ\n(szeptem)\nGdzie jest żółw?',
+      'НАТАША\nСъешь же ещё этих мягких французских булок, да выпей же чаю.',
+      'EXT. ДВОР - ДЕНЬ',
+      'Ёжик бежит по двору.',
+      'ŁUKASZ\nCześć.',
+      'НАТАША\nПривет.',
+    ].join('\n\n');
+    expect(elementsFromBody(await throughPdf(text))).toEqual(elementsFromBody(text));
   });
 });

@@ -3,8 +3,7 @@ import { normalizeLineBreaks } from '../model/transitions';
 import { describeCorpus, readCorpusText } from '../testing/corpus';
 import { layoutPdfPages } from './pdfLayout';
 import { pdfDateText } from './pdfLayoutGeometry';
-import { readPdfRuns } from './pdfWrite.testing';
-import { standardFontText } from './pdfWriteEncoding';
+import { nodeFaceLoader, printedForm, readPdfRuns, withoutSubsetTag } from './pdfWrite.testing';
 import { renderScriptPdf } from './pdfWriteScript';
 
 /** A corpus script with its line breaks made "\n", as opening a file does. */
@@ -22,7 +21,8 @@ const ownScripts: [string, string][] = [
       `Supercalifragilisticexpialidocious-and-then-some-more-letters-than-any-line-can-hold.\n\nCUT TO:`,
   ],
   ['a script with a title page', 'Title: The Last Light\nCredit: written by\nAuthor: Jane Doe\nDraft date: 1 May 2026\nContact:\n   12 Long Road\n\nEXT. FIELD - NIGHT\n\nStars.'],
-  ['a script in Cyrillic with a title page, shown with substitutes', 'Title: Последний свет\nAuthor: Анна\n\nИНТ. ДОМ - ДЕНЬ\n\nИДЁТ ДОЖДЬ.\n\nБОРИС\nПривет.'],
+  ['a script in Cyrillic with a title page', 'Title: Последний свет\nAuthor: Анна\n\nИНТ. ДОМ - ДЕНЬ\n\nИДЁТ ДОЖДЬ.\n\nБОРИС\nПривет.'],
+  ['a script with characters no face has', 'INT. 漢字 - DAY\n\nA clapper 🎬 snaps.\n\nBORIS\nПривет.'],
 ];
 const now = new Date(2026, 11, 14, 16, 22);
 const round = (value: number): number => Math.round(value * 100) / 100;
@@ -42,18 +42,21 @@ function visible<R extends { text: string; x: number; fontSize: number }>(run: R
 /** Writes `text` and checks every run of every page against the layout that placed it. */
 async function writesEveryRunWhereTheLayoutPutIt(text: string): Promise<void> {
   const layout = layoutPdfPages(text, undefined, 1, pdfDateText(now), true);
-  const pages = await readPdfRuns(await renderScriptPdf(text, { now }));
+  const faces = nodeFaceLoader();
+  const { embedded, shown } = await printedForm(layout, faces);
+  const pages = await readPdfRuns(await renderScriptPdf(text, { now, faces }));
   const expected = layout.pages.map((page) =>
     page.runs.map((run) => ({
-      text: standardFontText(run.text),
+      text: shown(run.text),
       x: run.x,
       baselineY: run.baselineY,
       fontSize: run.fontSize,
-      font: run.bold ? 'Courier-Bold' : 'Courier',
+      font: `${embedded ? 'CourierPrime' : 'Courier'}${run.bold ? '-Bold' : ''}`,
       color: run.gray ? [120, 120, 120] : [0, 0, 0],
     })),
   );
-  expect(pages.map((page) => page.runs.map(visible))).toEqual(expected.map((runs) => runs.map(visible).filter((run) => run.text)));
+  const written = pages.map((page) => page.runs.map((run) => visible({ ...run, font: withoutSubsetTag(run.font) })));
+  expect(written).toEqual(expected.map((runs) => runs.map(visible).filter((run) => run.text)));
   expect(pages.every((page) => page.width === 612 && page.height === 792)).toBe(true);
 }
 

@@ -1,14 +1,26 @@
 import { zlibSync } from 'fflate';
+import { faceStyleOf, pdfFaceStyles, standardFontNames, type PdfFaceStyle } from './pdfFaceStyle';
 import type { PdfLayout } from './pdfLayoutGeometry';
 import { standardFontText } from './pdfWriteEncoding';
 
 /**
- * A PDF writer for layouts printed in the standard Courier faces alone: the
- * fonts need no embedding, so the document is a page tree, two font
- * dictionaries and one compressed content stream a page, written directly.
- * It does in one pass what a general PDF library spends most of an export
- * on (every text call parsed and re-measured).
+ * The PDF writer: a page tree, the fonts of the faces the runs use, and one
+ * compressed content stream a page, written directly. It does in one pass
+ * what a general PDF library spends most of an export on (every text call
+ * parsed and re-measured). The fonts are the standard Courier faces unless
+ * the caller hands in others (the packed faces, embedded).
  */
+
+/** One object of the document: a dictionary, or a dictionary with a stream (its /Length is added). */
+export type PdfObject = string | { readonly dictionary: string; readonly stream: Uint8Array };
+
+/** The fonts a document shows its runs in. */
+export interface PdfFontSet {
+  /** The operand of Tj that shows `text` in the font of `style`: a string literal or a hex string. */
+  shown(text: string, style: PdfFaceStyle): string;
+  /** The objects of the fonts of the faces `used`, numbered from `firstId`, and each face's font object. */
+  objects(used: readonly PdfFaceStyle[], firstId: number): { fonts: ReadonlyMap<PdfFaceStyle, number>; objects: PdfObject[] };
+}
 
 /** The WinAnsi codes of the characters above Latin-1 that the standard fonts show. */
 const winAnsiAbove: ReadonlyMap<string, number> = new Map([
@@ -31,31 +43,49 @@ export function pdfStringLiteral(text: string): string {
   return `${out})`;
 }
 
+/** The standard Courier faces, in WinAnsi, embedded nowhere. */
+export const standardFontSet: PdfFontSet = {
+  shown: (text) => pdfStringLiteral(text),
+  objects: (used, firstId) => ({
+    fonts: new Map(used.map((style, i) => [style, firstId + i])),
+    objects: used.map((style) => `<< /Type /Font /Subtype /Type1 /BaseFont /${standardFontNames[style]} /Encoding /WinAnsiEncoding >>`),
+  }),
+};
+
 const number = (value: number) => (Math.round(value * 1000) / 1000).toString();
 const grey = `${number(120 / 255)} g`;
+const resourceName = (style: PdfFaceStyle) => `F${pdfFaceStyles.indexOf(style) + 1}`;
 
 /** The content stream of one page: one text object, font and colour set where they change. */
-function pageContent(runs: PdfLayout['pages'][number]['runs'], pageHeight: number): string {
+function pageContent(runs: PdfLayout['pages'][number]['runs'], pageHeight: number, fonts: PdfFontSet): string {
   const parts: string[] = ['BT'];
   let font = '';
   let colour = '';
   for (const run of runs) {
     if (run.text === '') continue;
-    const nextFont = `/${run.bold ? 'F2' : 'F1'} ${number(run.fontSize)} Tf`;
+    const style = faceStyleOf(run);
+    const nextFont = `/${resourceName(style)} ${number(run.fontSize)} Tf`;
     if (nextFont !== font) parts.push((font = nextFont));
     const nextColour = run.gray ? grey : '0 g';
     if (nextColour !== colour) parts.push((colour = nextColour));
-    parts.push(`1 0 0 1 ${number(run.x)} ${number(pageHeight - run.baselineY)} Tm ${pdfStringLiteral(run.text)} Tj`);
+    parts.push(`1 0 0 1 ${number(run.x)} ${number(pageHeight - run.baselineY)} Tm ${fonts.shown(run.text, style)} Tj`);
   }
   parts.push('ET');
   return parts.join('\n');
 }
 
+/** The faces the layout's printed runs use, in the document's order. */
+export function facesUsed(layout: PdfLayout): PdfFaceStyle[] {
+  const used = new Set<PdfFaceStyle>();
+  for (const page of layout.pages) for (const run of page.runs) if (run.text !== '') used.add(faceStyleOf(run));
+  return pdfFaceStyles.filter((style) => used.has(style));
+}
+
 /** The page content as a FlateDecode stream's bytes (the content is ASCII). */
 const deflate = (text: string): Uint8Array => zlibSync(new TextEncoder().encode(text), { level: 6 });
 
-/** PDF bytes of a layout in the standard Courier faces, naming `creator` as the program that made it. */
-export function writeStandardPdf(layout: PdfLayout, creator: string): Uint8Array {
+/** PDF bytes of a layout in `fonts` (the standard Courier faces by default), naming `creator` as the program that made it. */
+export function writeStandardPdf(layout: PdfLayout, creator: string, fonts: PdfFontSet = standardFontSet): Uint8Array {
   const encoder = new TextEncoder();
   const chunks: Uint8Array[] = [];
   const offsets: number[] = [];
@@ -65,39 +95,42 @@ export function writeStandardPdf(layout: PdfLayout, creator: string): Uint8Array
     chunks.push(bytes);
     length += bytes.length;
   };
-  const object = (id: number, body: string) => {
+  const object = (id: number, body: PdfObject) => {
     offsets[id] = length;
-    put(`${id} 0 obj\n${body}\nendobj\n`);
+    if (typeof body === 'string') {
+      put(`${id} 0 obj\n${body}\nendobj\n`);
+      return;
+    }
+    put(`${id} 0 obj\n${body.dictionary.replace(/>>\s*$/, `/Length ${body.stream.length} >>`)}\nstream\n`);
+    put(body.stream);
+    put('\nendstream\nendobj\n');
   };
 
   const pageCount = layout.pages.length;
-  // 1 catalogue, 2 page tree, 3 and 4 the faces, 5 information; then a page and its content each.
-  const pageId = (i: number) => 6 + 2 * i;
-  const contents = layout.pages.map((page) => deflate(pageContent(page.runs, layout.pageHeight)));
+  // 1 catalogue, 2 page tree, 3 information; then a page and its content each; then the fonts.
+  const pageId = (i: number) => 4 + 2 * i;
+  const { fonts: fontIds, objects: fontObjects } = fonts.objects(facesUsed(layout), pageId(pageCount));
+  const resources = `<< /Font << ${[...fontIds].map(([style, id]) => `/${resourceName(style)} ${id} 0 R`).join(' ')} >> >>`;
 
   put('%PDF-1.4\n%\u00e2\u00e3\u00cf\u00d3\n');
   object(1, '<< /Type /Catalog /Pages 2 0 R >>');
   object(2, `<< /Type /Pages /Count ${pageCount} /Kids [${layout.pages.map((_, i) => `${pageId(i)} 0 R`).join(' ')}] >>`);
-  object(3, '<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>');
-  object(4, '<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Bold /Encoding /WinAnsiEncoding >>');
-  object(5, `<< /Creator ${pdfStringLiteral(creator)} /Producer ${pdfStringLiteral(creator)} >>`);
-  contents.forEach((content, i) => {
+  object(3, `<< /Creator ${pdfStringLiteral(creator)} /Producer ${pdfStringLiteral(creator)} >>`);
+  layout.pages.forEach((page, i) => {
     object(
       pageId(i),
       `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ${number(layout.pageWidth)} ${number(layout.pageHeight)}] ` +
-        `/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents ${pageId(i) + 1} 0 R >>`,
+        `/Resources ${resources} /Contents ${pageId(i) + 1} 0 R >>`,
     );
-    offsets[pageId(i) + 1] = length;
-    put(`${pageId(i) + 1} 0 obj\n<< /Length ${content.length} /Filter /FlateDecode >>\nstream\n`);
-    put(content);
-    put('\nendstream\nendobj\n');
+    object(pageId(i) + 1, { dictionary: '<< /Filter /FlateDecode >>', stream: deflate(pageContent(page.runs, layout.pageHeight, fonts)) });
   });
+  fontObjects.forEach((body, i) => object(pageId(pageCount) + i, body));
 
-  const size = pageId(pageCount);
+  const size = pageId(pageCount) + fontObjects.length;
   const xref = length;
   const rows = ['xref', `0 ${size}`, '0000000000 65535 f '];
   for (let id = 1; id < size; id++) rows.push(`${offsets[id].toString().padStart(10, '0')} 00000 n `);
-  put(`${rows.join('\n')}\ntrailer\n<< /Size ${size} /Root 1 0 R /Info 5 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
+  put(`${rows.join('\n')}\ntrailer\n<< /Size ${size} /Root 1 0 R /Info 3 0 R >>\nstartxref\n${xref}\n%%EOF\n`);
 
   const bytes = new Uint8Array(length);
   let at = 0;
