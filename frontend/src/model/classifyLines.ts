@@ -47,8 +47,19 @@ export function classifyLines(text: string): ClassifiedLine[] {
   return classifyLineList(text.split('\n'));
 }
 
+/** Variants of the classifier. */
+export interface ClassifyOptions {
+  /**
+   * The reading used to divide a script into scenes: a "." mark forces no heading, and "@"
+   * makes a cue only where a cue may stand (after a blank line, not the first line), with
+   * nothing required of the line after it; the cue keeps its text as written.
+   */
+  readonly sceneRanges?: boolean;
+}
+
 /** `classifyLines` of a text already split at "\n", one string a line. */
-export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
+export function classifyLineList(lines: readonly string[], options: ClassifyOptions = {}): ClassifiedLine[] {
+  const sceneRanges = options.sceneRanges === true;
   const count = lines.length;
   const contents = new Array<string>(count);
   let lastNonBlank = -1;
@@ -106,7 +117,7 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         break decide;
       }
       // 4. Forced heading: ".X" but not an ellipsis and not ". X".
-      if (first === 0x2e /* . */ && isForcedHeading(content)) {
+      if (first === 0x2e /* . */ && !sceneRanges && isForcedHeading(content)) {
         type = 'scene-heading';
         text = content.slice(1);
         lastIdentity = undefined;
@@ -133,7 +144,7 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         break decide;
       }
       // 7. Forced cue.
-      if (first === 0x40 /* @ */) {
+      if (first === 0x40 /* @ */ && !sceneRanges) {
         type = 'character';
         text = trimWhitespace(content.slice(1));
         isDual = text.endsWith('^');
@@ -156,10 +167,11 @@ export function classifyLineList(lines: readonly string[]): ClassifiedLine[] {
         break decide;
       }
       // 9. Cue: after a blank line, not a lone line with more text after it.
-      if (i > 0 && contents[i - 1] === '' && !(isBlankAt(i + 1) && lastNonBlank > i)) {
+      if (i > 0 && contents[i - 1] === '' && (sceneRanges || !(isBlankAt(i + 1) && lastNonBlank > i))) {
         const dual = last === 0x5e; /* ^ */
+        const marked = sceneRanges && first === 0x40 /* @ */ && content.length > 1 && !isWhitespaceUnit(content.charCodeAt(1));
         // A column marker is known by its text and stays the action it is made as.
-        if (matchCue(dual ? trimWhitespace(content.slice(0, -1)) : content) && !(first === 0x2f /* / */ && isColumnMarker(content))) {
+        if (marked || (matchCue(dual ? trimWhitespace(content.slice(0, -1)) : content) && !(first === 0x2f /* / */ && isColumnMarker(content)))) {
           type = 'character';
           isDual = dual;
           speechOpen = true;
