@@ -230,14 +230,16 @@ describe('the outcome of a save', () => {
     expect(store.scriptId()).toBe('new1');
   });
 
-  it('a 409 on a PUT is a conflict at once, without reloading', async () => {
+  it('a 409 on a whole save is rebased like a refused delta', async () => {
     await openStore();
+    server.content = `Title: Theirs\n\n${base}`;
     server.updatedAt = 'moved';
     world.serve((c) => (c.method === 'PATCH' ? answer(422) : acceptingService(c)));
     edit(`${base}1`);
     await store.saveNow();
-    expect(world.calls.map((c) => c.method)).toEqual(['PATCH', 'PUT']);
-    expect(store.hold()).toBe('conflict');
+    expect(world.calls.map((c) => c.method)).toEqual(['PATCH', 'PUT', 'GET', 'PATCH', 'PUT']);
+    expect(server.content).toBe(`Title: Theirs\n\n${base}1`);
+    expect(store.hold()).toBeUndefined();
   });
 });
 

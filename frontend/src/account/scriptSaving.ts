@@ -237,7 +237,6 @@ export function createSaving(core: StoreCore, focusWhole: () => void): Saving {
       }
 
       let answer;
-      let patched = false;
       if (scriptId !== undefined && baseText !== undefined) {
         const ops = diffTextOps(baseText, text);
         if (deltaWorthSending(baseText, ops)) {
@@ -247,7 +246,6 @@ export function createSaving(core: StoreCore, focusWhole: () => void): Saving {
             deps.report(new Error(`Script patch refused: ${patch.status}`), 'script-editor:patch');
           } else {
             answer = patch;
-            patched = true;
           }
         }
       }
@@ -289,7 +287,8 @@ export function createSaving(core: StoreCore, focusWhole: () => void): Saving {
           return hold('too-large', noticeTexts.tooLarge);
         case 409: {
           const count = (options.rebases ?? 0) + 1;
-          if (patched && count <= maxRebases && baseText !== undefined && (await mergeAfterConflict(scriptId!, baseText, epoch, count))) return;
+          // A refused save whose base text is known, delta or whole, is rebased onto the server's text.
+          if (count <= maxRebases && baseText !== undefined && (await mergeAfterConflict(scriptId!, baseText, epoch, count))) return;
           if (core.loadEpoch.get() !== epoch) return setStatus('');
           return hold('conflict', noticeTexts.conflict);
         }

@@ -6,6 +6,7 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
 import { programAccountServices, type DesktopAccount, type DesktopAccountServices } from '../account/desktopAccount';
 import { createDesktopSignIn } from '../account/desktopSignIn';
+import { StoreNotices } from '../account/StoreNotices';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
 import { telemetryReport } from '../diagnostics/telemetryReport';
 import { reportError } from '../diagnostics/reportError';
@@ -157,6 +158,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
           />
         )}
       </Show>
+      <StoreNotices />
       <div data-qaid-slot="" style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', display: 'none' }} />
       <Show when={signIn.shown()}>
         <SignInSheet
