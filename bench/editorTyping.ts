@@ -2,13 +2,15 @@
 // program's own web view (under Xvfb through the end-to-end driver):
 // - open to first painted sheet, as the editor itself measures it (from being given the script);
 // - the edit itself (layout, pagination and drawing, all synchronous in the input handler);
-// - typing latency from key-down to the next painted frame with the caret mid-script;
+// - typing latency from key-down to the next painted frame with the caret mid-script, beside the
+//   same probe on a bare textarea laid over the same page (the floor: what the browser itself
+//   takes for a key in a text field), the two typed into in turns of ten keys;
 // - DOM nodes drawn, against the window of visible rows plus 12 either side.
 //   npx tsx bench/editorTyping.ts [KEYS]   (skip a target with NO_CHROMIUM=1 or NO_WEBVIEW=1)
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { extname, join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
@@ -20,43 +22,71 @@ import { generateScript } from './generateScript';
 
 const keys = Number(process.argv[2] ?? 60);
 const browserPath = '/usr/bin/chromium';
+/** What the page answers after the typing. */
+type Counted = Pick<Figures, 'nodes' | 'linesDrawn' | 'visibleRows'> & { bench: { editor: Probe; textarea: Probe } };
 const script = generateScript();
+
+interface Probe {
+  edit: number[];
+  latency: number[];
+  frameWait: number[];
+}
 
 interface Figures {
   openMs: number;
-  editMs: number[];
-  latencyMs: number[];
-  frameWaitMs: number[];
+  editor: Probe;
+  textarea: Probe;
   nodes: number;
   linesDrawn: number;
   visibleRows: number;
 }
 
-// Runs in the page before typing. For each key it notes the edit's time in the input handler,
-// and, from the key-down's time stamp to the end of the next painted frame, the whole latency and
-// the part of it spent idle between the end of the key's handling (its microtasks included) and
-// the start of that frame: the wait for the display's next frame, which no page can shorten.
+// Runs in the page before typing. For each key it notes, in the probe of the field typed into,
+// the edit's time in the input handler, and, from the key-down's time stamp to the end of the
+// next painted frame, the whole latency and the part of it spent idle between the end of the
+// key's handling (its microtasks included) and the start of that frame: the wait for the
+// display's next frame, which no page can shorten.
 const installProbes = `
-  window.__bench = { edit: [], latency: [], frameWait: [] };
+  const probe = () => ({ edit: [], latency: [], frameWait: [] });
+  window.__bench = { editor: probe(), textarea: probe() };
+  window.__benchTarget = 'editor';
   let editStart = 0;
   let handled = 0;
   const noteHandled = () => queueMicrotask(() => { handled = performance.now(); });
+  window.__benchNoteHandled = noteHandled;
   addEventListener('beforeinput', () => { editStart = performance.now(); }, true);
-  addEventListener('beforeinput', () => { window.__bench.edit.push(performance.now() - editStart); }, false);
+  addEventListener('beforeinput', () => { window.__bench[window.__benchTarget].edit.push(performance.now() - editStart); }, false);
   addEventListener('beforeinput', noteHandled, false);
   addEventListener('keydown', noteHandled, false);
   addEventListener('keydown', (event) => {
     const start = event.timeStamp;
+    const into = window.__bench[window.__benchTarget];
     requestAnimationFrame(() => {
       const frameStart = performance.now();
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
-        window.__bench.latency.push(performance.now() - start);
-        window.__bench.frameWait.push(Math.max(0, frameStart - handled));
+        into.latency.push(performance.now() - start);
+        into.frameWait.push(Math.max(0, frameStart - handled));
       };
       channel.port2.postMessage(0);
     });
   }, true);`;
+
+// Runs in the page: a plain textarea laid over the page's top left corner, its own key events
+// kept from the page's handlers (the probe still notes when each was handled); answers its centre.
+const addTextarea = `
+  const field = document.createElement('textarea');
+  field.setAttribute('data-bench', 'floor');
+  field.style.cssText = 'position:fixed;left:8px;top:8px;width:320px;height:120px;z-index:2147483647;font:16px monospace';
+  for (const type of ['keydown', 'keypress', 'keyup', 'beforeinput', 'input']) {
+    field.addEventListener(type, (e) => {
+      e.stopPropagation();
+      if (type === 'keydown' || type === 'beforeinput') window.__benchNoteHandled?.();
+    });
+  }
+  document.body.appendChild(field);
+  const r = field.getBoundingClientRect();
+  return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`;
 
 // Runs in the page: scrolls to the middle of the script and answers the centre of a line there.
 const scrollToMiddle = `
@@ -88,17 +118,47 @@ function quantile(values: number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
+/** Key-down to paint less the idle wait for the display's frame, per key. */
+const workOf = (p: Probe) => p.latency.map((latency, i) => latency - (p.frameWait[i] ?? 0));
+
 function print(target: string, f: Figures): void {
   const ms = (v: number) => `${v.toFixed(2)} ms`;
+  const { editor, textarea } = f;
   console.log(`${target}: open to first painted sheet ${ms(f.openMs)}`);
-  console.log(`${target}: edit (layout + pagination + drawing) median ${ms(quantile(f.editMs, 0.5))}, p95 ${ms(quantile(f.editMs, 0.95))} over ${f.editMs.length} keys`);
-  const work = f.latencyMs.map((latency, i) => latency - (f.frameWaitMs[i] ?? 0));
-  console.log(`${target}: key-down to next paint, caret mid-script: median ${ms(quantile(f.latencyMs, 0.5))}, p95 ${ms(quantile(f.latencyMs, 0.95))} over ${f.latencyMs.length} keys`);
-  console.log(`${target}:   of which idle until the display's next frame: median ${ms(quantile(f.frameWaitMs, 0.5))}, p95 ${ms(quantile(f.frameWaitMs, 0.95))}`);
+  console.log(`${target}: edit (layout + pagination + drawing) median ${ms(quantile(editor.edit, 0.5))}, p95 ${ms(quantile(editor.edit, 0.95))} over ${editor.edit.length} keys`);
+  console.log(`${target}: key-down to next paint, caret mid-script: median ${ms(quantile(editor.latency, 0.5))}, p95 ${ms(quantile(editor.latency, 0.95))} over ${editor.latency.length} keys`);
+  console.log(`${target}:   of which idle until the display's next frame: median ${ms(quantile(editor.frameWait, 0.5))}, p95 ${ms(quantile(editor.frameWait, 0.95))}`);
+  const work = workOf(editor);
+  const floor = workOf(textarea);
+  console.log(`${target}:   key-down to paint less that wait: median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}, worst key ${ms(Math.max(...work))}`);
+  console.log(`${target}: bare textarea in the same page, the same less the wait: median ${ms(quantile(floor, 0.5))}, p95 ${ms(quantile(floor, 0.95))} over ${floor.length} keys (whole: median ${ms(quantile(textarea.latency, 0.5))})`);
   console.log(
-    `${target}:   key-down to paint less that wait (targets: median 8 ms, p95 16 ms): median ${ms(quantile(work, 0.5))}, p95 ${ms(quantile(work, 0.95))}, worst key ${ms(Math.max(...work))}`,
+    `${target}: editor over the floor: median +${ms(quantile(work, 0.5) - quantile(floor, 0.5))} (target at most +2 ms), editor p95 ${ms(quantile(work, 0.95))} (target at most 16 ms)`,
   );
   console.log(`${target}: ${f.nodes} DOM nodes, ${f.linesDrawn} lines drawn for ${f.visibleRows} visible rows (window: visible + 24)`);
+}
+
+/** What the typing needs of a browser: script, a click at a point, one key and the wait for the frame after it. */
+interface Driver {
+  run<T>(script: string): Promise<T>;
+  click(x: number, y: number): Promise<void>;
+  press(key: 'a' | ' '): Promise<void>;
+}
+
+/** Types `keys` keys in turns of ten, into the editor at `at` and into the bare textarea by turns. */
+async function typeInTurns(driver: Driver, at: { x: number; y: number }): Promise<void> {
+  const field = await driver.run<{ x: number; y: number }>(`(() => {${addTextarea}})()`);
+  await driver.run(`(() => {${installProbes}})()`);
+  const turn = 10;
+  for (let i = 0; i < 2 * keys; i++) {
+    if (i % turn === 0) {
+      const target = (i / turn) % 2 === 0 ? 'editor' : 'textarea';
+      const point = target === 'editor' ? at : field;
+      await driver.click(point.x, point.y);
+      await driver.run(`window.__benchTarget = ${JSON.stringify(target)}`);
+    }
+    await driver.press(i % 7 === 6 ? ' ' : 'a');
+  }
 }
 
 const mime: Record<string, string> = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.woff2': 'font/woff2', '.woff': 'font/woff' };
@@ -154,16 +214,19 @@ async function inChromium(): Promise<Figures> {
     await page.evaluate('document.fonts.ready');
     const openMs = (await page.evaluate(`window.mountEditor(${JSON.stringify(script)})`)) as number;
     const at = (await page.evaluate(`(async () => {${scrollToMiddle}})()`)) as { x: number; y: number };
-    await page.mouse.click(at.x, at.y);
-    await page.evaluate(installProbes);
-    for (let i = 0; i < keys; i++) {
-      await page.keyboard.press(i % 7 === 6 ? 'Space' : 'KeyA');
-      await page.evaluate('new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))');
-    }
-    const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Omit<Figures, 'openMs' | 'editMs' | 'latencyMs' | 'frameWaitMs'> & {
-      bench: { edit: number[]; latency: number[]; frameWait: number[] };
-    };
-    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, frameWaitMs: counted.bench.frameWait, ...counted };
+    await typeInTurns(
+      {
+        run: <T>(code: string) => page.evaluate(code) as Promise<T>,
+        click: (x, y) => page.mouse.click(x, y),
+        press: async (key) => {
+          await page.keyboard.press(key === ' ' ? 'Space' : 'KeyA');
+          await page.evaluate('new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))');
+        },
+      },
+      at,
+    );
+    const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Counted;
+    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, ...counted };
   } finally {
     await browser.close();
     server.close();
@@ -194,29 +257,33 @@ async function inWebView(): Promise<Figures> {
     const at = await app.executeAsync<{ x: number; y: number }>(
       `const done = arguments[arguments.length - 1]; (async () => {${scrollToMiddle}})().then(done);`,
     );
-    await app.actions([
+    await typeInTurns(
       {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', x: Math.round(at.x), y: Math.round(at.y), origin: 'viewport' },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
+        run: <T>(code: string) => app.execute<T>(`return ${code};`),
+        click: async (x, y) => {
+          await app.actions([
+            {
+              type: 'pointer',
+              id: 'mouse',
+              parameters: { pointerType: 'mouse' },
+              actions: [
+                { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+                { type: 'pointerDown', button: 0 },
+                { type: 'pointerUp', button: 0 },
+              ],
+            },
+          ]);
+        },
+        press: async (key) => {
+          await app.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
+          // Each key waits for the frame after it, as in Chromium, so one key's paint is not queued behind the next.
+          await app.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => setTimeout(done, 0));');
+        },
       },
-    ]);
-    await app.execute(installProbes);
-    for (let i = 0; i < keys; i++) {
-      const key = i % 7 === 6 ? ' ' : 'a';
-      await app.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }]);
-      // Each key waits for the frame after it, as in Chromium, so one key's paint is not queued behind the next.
-      await app.executeAsync('const done = arguments[arguments.length - 1]; requestAnimationFrame(() => setTimeout(done, 0));');
-    }
-    const counted = await app.execute<Omit<Figures, 'openMs' | 'editMs' | 'latencyMs' | 'frameWaitMs'> & { bench: { edit: number[]; latency: number[]; frameWait: number[] } }>(
-      countNodes,
+      at,
     );
-    return { openMs, editMs: counted.bench.edit, latencyMs: counted.bench.latency, frameWaitMs: counted.bench.frameWait, ...counted };
+    const counted = await app.execute<Counted>(countNodes);
+    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, ...counted };
   } finally {
     await app.close();
     removeHome(home);
@@ -224,7 +291,7 @@ async function inWebView(): Promise<Figures> {
   }
 }
 
-console.log(`script: ${script.split('\n').length} lines, ${(script.length / 1024).toFixed(0)} KB; ${keys} keys typed`);
+console.log(`script: ${script.split('\n').length} lines, ${(script.length / 1024).toFixed(0)} KB; ${keys} keys typed into each field; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 if (process.env.NO_CHROMIUM) console.log('chromium: skipped');
 else if (!existsSync(browserPath)) console.log(`chromium: not installed at ${browserPath}; skipped`);
 else print('chromium', await inChromium());

@@ -1,22 +1,35 @@
-// Start-up benchmark: the time from exec of build/tessaline to the front end's first render
-// (the page's first contentful paint), median of several launches, and the executable's size.
-// Runs under Xvfb (started by the WebDriver client when no display is set).
-//   npx tsx bench/startup.ts [RUNS]
-import { chmodSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+// Start-up benchmark, under Xvfb (started by the WebDriver client when no display is set), each
+// program started through WebKitWebDriver and timed from its exec:
+// - a bare WebKitGTK window showing one word (bench/bare_webview.cpp): exec -> first paint, the floor;
+// - build/tessaline with nothing to open, on a new and on an existing profile: exec -> first render
+//   (target: at most 1.05x the bare window);
+// - build/tessaline with a 120-page Fountain script named on its command line, as a file manager
+//   starts it: exec -> first painted sheet (target: within 1.3x the bare window's first paint), and
+//   the first sheet after the page's first render (target: at most 150 ms).
+// The four kinds take turns in every round, so a change in the machine's load touches all alike;
+// medians of the rounds, with the ratios of the medians, and the executable's size.
+//   npx tsx bench/startup.ts [ROUNDS]
+import { chmodSync, existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from '../tests/e2e/webdriver.mjs';
+import { firstSheetMeasure } from '../frontend/src/editor/openTiming';
+import { generateScript } from './generateScript';
 
-const runs = Number(process.argv[2] ?? 7);
+const rounds = Number(process.argv[2] ?? 7);
+const bareBinary = join(appBinary, '..', 'bench', 'bare_webview');
 
-// The driver starts this wrapper, which notes the wall-clock time and then execs the program
-// in its own place, so the time noted is the program's exec.
+// The driver starts a wrapper, which notes the wall-clock time and then execs the program in
+// its own place, so the time noted is the program's exec.
 const scratch = mkdtempSync(join(tmpdir(), 'tessaline-bench-'));
 const stampFile = join(scratch, 'exec-ms');
-const wrapper = join(scratch, 'tessaline-timed');
-writeFileSync(wrapper, `#!/bin/sh\ndate +%s%3N > '${stampFile}'\nexec '${appBinary}' "$@"\n`);
-chmodSync(wrapper, 0o755);
+function wrapperOf(binary: string, name: string): string {
+  const wrapper = join(scratch, name);
+  writeFileSync(wrapper, `#!/bin/sh\ndate +%s%3N > '${stampFile}'\nexec '${binary}' "$@"\n`);
+  chmodSync(wrapper, 0o755);
+  return wrapper;
+}
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);
@@ -24,55 +37,95 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-// Milliseconds from exec to the page's navigation start, and from there to its first render.
-async function launchOnce(home: string): Promise<{ total: number; beforePage: number }> {
-  const app = await launchApp({ home, binary: wrapper });
+// The page's first contentful paint (in the program: once the front end has rendered into #root),
+// as wall-clock milliseconds.
+const firstPaint = `const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+  const root = document.getElementById('root');
+  return p && (!root || root.childElementCount > 0) ? performance.timeOrigin + p.startTime : null;`;
+
+// The end of the frame that showed the script's first sheet, as wall-clock milliseconds.
+const firstSheet = `const m = performance.getEntriesByName(${JSON.stringify(firstSheetMeasure)}, 'measure')[0];
+  return m ? performance.timeOrigin + m.startTime + m.duration : null;`;
+
+interface Launch {
+  /** exec -> first paint (first render in the program). */
+  paint: number;
+  /** exec -> first painted sheet, when a script was opened. */
+  sheet?: number;
+}
+
+async function launchOnce(binary: string, home: string, args: string[] = [], sheet = false): Promise<Launch> {
+  const app = await launchApp({ home, binary, args });
   try {
-    const [origin, paint] = await app.waitFor<[number, number]>(
-      `const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
-       return p && document.getElementById('root').childElementCount > 0 ? [performance.timeOrigin, p.startTime] : null;`,
-      { what: 'first render', intervalMs: 50 },
-    );
+    const paint = await app.waitFor<number>(`${firstPaint}`, { what: 'first paint', intervalMs: 20, timeoutMs: 60000 });
+    const shown = sheet ? await app.waitFor<number>(firstSheet, { what: 'first sheet', intervalMs: 20, timeoutMs: 60000 }) : undefined;
     const exec = Number(readFileSync(stampFile, 'utf8').trim());
-    return { total: origin + paint - exec, beforePage: origin - exec };
+    return { paint: paint - exec, sheet: shown === undefined ? undefined : shown - exec };
   } finally {
     await app.close();
   }
 }
 
-async function series(label: string, freshProfile: boolean): Promise<void> {
-  const times: number[] = [];
-  const beforePage: number[] = [];
-  const shared = makeHome();
+/** A launch in a home of its own, removed afterwards. */
+async function inFreshHome(run: (home: string) => Promise<Launch>): Promise<Launch> {
+  const home = makeHome();
   try {
-    for (let i = 0; i < runs; i++) {
-      const home = freshProfile ? makeHome() : shared;
-      try {
-        const run = await launchOnce(home);
-        times.push(run.total);
-        beforePage.push(run.beforePage);
-      } finally {
-        if (freshProfile) removeHome(home);
-      }
-    }
+    return await run(home);
   } finally {
-    removeHome(shared);
+    removeHome(home);
   }
-  const shown = times.map((t) => t.toFixed(0)).join(', ');
-  console.log(`exec -> first render, ${label}: median ${median(times).toFixed(0)} ms over ${runs} runs (${shown})`);
-  console.log(`  of which exec -> the page's navigation start: median ${median(beforePage).toFixed(0)} ms`);
 }
 
+const shown = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
+const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
+
+const shared = makeHome();
 try {
+  if (!existsSync(bareBinary)) {
+    execFileSync('cmake', ['--build', join(appBinary, '..'), '--target', 'bare_webview'], { stdio: 'inherit' });
+  }
   const mib = (bytes: number) => `${(bytes / 1048576).toFixed(2)} MiB (${bytes} bytes)`;
   console.log(`executable ${appBinary}: ${mib(statSync(appBinary).size)}`);
   const stripped = join(scratch, 'tessaline-stripped');
   execFileSync('strip', ['-o', stripped, appBinary]);
   console.log(`executable without debugging symbols: ${mib(statSync(stripped).size)}`);
-  await launchOnce(makeHome()); // warm the system's file cache; not counted
-  await series('new profile', true);
-  await series('existing profile', false);
+
+  const app = wrapperOf(appBinary, 'tessaline-timed');
+  const bare = wrapperOf(bareBinary, 'bare-timed');
+  const script = join(scratch, 'Long Script.fountain');
+  const text = generateScript({ pages: 120 });
+  writeFileSync(script, text);
+  console.log(`script named on the command line: ${(text.length / 1024).toFixed(0)} KB, ${text.split('\n').length} lines (about 120 pages)`);
+  console.log(`load average at the start: ${load()}`);
+
+  // Not counted: the system's file cache and the shared profile are warmed.
+  await launchOnce(bare, shared);
+  await launchOnce(app, shared);
+  await launchOnce(app, shared, [script], true);
+
+  const bareRuns: number[] = [];
+  const freshRuns: number[] = [];
+  const existingRuns: number[] = [];
+  const fileRuns: number[] = [];
+  const sheetAfterRender: number[] = [];
+  for (let round = 0; round < rounds; round++) {
+    bareRuns.push((await inFreshHome((home) => launchOnce(bare, home))).paint);
+    freshRuns.push((await inFreshHome((home) => launchOnce(app, home))).paint);
+    existingRuns.push((await launchOnce(app, shared)).paint);
+    const opened = await launchOnce(app, shared, [script], true);
+    fileRuns.push(opened.sheet!);
+    sheetAfterRender.push(opened.sheet! - opened.paint);
+  }
+  const floor = median(bareRuns);
+  const ratio = (values: number[]) => (median(values) / floor).toFixed(2);
+  console.log(`bare WebKitGTK window, exec -> first paint: median ${floor.toFixed(0)} ms over ${rounds} rounds (${shown(bareRuns)})`);
+  console.log(`exec -> first render, new profile: median ${median(freshRuns).toFixed(0)} ms (${shown(freshRuns)}); ${ratio(freshRuns)}x the bare window`);
+  console.log(`exec -> first render, existing profile: median ${median(existingRuns).toFixed(0)} ms (${shown(existingRuns)}); ${ratio(existingRuns)}x the bare window (target at most 1.05x)`);
+  console.log(`script on the command line, exec -> first painted sheet: median ${median(fileRuns).toFixed(0)} ms (${shown(fileRuns)}); ${ratio(fileRuns)}x the bare window's first paint (target at most 1.3x)`);
+  console.log(`  of which after the page's first render: median ${median(sheetAfterRender).toFixed(0)} ms (${shown(sheetAfterRender)}) (target at most 150 ms)`);
+  console.log(`load average at the end: ${load()}`);
 } finally {
+  removeHome(shared);
   await stopDisplay();
   rmSync(scratch, { recursive: true, force: true });
 }

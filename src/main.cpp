@@ -1,6 +1,5 @@
 // The executable's entry: assembles Tessaline from its parts and hands the main thread to the
 // event loop for the rest of the process's life.
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "account_commands.h"
 #include "crash_hook.h"
 #include "gtk_framework.h"
+#include "launch_mode.h"
 #include "native_commands.h"
 #include "run.h"
 #include "single_instance_facility.h"
@@ -16,13 +16,12 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
-  tessaline::host::gtk::GtkFramework framework(args);
+  tessaline::host::gtk::GtkFramework framework;
   tessaline::NativeCommandContext command_context;
   tessaline::AccountTokenStore account_tokens(tessaline::make_secret_service_keyring(tessaline::AppConfig{}.identifier));
   tessaline::AccountCommandContext account_context{&account_tokens, tessaline::policy::service_origin(),
                                                    tessaline::policy::staging_origin(),
-                                                   std::find(args.begin() + (args.empty() ? 0 : 1), args.end(),
-                                                             "--automation") != args.end()};
+                                                   tessaline::started_for_automation()};
 
   tessaline::StartupDeps deps;
   deps.argv = args;

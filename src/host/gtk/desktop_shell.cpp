@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "desktop_facilities.h"
+#include "launch_mode.h"
 
 namespace tessaline::host::gtk {
 
@@ -116,10 +117,8 @@ void add_desktop_facilities(Bridge& bridge, const AppConfig& config, std::functi
   shell->config = config;
   shell->window = std::move(window);
   shell->launch_args = read_launch_args();
-  bool automation = false;
-  for (size_t i = 1; i < shell->launch_args.size(); ++i) automation |= shell->launch_args[i] == "--automation";
   const char* seam = std::getenv("TESSALINE_TEST_DIALOGS");
-  if (automation && seam && *seam) shell->test_dialog_dir = seam;
+  if (seam && *seam && started_for_automation()) shell->test_dialog_dir = seam;
 
   add_dialog_ops(bridge, *shell);
   add_menu_ops(bridge, *shell);

@@ -11,13 +11,12 @@
 #include "asset_scheme.h"
 #include "child_processes.h"
 #include "desktop_facilities.h"
+#include "launch_mode.h"
 #include "window_icon.h"
 
 namespace tessaline::host::gtk {
 
-GtkFramework::GtkFramework(std::vector<std::string> argv) {
-  automation_ = std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--automation") != argv.end();
-}
+GtkFramework::GtkFramework() : automation_(started_for_automation()) {}
 
 GtkFramework::~GtkFramework() {
   for (guint source : watches_) g_source_remove(source);

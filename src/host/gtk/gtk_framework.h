@@ -16,11 +16,11 @@
 
 namespace tessaline::host::gtk {
 
-/// Main thread only, one per process. `argv` is read for "--automation", which lets
-/// WebKitWebDriver drive the window.
+/// Main thread only, one per process. A start with --automation (started_for_automation)
+/// lets WebKitWebDriver drive the window.
 class GtkFramework final : public Framework {
  public:
-  explicit GtkFramework(std::vector<std::string> argv);
+  GtkFramework();
   ~GtkFramework() override;
 
   BuildOutcome build(AppBuilder& builder, const AppConfig& config) override;

@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void build_without_display(std::optional<int> single_instance_exit) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
-  GtkFramework framework({"tessaline"});
+  GtkFramework framework;
   AppBuilder builder;
   builder.facilities.push_back({"single-instance", [single_instance_exit](const AppConfig&, AppHandle&) {
                                   return FacilityStart{single_instance_exit};

@@ -239,39 +239,58 @@ export function relayoutLines(
     const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap, options.inPlace === true) : undefined;
     if (retexted) return retexted;
   }
-  const itemRow = new Int32Array(count).fill(-1);
-  const itemPrevious = new Uint8Array(count);
-  const stops = new Uint8Array(count);
   const shift = old ? count - old.elements.length : 0;
+  // A layout given up with the same number of elements lends its tables: the walk rewrites them.
+  const reuse = old !== undefined && options.inPlace === true && shift === 0;
+  const itemRow = reuse ? old.itemRow : new Int32Array(count).fill(-1);
+  const itemPrevious = reuse ? old.itemPrevious : new Uint8Array(count);
+  const stops = reuse ? old.stops : new Uint8Array(count);
   const changedEnd = count - tail; // first record of the unchanged tail, new indexes
 
   let start = 0;
-  let lines: LayoutLine[] = [];
+  // The lines before the walk's start are the previous layout's first `kept` lines.
+  let kept = 0;
   if (old && head > 0) {
     // A section search from a start marker reaches the edit unless a start or end marker lies between.
     let back = head - 1;
     while (back >= 0 && old.stops[back] === 0) back--;
     start = back >= 0 && old.stops[back] === 1 && old.itemRow[back] >= 0 ? back : head;
-    // Inside a section the walk restarts at the section's start.
     // Inside a section, or past the end of the previous list, the walk restarts at the item before.
     while (start > 0 && (start >= old.elements.length || old.itemRow[start] < 0)) start--;
-    stops.set(old.stops.subarray(0, start));
-    itemRow.set(old.itemRow.subarray(0, start));
-    itemPrevious.set(old.itemPrevious.subarray(0, start));
-    const kept = firstLineAtOrAfter(old.lines, start);
-    lines = old.lines.slice(0, kept);
+    if (!reuse) {
+      stops.set(old.stops.subarray(0, start));
+      itemRow.set(old.itemRow.subarray(0, start));
+      itemPrevious.set(old.itemPrevious.subarray(0, start));
+    }
+    kept = firstLineAtOrAfter(old.lines, start);
   }
   for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements[i]);
-  if (old) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
+  if (old && !reuse) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
 
+  // The lines the walk lays out, from the walk's start on.
+  const walked: LayoutLine[] = [];
   const widths = lineWidthsByKind(width);
   let row = old && start > 0 ? old.itemRow[start] : 0;
   let last: ElementKind | undefined = old && start > 0 ? kindOfCode[old.itemPrevious[start]] : undefined;
   let i = start;
   while (i < count) {
     if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === kindCode(last)) {
-      lines = appendMoved(old, i, shift, row - old.itemRow[i - shift], lines, itemRow, itemPrevious);
-      break;
+      const rows = row - old.itemRow[i - shift];
+      const oldFrom = firstLineAtOrAfter(old.lines, i - shift);
+      // Nothing moved past the walk and its lines keep their places: only their texts are new.
+      if (options.inPlace === true && shift === 0 && rows === 0 && sameLinePlaces(old.lines, kept, oldFrom, walked)) {
+        for (let k = 0; k < walked.length; k++) old.lines[kept + k] = walked[k];
+        return { elements, width, lines: old.lines, itemRow, itemPrevious, stops, retexted: { from: kept, to: kept + walked.length } };
+      }
+      return {
+        elements,
+        width,
+        lines: appendMoved(old, i, shift, rows, withKeptLines(old.lines, kept, walked), itemRow, itemPrevious),
+        itemRow,
+        itemPrevious,
+        stops,
+        retexted: undefined,
+      };
     }
     itemRow[i] = row;
     itemPrevious[i] = kindCode(last);
@@ -279,18 +298,39 @@ export function relayoutLines(
     const region = stops[i] === 1 ? columnRegionAt(elements, i) : undefined;
     if (region) {
       if (last !== undefined) row += 1;
-      row = layoutSection(elements, region, row, width, wrap, lines);
+      row = layoutSection(elements, region, row, width, wrap, walked);
+      // The section's other elements begin no item (tables lent by the last layout may say they did).
+      itemRow.fill(-1, i + 1, region.endIndex + 1);
       last = 'action';
       i = region.endIndex + 1;
       continue;
     }
     if (last !== undefined) row += blankLinesBetween(last, element.kind);
     const kind = element.kind;
-    row = pushLines(lines, i, kind, wrap(element, widths[kind]), row, (text) => lineIndentOf(kind, codePointLength(text), width));
+    row = pushLines(walked, i, kind, wrap(element, widths[kind]), row, (text) => lineIndentOf(kind, codePointLength(text), width));
     last = kind;
     i++;
   }
-  return { elements, width, lines, itemRow, itemPrevious, stops, retexted: undefined };
+  return { elements, width, lines: old ? withKeptLines(old.lines, kept, walked) : walked, itemRow, itemPrevious, stops, retexted: undefined };
+}
+
+/** The first `kept` of the previous lines followed by the walked ones, in a new list. */
+function withKeptLines(previous: readonly LayoutLine[], kept: number, walked: LayoutLine[]): LayoutLine[] {
+  if (kept === 0) return walked;
+  const lines = previous.slice(0, kept);
+  for (let k = 0; k < walked.length; k++) lines.push(walked[k]);
+  return lines;
+}
+
+/** Whether the new lines take the places of the old lines [from, to): same count, and each keeps its element, kind, row and first-line flag. */
+function sameLinePlaces(old: readonly LayoutLine[], from: number, to: number, lines: readonly LayoutLine[]): boolean {
+  if (to - from !== lines.length) return false;
+  for (let k = 0; k < lines.length; k++) {
+    const was = old[from + k];
+    const line = lines[k];
+    if (line.element !== was.element || line.kind !== was.kind || line.row !== was.row || line.isFirstLine !== was.isFirstLine) return false;
+  }
+  return true;
 }
 
 /**

@@ -61,6 +61,17 @@ function applyEdit(list: readonly ScriptElement[], [op, at, record]: [string, nu
   return next;
 }
 
+/** A dual-dialogue section of two short speeches. */
+const section = () => [
+  makeElement('action', columnsStartMarker),
+  makeElement('character', 'ANN'),
+  makeElement('dialogue', 'Left.'),
+  makeElement('action', columnSeparatorMarker),
+  makeElement('character', 'BOB'),
+  makeElement('dialogue', 'Right.'),
+  makeElement('action', columnsEndMarker),
+];
+
 describe('relayoutLines over a series of edits', () => {
   it('gives the same lines as a full layout after every edit', () => {
     fc.assert(
@@ -191,6 +202,32 @@ describe('repaginate over a series of edits', () => {
     expect(regrown.retexted).toBeUndefined();
   });
 
+  it('rewrites the lists in place for typing inside a section while its lines keep their places', () => {
+    const list = [
+      ...Array.from({ length: 20 }, (_, i) => makeElement('action', `Line ${i}.`)),
+      ...section(),
+      ...Array.from({ length: 20 }, (_, i) => makeElement('action', `After ${i}.`)),
+    ];
+    const layout = relayoutLines(undefined, list, 60, undefined, { inPlace: true });
+    const pages = repaginate(undefined, layout.lines, 10, 4, columnRegions(list), { inPlace: true });
+    const typed = list.slice();
+    typed[22] = makeElement('dialogue', 'Left, typed on.');
+    const retyped = relayoutLines(layout, typed, 60, undefined, { inPlace: true });
+    expect(retyped.lines).toBe(layout.lines);
+    // The section's four lines are the walk's; the lines around it are the records they were.
+    expect(retyped.retexted).toEqual({ from: 20, to: 24 });
+    expect(retyped.lines).toEqual(layoutLines(typed, 60));
+    const repaged = repaginate(pages, retyped.lines, 10, 4, columnRegions(typed), { retexted: retyped.retexted, inPlace: true });
+    expect(repaged.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, columnRegions(typed)));
+    // A side that wraps onto another line moves the lines after it: a new list.
+    const grown = typed.slice();
+    grown[22] = makeElement('dialogue', 'Left, typed on and on until the side of the section wraps.');
+    const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
+    expect(regrown.lines).not.toBe(retyped.lines);
+    expect(regrown.retexted).toBeUndefined();
+    expect(regrown.lines).toEqual(layoutLines(grown, 60));
+  });
+
   // Five one-line actions to a page of ten rows; element 40 begins page 8.
   it.each([
     ['retitled', 'Line forty.', [40]],
@@ -210,15 +247,6 @@ describe('repaginate over a series of edits', () => {
 
 describe('columnFramesAfter', () => {
   it('keeps the frame records of the sections an edit did not reach', () => {
-    const section = () => [
-      makeElement('action', columnsStartMarker),
-      makeElement('character', 'ANN'),
-      makeElement('dialogue', 'Left.'),
-      makeElement('action', columnSeparatorMarker),
-      makeElement('character', 'BOB'),
-      makeElement('dialogue', 'Right.'),
-      makeElement('action', columnsEndMarker),
-    ];
     const list = [...section(), makeElement('action', 'Between.'), ...section()];
     type Laid = { layout: LineLayout; pages: PaginationState; frames: FrameLayout };
     const frame = (elements: ScriptElement[], last?: Laid): Laid => {
