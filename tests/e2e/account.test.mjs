@@ -1,7 +1,9 @@
 // Signing in, in the real window, against the local stand-in of the account service: an e-mail
 // code sign-in ends "Signed in as …" with the token in the Secret Service and nowhere in the
 // page's storage or the program's files; a browser sign-in completes through a deep link that a
-// second launch hands over, and a deep link without a pending browser sign-in is ignored.
+// second launch hands over, and a deep link without a pending browser sign-in is ignored. Then the
+// account place: an account script opened from the home, an older version restored from its edit
+// history, and signing out back to the files place.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -79,6 +81,9 @@ async function type(testId, text) {
   await app.sendKeys(await app.findElement(`[data-testid="${testId}"]`), text);
 }
 
+/** A sign-in shows the account's place, which names the account. */
+const accountHomeSays = (text) => `return !!document.querySelector('[data-testid="account-home"]')?.textContent.includes(${JSON.stringify(text)})`;
+
 const welcomeText = () => app.execute('return document.querySelector(\'[data-testid="welcome-screen"]\')?.textContent ?? document.body.textContent');
 
 /** Every file under `folder` whose bytes hold `text`. */
@@ -125,7 +130,7 @@ describe('signing in', () => {
     assert.equal(mail.label, 'Tessaline Desktop');
     await type('signin-code', mail.code);
     await click('signin-verify');
-    await app.waitFor('return document.body.textContent.includes("Signed in as ada@example.com.")', { what: '"Signed in as …"' });
+    await app.waitFor(accountHomeSays('Signed in as ada@example.com'), { what: '"Signed in as …"' });
     assert.equal(await app.execute('return !!document.querySelector(\'[data-testid="signin-sheet"]\')'), false);
 
     const token = secrets.lookup({ application: APP_ID, server: standIn.origin });
@@ -162,7 +167,7 @@ describe('signing in', () => {
     assert.match(address, /\/signin\?provider=google&callbackUrl=/);
     const link = await browserSignsIn(address, 'bea@example.com');
     secondLaunch([link]);
-    await app.waitFor('return document.body.textContent.includes("Signed in as bea@example.com.")', { what: 'the browser sign-in' });
+    await app.waitFor(accountHomeSays('Signed in as bea@example.com'), { what: 'the browser sign-in' });
     const exchange = standIn.requests.filter((r) => r.path === '/api/mobile-session-exchange').at(-1);
     assert.ok(JSON.parse(exchange.body).codeVerifier, 'the exchange carried the verifier');
   });
@@ -174,3 +179,53 @@ async function signInAddressFor() {
   const handoff = `/api/mobile-session-handoff?scheme=bkftessa&label=Other&fallback=page&code_challenge=${challenge}&code_challenge_method=S256`;
   return `${standIn.origin}/signin?provider=google&callbackUrl=${encodeURIComponent(handoff)}`;
 }
+
+/** Signs in by e-mail code from the welcome screen; answers once the account's home shows. */
+async function signInByEmail(email) {
+  await click('welcome-account');
+  await app.waitFor('return !!document.querySelector(\'[data-testid="signin-email"]\')', { what: 'the sign-in sheet' });
+  await type('signin-email', `${email}\uE007`);
+  await app.waitFor('return !!document.querySelector(\'[data-testid="signin-code"]\')', { what: 'the code step' });
+  await type('signin-code', standIn.accounts.mailbox.at(-1).code);
+  await click('signin-verify');
+  await app.waitFor(accountHomeSays(`Signed in as ${email}`), { what: 'the account home' });
+}
+
+describe('the account place', () => {
+  test('opens an account script, restores an older version from its history, and signs out to the files place', async () => {
+    const first = 'Title: Harbour Lights\n\nEXT. HARBOUR - NIGHT\n\nThe lamps come on one by one.\n';
+    const second = 'Title: Harbour Lights\n\nEXT. HARBOUR - NIGHT\n\nFog swallows the lamps.\n';
+    const writer = standIn.accounts.account('cal@example.com', 'Cal');
+    const script = standIn.scripts.addScript(writer, first);
+    standIn.scripts.put(writer, { id: script.id, content: second });
+
+    await start();
+    await signInByEmail('cal@example.com');
+    await app.waitFor(`return !!document.querySelector('[data-testid="account-script"][data-script-id="${script.id}"]')`, { what: 'the script row' });
+    await app.click(await app.findElement(`[data-testid="account-script"][data-script-id="${script.id}"]`));
+    await app.waitFor('return document.querySelector(\'[data-testid="script-editor"]\')?.textContent.includes("Fog swallows the lamps.")', {
+      what: 'the account script in the editor',
+    });
+
+    await click('script-history');
+    await app.waitFor('return !!document.querySelector(\'[data-testid="script-history-row"][data-version^="before:"]\')', { what: 'the history rows' });
+    await app.click(await app.findElement('[data-testid="script-history-row"][data-version^="before:"]'));
+    await app.waitFor('return document.querySelector(\'[data-testid="script-history-restore"]\')?.disabled === false', { what: 'the restore button' });
+    await click('script-history-restore');
+    await app.waitFor('return !document.querySelector(\'[data-testid="script-history-view"]\')', { what: 'the history view to close' });
+    const until = Date.now() + 15000;
+    while (standIn.scripts.scripts.get(script.id).content !== first && Date.now() < until) await sleep(100);
+    assert.equal(standIn.scripts.scripts.get(script.id).content, first, 'the service holds the restored version');
+    await app.waitFor('return document.querySelector(\'[data-testid="script-editor"]\')?.textContent.includes("The lamps come on one by one.")', {
+      what: 'the restored text in the editor',
+    });
+
+    await click('script-close');
+    await app.waitFor('return !!document.querySelector(\'[data-testid="account-sign-out"]\')', { what: 'the account home' });
+    await click('account-sign-out');
+    await app.waitFor('return document.querySelector(\'[data-testid="welcome-account"]\')?.textContent === "Sign in"', { what: 'the files place, signed out' });
+    const place = await app.execute('return localStorage.getItem("tessaline-desktop-place")');
+    assert.equal(place, '"files"');
+    assert.equal(secrets.lookup({ application: APP_ID, server: standIn.origin }), null, 'the token left the Secret Service');
+  });
+});

@@ -3,10 +3,10 @@ import { onCleanup, type Component } from 'solid-js';
 import { render } from 'solid-js/web';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ScriptEditorProps } from '../editor/editorTypes';
-import type { MenuEntry } from '../platform/menu';
 import type { DesktopAccountServices } from '../account/desktopAccount';
+import { createFakeAccountStore } from '../account/accountStoreFake.testing';
 import { DesktopAppWith, type DesktopAppServices } from './DesktopApp';
-import { fakeDeps, settle } from './desktopTesting';
+import { fakeDeps, menuItemOf, settle } from './desktopTesting';
 import { signedInText } from './WelcomeScreen';
 
 const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
@@ -61,16 +61,7 @@ async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () =>
     area.value = text;
     area.dispatchEvent(new Event('input', { bubbles: true }));
   };
-  const menuItem = (...path: string[]) => {
-    let items: MenuEntry[] = fakes.platform.menus.at(-1)!;
-    for (const text of path.slice(0, -1)) {
-      const sub = items.find((entry) => entry.kind === 'submenu' && entry.text === text);
-      items = sub && sub.kind === 'submenu' ? sub.items : [];
-    }
-    const found = items.find((entry) => entry.kind === 'item' && entry.text === path.at(-1));
-    if (!found || found.kind !== 'item') throw new Error(`no menu item ${path.join(' > ')}`);
-    return found.action!;
-  };
+  const menuItem = (...path: string[]) => menuItemOf(fakes.platform, ...path);
   return { ...fakes, host, q, editor, typeInEditor, menuItem, errorEvents };
 }
 
@@ -237,7 +228,7 @@ describe('signing in from the welcome screen', () => {
 
   it('shows the sheet, completes a pending browser sign-in from a deep link, and says who is signed in', async () => {
     const account = accountServices();
-    const app = await mount(undefined, { account });
+    const app = await mount(undefined, { account, accountStore: createFakeAccountStore, apiFetch: async () => new Response('{"data":[]}') });
     app.platform.emit('deep-link://new-url', ['bkftessa://auth/callback?code=tsc_early']);
     await settle();
     expect(account.finishCodeSignIn).not.toHaveBeenCalled();
@@ -251,7 +242,8 @@ describe('signing in from the welcome screen', () => {
     await settle();
     expect(account.finishCodeSignIn).toHaveBeenCalledWith('tsc_1');
     expect(app.q('signin-sheet')).toBeNull();
-    expect(app.q('welcome')?.textContent).toContain('Signed in as ada@example.com.');
+    // A sign-in shows the account's place.
+    expect(app.q('account-view')?.textContent).toContain('Signed in as ada@example.com');
   });
 
   it('starts signed in with a loaded account, and Cancel closes the sheet', async () => {

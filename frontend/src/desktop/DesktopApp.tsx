@@ -4,7 +4,10 @@
  * desktop document workflow.
  */
 import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
-import { programAccountServices, type DesktopAccount, type DesktopAccountServices } from '../account/desktopAccount';
+import { apiFetch, clearAccount, programAccountServices, type DesktopAccountServices } from '../account/desktopAccount';
+import { AccountView, type AccountStore } from '../account/AccountView';
+import { createScriptStore } from '../account/scriptStore';
+import { createAccountPlace } from './accountPlace';
 import { createDesktopSignIn } from '../account/desktopSignIn';
 import { StoreNotices } from '../account/StoreNotices';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
@@ -34,6 +37,11 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
   readonly errorEvents: ErrorEventSource;
   /** The account session and sign-in. */
   readonly account: DesktopAccountServices;
+  /** Signs the session out locally. */
+  readonly clearAccount: () => Promise<void>;
+  /** A new script store for each account view. */
+  readonly accountStore: () => AccountStore;
+  readonly apiFetch: (path: string, options?: RequestInit) => Promise<Response>;
 }
 
 function programServices(): DesktopAppServices {
@@ -53,6 +61,9 @@ function programServices(): DesktopAppServices {
     editor: ScriptEditor,
     errorEvents: window,
     account: programAccountServices,
+    clearAccount,
+    accountStore: () => createScriptStore(),
+    apiFetch,
     afterCrash: takeAfterCrashMark(),
   };
 }
@@ -75,17 +86,18 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
     active.focus({ preventScroll: true });
   };
 
-  const workflow = createDesktopWorkflow({ ...services, takePendingEdit });
+  const place = createAccountPlace(services);
+  const workflow = createDesktopWorkflow({ ...services, takePendingEdit, place });
   const [state, setState] = createSignal<DesktopState>(workflow.state());
   const stopWatching = workflow.subscribe(() => setState(workflow.state()));
   const handlers = workflow.handlers;
 
-  const [account, setAccount] = createSignal<DesktopAccount | null>(null);
-  void services.account.loadAccount().then((loaded) => setAccount(loaded ?? null));
+  const account = place.account;
+  void services.account.loadAccount().then((loaded) => place.loaded(loaded ?? null));
   const signIn = createDesktopSignIn({
     ...services.account,
     report: (failure, operation) => telemetryReport(failure, operation, {}),
-    onSignedIn: setAccount,
+    onSignedIn: place.signedIn,
   });
 
   const exports: readonly ExportAction[] = [
@@ -133,8 +145,31 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   });
 
   const Editor = services.editor;
+  // One account view for each account, while its place shows.
+  const accountView = () => (
+    <Show when={account()} keyed>
+      {(signedIn) => (
+        <AccountView
+          account={signedIn}
+          onLeave={() => place.goTo('files')}
+          onSignOut={() => void place.signOut()}
+          onExport={(format, text, name) => void place.exportText(format, text, name)}
+          onPrint={(text, name) => void place.printText(text, name)}
+          onStore={place.setStore}
+          services={{
+            createStore: services.accountStore,
+            editor: services.editor,
+            fetchApi: services.apiFetch,
+            timers: services.timers,
+            tell: (text, title) => services.platform.message(text, { title, kind: 'info' }),
+          }}
+        />
+      )}
+    </Show>
+  );
   return (
     <div ref={root} data-testid="desktop-app" class="relative h-full w-full overflow-hidden bg-[#2a2a2e]">
+      <Show when={!place.active()} fallback={accountView()}>
       <Show
         when={editorGeneration()}
         keyed
@@ -144,7 +179,8 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
             handlers={handlers}
             account={account()}
             onAccount={() => {
-              if (!account()) signIn.show();
+              if (account()) place.goTo('account');
+              else signIn.show();
             }}
           />
         }
@@ -157,6 +193,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
             docActions={docActions}
           />
         )}
+      </Show>
       </Show>
       <StoreNotices />
       <div data-qaid-slot="" style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', display: 'none' }} />

@@ -233,6 +233,18 @@ export class FakePlatform implements DesktopPlatform {
   }
 }
 
+/** The action of the menu item at that path ("File", "Export", "PDF…") in the menu installed last. */
+export function menuItemOf(platform: FakePlatform, ...path: string[]): () => void {
+  let items: MenuEntry[] = platform.menus.at(-1)!;
+  for (const text of path.slice(0, -1)) {
+    const sub = items.find((entry) => entry.kind === 'submenu' && entry.text === text);
+    items = sub && sub.kind === 'submenu' ? sub.items : [];
+  }
+  const found = items.find((entry) => entry.kind === 'item' && entry.text === path.at(-1));
+  if (!found || found.kind !== 'item') throw new Error(`no menu item ${path.join(' > ')}`);
+  return found.action!;
+}
+
 /** One recorded report. */
 export interface ReportCall {
   failure: unknown;

@@ -107,6 +107,27 @@ export interface DesktopWorkflowDeps {
   readonly afterCrash?: boolean;
   /** The time in milliseconds, for the recovery copies; the page's clock by default. */
   readonly now?: () => number;
+  /** The account place: its branches of the menu's actions and its step of the close request. */
+  readonly place?: PlaceHooks;
+}
+
+/** The workflow's steps that the account place's actions reuse. */
+export interface WorkflowSteps {
+  /** Exports the text, the dialog proposing `fileName` in the last folder used. */
+  exportText(text: string, format: ExportFormat, fileName: string): Promise<void>;
+  printText(text: string, jobName: string): Promise<void>;
+  /** Wraps an action as the menu's are: refused under a modal dialog, after the editor's pending change. */
+  typed<A extends unknown[]>(action: (...args: A) => Promise<unknown>): (...args: A) => Promise<unknown>;
+}
+
+/** What another place adds to the files place's workflow. */
+export interface PlaceHooks {
+  /** The menu's actions: the files place's, or the other place's where it takes them. */
+  handlers(files: MenuHandlers, steps: WorkflowSteps): MenuHandlers;
+  /** A file is about to be opened (it is opened in the files place). */
+  opening(): void;
+  /** The first step of the close request; true when it took the request. */
+  closeRequested(request: CloseRequest): boolean;
 }
 
 /** The observable state of the workflow. */
@@ -304,6 +325,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
 
   /** Opens `path`; a recovery copy newer than the file is offered (or, after a crash, put back). */
   async function openPath(path: string, mode: RestoreMode = 'ask'): Promise<boolean> {
+    deps.place?.opening();
     const source: ScriptFileSource = {
       name: fileNameOf(path),
       text: () => platform.invoke<string>('read_text_file', { path }),
@@ -483,7 +505,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     };
   }
 
-  const handlers: MenuHandlers = {
+  const filesHandlers: MenuHandlers = {
     newScript: typed(() => guard('Start a new script?', () => putInPlace(untitledDocument))),
     openScript: typed(() =>
       guard('Open another script?', async () => {
@@ -513,6 +535,13 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     closeScript: typed(() => guard('Close this script?', closeDocument)),
     reportProblem: async () => (modal.shown() ? undefined : reportProblem()),
   };
+  const handlers: MenuHandlers = deps.place
+    ? deps.place.handlers(filesHandlers, {
+        exportText: (text, format, fileName) => exportText(text, format, folders.startPath(untitledDocument, fileName)),
+        printText,
+        typed,
+      })
+    : filesHandlers;
 
   async function answerGuard(answer: GuardAnswer): Promise<void> {
     const request = state.guardRequest;
@@ -544,6 +573,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
 
   function closeRequested(request: CloseRequest): void {
     deps.takePendingEdit();
+    if (deps.place?.closeRequested(request)) return;
     const document = state.document;
     if (!document || !isDirty(document)) return;
     request.preventDefault();
