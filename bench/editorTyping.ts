@@ -23,19 +23,30 @@ import { generateScript } from './generateScript';
 const keys = Number(process.argv[2] ?? 60);
 const browserPath = '/usr/bin/chromium';
 /** What the page answers after the typing. */
-type Counted = Pick<Figures, 'nodes' | 'linesDrawn' | 'visibleRows'> & { bench: { editor: Probe; textarea: Probe } };
+type Counted = Pick<Figures, 'nodes' | 'linesDrawn' | 'visibleRows'> & {
+  bench: { editor: Probe; textarea: Probe; writes: StorageWrite[]; timers: Record<string, number[]> };
+};
 const script = generateScript();
 
 interface Probe {
   edit: number[];
   latency: number[];
   frameWait: number[];
+  /** From the key-down's time stamp to its first handler: the page was busy with something else. */
+  inputDelay: number[];
+  /** Each key's key-down time stamp and end of its painted frame. */
+  spans: [number, number][];
 }
+
+/** Local-storage writes while typing (the host's recovery copies): start, duration, characters. */
+type StorageWrite = [number, number, number];
 
 interface Figures {
   openMs: number;
   editor: Probe;
   textarea: Probe;
+  writes: StorageWrite[];
+  timers: Record<string, number[]>;
   nodes: number;
   linesDrawn: number;
   visibleRows: number;
@@ -47,8 +58,28 @@ interface Figures {
 // key's handling (its microtasks included) and the start of that frame: the wait for the
 // display's next frame, which no page can shorten.
 const installProbes = `
-  const probe = () => ({ edit: [], latency: [], frameWait: [] });
-  window.__bench = { editor: probe(), textarea: probe() };
+  const probe = () => ({ edit: [], latency: [], frameWait: [], inputDelay: [], spans: [] });
+  window.__bench = { editor: probe(), textarea: probe(), writes: [], timers: {} };
+  // Timer callbacks that ran 2 ms or more, by the delay they were set with (the change report
+  // 120 ms and 1000 ms, the autosave 1200 ms and 5000 ms): what runs between keys.
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (run, ms, ...rest) {
+    if (typeof run !== 'function') return setTimer.call(window, run, ms, ...rest);
+    return setTimer.call(window, (...args) => {
+      const start = performance.now();
+      try { return run(...args); }
+      finally {
+        const took = performance.now() - start;
+        if (took >= 2) (window.__bench.timers[ms ?? 0] ??= []).push(took);
+      }
+    }, ms, ...rest);
+  };
+  const setItem = Storage.prototype.setItem;
+  Storage.prototype.setItem = function (key, value) {
+    const start = performance.now();
+    try { return setItem.call(this, key, value); }
+    finally { window.__bench.writes.push([start, performance.now() - start, String(value).length]); }
+  };
   window.__benchTarget = 'editor';
   let editStart = 0;
   let handled = 0;
@@ -61,11 +92,13 @@ const installProbes = `
   addEventListener('keydown', (event) => {
     const start = event.timeStamp;
     const into = window.__bench[window.__benchTarget];
+    into.inputDelay.push(Math.max(0, performance.now() - start));
     requestAnimationFrame(() => {
       const frameStart = performance.now();
       const channel = new MessageChannel();
       channel.port1.onmessage = () => {
         into.latency.push(performance.now() - start);
+        into.spans.push([start, performance.now()]);
         into.frameWait.push(Math.max(0, frameStart - handled));
       };
       channel.port2.postMessage(0);
@@ -135,6 +168,19 @@ function print(target: string, f: Figures): void {
   console.log(
     `${target}: editor over the floor: median +${ms(quantile(work, 0.5) - quantile(floor, 0.5))} (target at most +2 ms), editor p95 ${ms(quantile(work, 0.95))} (target at most 16 ms)`,
   );
+  console.log(`${target}:   input delay (key-down to its first handler): median ${ms(quantile(editor.inputDelay, 0.5))}, p95 ${ms(quantile(editor.inputDelay, 0.95))}`);
+  // Which keys waited on a storage write (the host's recovery copy or draft, written with the change report).
+  const big = f.writes.filter(([, , chars]) => chars > 10000);
+  const hit = editor.spans.map(([from, to]) => big.some(([start, took]) => start < to && start + took > from));
+  const slow = work.filter((_, i) => hit[i]);
+  console.log(
+    `${target}: ${big.length} storage writes over 10,000 characters while typing (median ${ms(quantile(big.map((w) => w[1]), 0.5))}, longest ${ms(Math.max(0, ...big.map((w) => w[1])))}); ` +
+      `${slow.length} of ${work.length} editor keys were painted after one began (those keys: median ${ms(quantile(slow, 0.5))}; the others: median ${ms(quantile(work.filter((_, i) => !hit[i]), 0.5))}, p95 ${ms(quantile(work.filter((_, i) => !hit[i]), 0.95))})`,
+  );
+  const timers = Object.entries(f.timers).map(
+    ([delay, took]) => `${delay} ms: ${took.length} (median ${ms(quantile(took, 0.5))}, longest ${ms(Math.max(...took))})`,
+  );
+  console.log(`${target}: timer callbacks of 2 ms or more while typing, by their delay: ${timers.join('; ') || 'none'}`);
   console.log(`${target}: ${f.nodes} DOM nodes, ${f.linesDrawn} lines drawn for ${f.visibleRows} visible rows (window: visible + 24)`);
 }
 
@@ -226,7 +272,7 @@ async function inChromium(): Promise<Figures> {
       at,
     );
     const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Counted;
-    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, ...counted };
+    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
   } finally {
     await browser.close();
     server.close();
@@ -283,7 +329,7 @@ async function inWebView(): Promise<Figures> {
       at,
     );
     const counted = await app.execute<Counted>(countNodes);
-    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, ...counted };
+    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
   } finally {
     await app.close();
     removeHome(home);

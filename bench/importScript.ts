@@ -2,7 +2,8 @@
  * Importing the shared feature-length script: as FDX through
  * `importScriptText`, and as a PDF (written by the program's own PDF export)
  * through text extraction and classification. Prints the median of several
- * runs; targets: FDX under 100 ms, PDF under 1.5 s in the web view.
+ * runs; targets: FDX under 100 ms, PDF under 1.5 s in the web view, and the
+ * web view's extraction at most 1.5x Chromium's, printed as a ratio.
  *
  * Two rounds: in Node (happy-dom's XML parser, the PDF library's legacy
  * build with its worker in-process), and, when Debian's Chromium is
@@ -32,6 +33,8 @@ const browserPath = '/usr/bin/chromium';
 
 interface Figures {
   fdxMs: number;
+  /** The first extraction in the page or process: the library and its worker start with it. */
+  firstExtractMs: number;
   extractMs: number;
   classifyMs: number;
 }
@@ -42,7 +45,7 @@ const ms = (n: number) => `${n.toFixed(1)} ms`;
 function print(where: string, figures: Figures): void {
   console.log(`${where}:`);
   console.log(`  fdx import: ${ms(figures.fdxMs)} (target < 100 ms)`);
-  console.log(`  pdf extraction: ${ms(figures.extractMs)}, classification: ${ms(figures.classifyMs)}`);
+  console.log(`  pdf extraction: first ${ms(figures.firstExtractMs)}, then ${ms(figures.extractMs)}; classification: ${ms(figures.classifyMs)}`);
   console.log(`  pdf total: ${ms(figures.extractMs + figures.classifyMs)} (target < 1500 ms)`);
 }
 
@@ -50,8 +53,11 @@ async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
   const parser = new new Window().DOMParser() as unknown as XmlParser;
   const convertFdx = (text: string) => fdxToScriptText(text, parser);
   const library = pdfjs as unknown as PdfLibrary;
+  const first = performance.now();
   const extract = await readPdfText(library, pdf);
+  const firstExtractMs = performance.now() - first;
   return {
+    firstExtractMs,
     fdxMs: await medianTime(() => importScriptText(fdx, undefined, { convertFdx }), 9),
     extractMs: await medianTime(() => readPdfText(library, pdf), 3),
     classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
@@ -74,8 +80,11 @@ const pageMeasure = `async ({ fdx, worker, pdf }) => {
     return samples[Math.floor(times / 2)];
   };
   const bytes = new Uint8Array(pdf);
+  const first = performance.now();
   const extract = await readPdfText(pdfjs, bytes);
+  const firstExtractMs = performance.now() - first;
   return {
+    firstExtractMs,
     fdxMs: await medianTime(() => importScriptText(fdx), 9),
     extractMs: await medianTime(() => readPdfText(pdfjs, bytes), 3),
     classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
@@ -122,9 +131,18 @@ const pdfPages = (await readPdfText(pdfjs as unknown as PdfLibrary, pdf)).numPag
 console.log(`script: ${kb(new TextEncoder().encode(text).length)}, ${text.split('\n').length} lines`);
 console.log(`fdx: ${kb(new TextEncoder().encode(fdx).length)}; pdf: ${pdfPages} pages, ${kb(pdf.length)}`);
 print('node', await inNode(fdx, pdf));
-if (existsSync(browserPath)) print('chromium', await inBrowser(fdx, pdf));
+const inChromium = existsSync(browserPath) ? await inBrowser(fdx, pdf) : undefined;
+if (inChromium) print('chromium', inChromium);
 else console.log(`chromium: not installed at ${browserPath}; browser figures skipped`);
 // The first scene heading stands on the surface's first page once the script is in.
 const phrase = text.split('\n').find((line) => /^(INT|EXT)\. /.test(line)) ?? '';
-if (existsSync(appBinary)) await printWebViewRound({ pdf, fdx, pdfPages, phrase });
-else console.log(`web view: ${appBinary} is missing (build it with cmake --build build); web view figures skipped`);
+if (existsSync(appBinary)) {
+  const { pdfExtractionMs } = await printWebViewRound({ pdf, fdx, pdfPages, phrase });
+  if (inChromium && pdfExtractionMs !== undefined) {
+    // The web view's extraction is the first of its page, so it is set beside Chromium's first.
+    const ratio = pdfExtractionMs / inChromium.firstExtractMs;
+    console.log(
+      `pdf extraction, web view beside chromium (first of each page): ${ms(pdfExtractionMs)} / ${ms(inChromium.firstExtractMs)} = ${ratio.toFixed(2)}x (target at most 1.5x)`,
+    );
+  }
+} else console.log(`web view: ${appBinary} is missing (build it with cmake --build build); web view figures skipped`);

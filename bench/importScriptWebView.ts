@@ -106,12 +106,13 @@ function printRound(label: string, runs: readonly OpenFigures[], importSteps: re
 /**
  * Opens `pdf` and `fdx` (the same script, `pdfPages` pages, whose first scene
  * heading is `phrase`) `runs` times each in the real program and prints the
- * medians. The caller checks that the program is built.
+ * medians; answers the median of the PDF's text extraction. The caller checks
+ * that the program is built.
  */
 export async function printWebViewRound(
   files: { pdf: Uint8Array; fdx: string; pdfPages: number; phrase: string },
   runs = 3,
-): Promise<void> {
+): Promise<{ pdfExtractionMs: number | undefined }> {
   const folder = mkdtempSync(join(tmpdir(), 'tessaline-import-bench-'));
   try {
     const pdfPath = join(folder, 'feature.pdf');
@@ -132,6 +133,8 @@ export async function printWebViewRound(
     printRound('pdf', pdfRuns, [importMeasureNames.pdfExtraction, importMeasureNames.pdfClassification], 'target < 1500 ms');
     const fdxRuns = await series(fdxPath);
     printRound('fdx', fdxRuns, [importMeasureNames.text], 'target < 100 ms');
+    const extraction = pdfRuns.map((run) => run.measures[importMeasureNames.pdfExtraction]);
+    return { pdfExtractionMs: extraction.every((v) => v !== undefined) ? median(extraction as number[]) : undefined };
   } finally {
     await stopDisplay();
     rmSync(folder, { recursive: true, force: true });

@@ -10,7 +10,10 @@
  * front end's build bundles it, and each run takes a fresh engine: a plain
  * Node process, and, where they are installed, a headless Chromium page (the
  * engine the editor was profiled in) and a JavaScriptCore context (the
- * engine of the application's web view). The median of several is printed.
+ * engine of the application's web view). The median of several is printed,
+ * beside the same first run of fountain-js (an npm dev dependency, its parse
+ * with tokens) in the same engines, the two taking turns, with the ratio of
+ * the medians (target: at most 0.2).
  *
  *   npx tsx bench/scriptModel.ts
  */
@@ -54,11 +57,16 @@ function warmMedian(run: () => void, times: number): number {
   return median(samples);
 }
 
+/** Whose read a first run times: the model's, or fountain-js's for comparison. */
+type Reader = 'model' | 'fountain-js';
+const readers: readonly Reader[] = ['model', 'fountain-js'];
+
 /**
  * The read as a module source for a fresh engine: `firstRead(text)` answers
  * its time in milliseconds (whole ones where the engine has no finer clock).
  */
-const firstReadSource = `
+const firstReadSources: Record<Reader, string> = {
+  model: `
   import { elementsFromBody } from './frontend/src/model/scriptText';
   import { parseTitlePage, scriptBody } from './frontend/src/model/titlePage';
   const clock = globalThis.performance ? () => performance.now() : () => Date.now();
@@ -67,11 +75,20 @@ const firstReadSource = `
     elementsFromBody(scriptBody(text));
     parseTitlePage(text);
     return clock() - start;
-  }`;
+  }`,
+  'fountain-js': `
+  import { Fountain } from 'fountain-js';
+  const clock = globalThis.performance ? () => performance.now() : () => Date.now();
+  export function firstRead(text) {
+    const start = clock();
+    new Fountain().parse(text, true);
+    return clock() - start;
+  }`,
+};
 
-async function bundled(entry: string, platform: 'node' | 'browser'): Promise<string> {
+async function bundled(reader: Reader, entry: string, platform: 'node' | 'browser'): Promise<string> {
   const result = await build({
-    stdin: { contents: `${firstReadSource}\n${entry}`, resolveDir: root, loader: 'ts' },
+    stdin: { contents: `${firstReadSources[reader]}\n${entry}`, resolveDir: root, loader: 'ts' },
     bundle: true,
     write: false,
     format: 'esm',
@@ -81,59 +98,77 @@ async function bundled(entry: string, platform: 'node' | 'browser'): Promise<str
   return result.outputFiles[0].text;
 }
 
+/** First runs of each reader, `firstRuns` of each, the readers taking turns. */
+type FirstRuns = Record<Reader, number[]>;
+
+async function inTurns(once: (reader: Reader) => Promise<number>): Promise<FirstRuns> {
+  const runs: FirstRuns = { model: [], 'fountain-js': [] };
+  for (let i = 0; i < firstRuns; i++) for (const reader of readers) runs[reader].push(await once(reader));
+  return runs;
+}
+
 /** The read's first run in fresh Node processes, the text on their standard input. */
-async function firstRunsInNode(text: string): Promise<number[]> {
+async function firstRunsInNode(text: string): Promise<FirstRuns> {
   const dir = mkdtempSync(join(tmpdir(), 'script-model-'));
   try {
-    const file = join(dir, 'firstRead.mjs');
-    writeFileSync(file, await bundled(`import { readFileSync } from 'node:fs';\nconsole.log(String(firstRead(readFileSync(0, 'utf8'))));`, 'node'));
-    const runs: number[] = [];
-    for (let i = 0; i < firstRuns; i++) {
-      const child = spawnSync(process.execPath, [file], { input: text, encoding: 'utf8' });
+    const files = {} as Record<Reader, string>;
+    for (const reader of readers) {
+      files[reader] = join(dir, `firstRead-${reader}.mjs`);
+      writeFileSync(
+        files[reader],
+        await bundled(reader, `import { readFileSync } from 'node:fs';\nconsole.log(String(firstRead(readFileSync(0, 'utf8'))));`, 'node'),
+      );
+    }
+    return await inTurns(async (reader) => {
+      const child = spawnSync(process.execPath, [files[reader]], { input: text, encoding: 'utf8' });
       const ms = Number(child.stdout.trim());
       if (child.status !== 0 || !Number.isFinite(ms)) throw new Error(`first-run process failed: ${child.stderr}`);
-      runs.push(ms);
-    }
-    return runs;
+      return ms;
+    });
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
 /** The read's first run in fresh Chromium pages. */
-async function firstRunsInChromium(text: string): Promise<number[]> {
-  const code = await bundled('window.firstRead = firstRead;', 'browser');
+async function firstRunsInChromium(text: string): Promise<FirstRuns> {
+  const code = {} as Record<Reader, string>;
+  for (const reader of readers) code[reader] = await bundled(reader, 'window.firstRead = firstRead;', 'browser');
   const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
   try {
-    const runs: number[] = [];
-    for (let i = 0; i < firstRuns; i++) {
+    return await inTurns(async (reader) => {
       // A context of its own for each run, so that no page inherits another's compiled code.
       const context = await browser.newContext();
       const page = await context.newPage();
       await page.setContent('<!doctype html><html><body></body></html>');
-      await page.addScriptTag({ content: code, type: 'module' });
+      await page.addScriptTag({ content: code[reader], type: 'module' });
       await page.waitForFunction('window.firstRead !== undefined');
-      runs.push((await page.evaluate(`window.firstRead(${JSON.stringify(text)})`)) as number);
+      const ms = (await page.evaluate(`window.firstRead(${JSON.stringify(text)})`)) as number;
       await context.close();
-    }
-    return runs;
+      return ms;
+    });
   } finally {
     await browser.close();
   }
 }
 
 /** The read's first run in fresh JavaScriptCore contexts. */
-async function firstRunsInJavaScriptCore(text: string): Promise<number[]> {
-  const entry = `${firstReadSource}\nglobalThis.result = String(firstRead(${JSON.stringify(text)}));`;
-  const runs: number[] = [];
-  for (let i = 0; i < firstRuns; i++) runs.push(Number(await runInJavaScriptCore(entry, root)));
-  return runs;
+async function firstRunsInJavaScriptCore(text: string): Promise<FirstRuns> {
+  return inTurns(async (reader) => {
+    const entry = `${firstReadSources[reader]}\nglobalThis.result = String(firstRead(${JSON.stringify(text)}));`;
+    return Number(await runInJavaScriptCore(entry, root));
+  });
 }
 
-function firstRunLine(where: string, runs: number[]): string {
-  const low = Math.min(...runs).toFixed(1);
-  const high = Math.max(...runs).toFixed(1);
-  return `${`read, first run in ${where}`.padEnd(58)} ${median(runs).toFixed(2).padStart(7)} ms  (median of ${runs.length}, ${low}–${high} ms)`;
+function firstRunLines(where: string, runs: FirstRuns): string[] {
+  const line = (reader: Reader) => {
+    const low = Math.min(...runs[reader]).toFixed(1);
+    const high = Math.max(...runs[reader]).toFixed(1);
+    const label = reader === 'model' ? `read, first run in ${where}` : `  fountain-js's parse, first run there`;
+    return `${label.padEnd(58)} ${median(runs[reader]).toFixed(2).padStart(7)} ms  (median of ${runs[reader].length}, ${low}–${high} ms)`;
+  };
+  const ratio = median(runs.model) / median(runs['fountain-js']);
+  return [line('model'), line('fountain-js'), `  ratio of the medians: ${ratio.toFixed(2)} (target at most 0.2)`];
 }
 
 const text = generateScript();
@@ -155,9 +190,9 @@ const figures: [string, number][] = [
 ];
 
 console.log(`script: ${text.length} characters, ${text.split('\n').length} lines, ${elements.length} elements, ${listScenes(elements).length} scenes`);
-console.log(firstRunLine('a fresh Node process', nodeFirsts));
-if (browserFirsts) console.log(firstRunLine('a fresh Chromium page', browserFirsts));
+for (const line of firstRunLines('a fresh Node process', nodeFirsts)) console.log(line);
+if (browserFirsts) for (const line of firstRunLines('a fresh Chromium page', browserFirsts)) console.log(line);
 else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
-if (engineFirsts) console.log(firstRunLine('a fresh JavaScriptCore context', engineFirsts));
+if (engineFirsts) for (const line of firstRunLines('a fresh JavaScriptCore context', engineFirsts)) console.log(line);
 else console.log('JavaScriptCore: not available here (python3 with gi and JavaScriptCore 4.1); its first-run figure skipped');
 for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
