@@ -1,8 +1,10 @@
 // When the web view's page process dies (killed here with SIGKILL, as a crash would end it) while
 // the writer types, the window loads the page again and the script comes back with what was
-// typed; the close button works meanwhile; and what the page kept reaches the disk, so a restart
-// offers the unsaved text again. Keys go in as real key presses (XTest). An FDX file is used
-// because a file converted on open is never autosaved: only the recovery copy holds the text.
+// typed; keys typed afterwards reach the editor without a click; the close button works
+// meanwhile, also when it is clicked at the instant the page ends; and what the page kept
+// reaches the disk, so a restart offers the unsaved text again. Keys go in as real key presses
+// (XTest). An FDX file is used where only the recovery copy may hold the text: a file converted
+// on open is never autosaved.
 import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -69,6 +71,16 @@ function killPageProcesses(home) {
   const pids = pageProcesses(home);
   for (const pid of pids) process.kill(pid, 'SIGKILL');
   return pids;
+}
+
+/** Waits until `check` answers true, or until `ms` passed; answers whether it held. */
+async function holdsWithin(check, ms) {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) return false;
+    await sleep(100);
+  }
+  return true;
 }
 
 /** Waits until `check` answers true; fails after `ms` with `what`. */
@@ -151,5 +163,62 @@ describe('the page process dying while the writer types', { skip: !canPressKeys(
     await until(() => pageProcesses(home).some((pid) => !killed.includes(pid)), 'the page loaded again');
     askToClose(display, 'Tessaline');
     await until(() => programOf(home) === undefined, 'the program to end', 15000);
+  });
+
+  test('keys typed after the reload reach the editor without a click', async () => {
+    home = makeHome();
+    const file = join(home, 'Pilot.fountain');
+    writeFileSync(file, 'INT. HALL - DAY\n\nAnn waits by the door.\n');
+    app = await launchApp({ home, args: [file] });
+    const display = displayOf(home);
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    const killed = killPageProcesses(home);
+    assert.ok(killed.length >= 1, 'a page process to kill');
+    await until(() => pageProcesses(home).some((pid) => !killed.includes(pid)), 'a new page process');
+    await until(() => topWindows(display).names.includes('Pilot.fountain — Tessaline'), 'the script open again');
+    // Nothing outside the page tells when its editor is mounted again, and keys pressed before
+    // that are gone with the page that was loading; so the writer types on (a new action line
+    // after the one there, from the caret's place at the start) until autosave writes the
+    // words, and no click is ever made.
+    let attempts = 0;
+    let reached = false;
+    while (!reached && attempts < 10) {
+      attempts++;
+      pressKeys(display, 'Down', 'Down', 'End', 'Return', ...keysOf('after the reload'));
+      reached = await holdsWithin(() => readFileSync(file, 'utf8').includes('after the reload'), 4000);
+    }
+    assert.ok(reached, `the typed words reach the file (${attempts} tries): ${JSON.stringify(readFileSync(file, 'utf8'))}`);
+    assert.match(readFileSync(file, 'utf8'), /Ann waits by the door\.\n/);
+  });
+
+  test('a close asked at the instant the page ends closes the window, and the next start offers the unsaved text', async () => {
+    home = makeHome();
+    const seam = join(home, 'dialogs');
+    mkdirSync(seam);
+    const file = join(home, 'Pilot.fdx');
+    writeFileSync(file, fdxScript);
+    const launch = (env = {}) => launchApp({ home, args: [file], env: { TESSALINE_TEST_DIALOGS: seam, ...env } });
+    app = await launch({ TESSALINE_TEST_CLOSE_AS_PAGE_ENDS: '1' });
+    const display = displayOf(home);
+    await app.waitFor(editorReady, { what: 'the editor focused' });
+    await app.waitFor(shownOnceItHolds('Ann waits'), { what: 'the script shown' });
+    pressKeys(display, 'End', 'Return', ...keysOf('the bell rings'));
+    await app.waitFor('return Object.values(localStorage).some((v) => v.includes("the bell rings"))', {
+      what: 'the recovery copy of the typed words',
+    });
+    // The program's test seam asks to close as the close button does and ends the page's
+    // process in the same main-loop turn: the request meets a page that is already gone.
+    process.kill(programOf(home), 'SIGUSR1');
+    await until(() => programOf(home) === undefined, 'the program to end', 20000);
+    await app.close();
+    assert.equal(readFileSync(file, 'utf8'), fdxScript, 'closing without the page saves nothing');
+
+    appendFileSync(join(seam, 'answers.txt'), 'yes\n');
+    app = await launch();
+    const restored = await app.waitFor(shownOnceItHolds('the bell rings'), {
+      what: 'the unsaved text offered and restored at the next start',
+      timeoutMs: 60000,
+    });
+    assert.match(restored, /Ann waits by the door\./);
   });
 });

@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include <iostream>
+#include <memory>
 
 #include "app_origin.h"
 #include "facility_ops.h"
@@ -142,6 +143,29 @@ void AppWindow::on_page_process_ended(WebKitWebView* view, WebKitWebProcessTermi
 void AppWindow::emit(const std::string& event, const nlohmann::json& payload) {
   if (!view_) return;
   compat::evaluate_script(view_, event_dispatch_script(event, payload).c_str());
+}
+
+void AppWindow::emit_then(const std::string& event, const nlohmann::json& payload,
+                          std::function<void(bool delivered)> done) {
+  if (!view_) {
+    done(false);
+    return;
+  }
+  auto* waiting = new std::function<void(bool)>(std::move(done));
+  webkit_web_view_evaluate_javascript(
+      view_, event_dispatch_script(event, payload).c_str(), -1, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (value) g_object_unref(value);
+        if (error) {
+          std::cerr << "tessaline: an event did not reach the page: " << error->message << '\n';
+          g_error_free(error);
+        }
+        (*done)(value != nullptr);
+      },
+      waiting);
 }
 
 void AppWindow::present() {

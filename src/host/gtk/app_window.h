@@ -2,6 +2,7 @@
 // with the page scripts, the command channel's transport and the navigation rules.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app_config.h"
@@ -28,6 +29,9 @@ class AppWindow {
   void load_and_show();
   /// Hands `payload` to the page's listeners of `event`.
   void emit(const std::string& event, const nlohmann::json& payload);
+  /// Like `emit`, then tells `done` on the main thread whether the page ran the delivery: false
+  /// when its process ended (or the page was replaced) before it did, or the window is gone.
+  void emit_then(const std::string& event, const nlohmann::json& payload, std::function<void(bool delivered)> done);
   /// Shows, restores and focuses the window.
   void present();
 

@@ -23,6 +23,8 @@ namespace tessaline::host::gtk {
 /// line of "{folder}/answers.txt" (a test appends its answers)
 /// ("ok", "cancel", "yes", "no", "replace", or "path:/abs/path" and optionally
 /// "path:/abs/path|filter:Name" for file dialogs); with no line left it waits for real input.
+/// With --automation AND TESSALINE_TEST_CLOSE_AS_PAGE_ENDS set, SIGUSR1 asks to close the
+/// window as its close button does and ends the page's process in the same main-loop turn.
 void add_desktop_facilities(Bridge& bridge, const AppConfig& config, std::function<AppWindow*()> window);
 
 }  // namespace tessaline::host::gtk

@@ -1,6 +1,9 @@
 #include "desktop_shell.h"
 
+#include <csignal>
 #include <fstream>
+
+#include <glib-unix.h>
 
 #include "desktop_facilities.h"
 #include "launch_mode.h"
@@ -20,7 +23,7 @@ std::vector<std::string> read_launch_args() {
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto* shell = static_cast<DesktopShell*>(data);
   if (!shell->events.has_listener(kCloseRequestedEvent)) return FALSE;
-  shell->emit(kCloseRequestedEvent, nlohmann::json::object());
+  shell->ask_page_to_close();
   return TRUE;  // the window stays until the page destroys it
 }
 
@@ -34,6 +37,25 @@ void on_page_process_ended(WebKitWebView*, WebKitWebProcessTerminationReason, gp
   // Nothing listens any more: until the page is back, the close button closes the window.
   shell->events.clear();
   shell->show_notice("The page stopped unexpectedly and was loaded again; your unsaved changes were kept.");
+}
+
+// Test seam (--automation and TESSALINE_TEST_CLOSE_AS_PAGE_ENDS): SIGUSR1 asks to close the
+// window as its close button does and ends the page's process in the same main-loop turn,
+// so the request meets a page that is already gone.
+void install_close_as_page_ends_hook(DesktopShell& shell) {
+  g_unix_signal_add(SIGUSR1, +[](gpointer data) -> gboolean {
+    auto* shell = static_cast<DesktopShell*>(data);
+    if (GtkWindow* win = shell->gtk_window()) {
+      shell->ensure_hooks();
+      gboolean handled = FALSE;
+      GdkEvent* event = gdk_event_new(GDK_DELETE);
+      g_signal_emit_by_name(win, "delete-event", event, &handled);
+      gdk_event_free(event);
+      if (!handled) gtk_widget_destroy(GTK_WIDGET(win));
+      if (WebKitWebView* view = shell->view()) webkit_web_view_terminate_web_process(view);
+    }
+    return G_SOURCE_CONTINUE;
+  }, &shell);
 }
 
 }  // namespace
@@ -77,9 +99,22 @@ void DesktopShell::request_close() {
   if (!win) return;
   ensure_hooks();
   if (events.has_listener(kCloseRequestedEvent))
-    emit(kCloseRequestedEvent, nlohmann::json::object());
+    ask_page_to_close();
   else
     gtk_widget_destroy(GTK_WIDGET(win));
+}
+
+void DesktopShell::ask_page_to_close() {
+  AppWindow* w = window ? window() : nullptr;
+  if (!w) return;
+  // The page's process can end between the click and the page running the request (the shell
+  // hears of the end only later). A request the page never ran would be lost, so it is carried
+  // out as when no page listens: the window closes. Unsaved text is in its recovery copy,
+  // which only the page's own close path removes.
+  w->emit_then(kCloseRequestedEvent, nlohmann::json::object(), [this](bool delivered) {
+    if (delivered) return;
+    if (GtkWindow* win = gtk_window()) gtk_widget_destroy(GTK_WIDGET(win));
+  });
 }
 
 std::optional<std::string> DesktopShell::test_answer(const nlohmann::json& shown) {
@@ -119,6 +154,7 @@ void add_desktop_facilities(Bridge& bridge, const AppConfig& config, std::functi
   shell->launch_args = read_launch_args();
   const char* seam = std::getenv("TESSALINE_TEST_DIALOGS");
   if (seam && *seam && started_for_automation()) shell->test_dialog_dir = seam;
+  if (std::getenv("TESSALINE_TEST_CLOSE_AS_PAGE_ENDS") && started_for_automation()) install_close_as_page_ends_hook(*shell);
 
   add_dialog_ops(bridge, *shell);
   add_menu_ops(bridge, *shell);

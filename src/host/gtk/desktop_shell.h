@@ -46,6 +46,9 @@ struct DesktopShell {
   void emit(const std::string& event, const nlohmann::json& payload);
   /// The user asked to close the window: the page decides when it listens, else it closes.
   void request_close();
+  /// Sends the close request to the listening page; should the page never run it (its
+  /// process ended first), the window closes.
+  void ask_page_to_close();
   /// Draws the installed menu as the window's menu bar (replacing the one drawn before).
   void draw_menu();
   /// Shows one line above the page, with a button that closes it (replacing an earlier one).
