@@ -87,11 +87,15 @@ describe('fdxToScriptText body paragraphs', () => {
     const speeches = ['GIRL', 'GUY', 'DOG']
       .map((name) => paragraph('Character', name) + paragraph('Dialogue', `${name.toLowerCase()} speaks`))
       .join('');
+    // The first two speeches read as a column section; a third has no side left and keeps its mark.
     expect(elementsOf(fdxToScriptText(fdx(wrap(speeches) + paragraph('Character', 'GIRL') + paragraph('Dialogue', 'Again.'))))).toEqual([
+      'action: /* COLUMNS */',
       'character: GIRL',
       'dialogue: girl speaks',
+      'action: /* COLUMN */',
       'character: GUY ^',
       'dialogue: guy speaks',
+      'action: /* END COLUMNS */',
       'character: DOG ^',
       'dialogue: dog speaks',
       'character: GIRL',

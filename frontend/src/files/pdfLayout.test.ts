@@ -187,12 +187,12 @@ describe('layoutPdfPages: keep and split rules', () => {
 describe('layoutPdfPages: dual dialogue and column sections', () => {
   const section = (left: string, right: string) => `/* COLUMNS */\n\n${left}\n\n/* COLUMN */\n\n${right}\n\n/* END COLUMNS */`;
 
-  it('prints a "^" cue as the writing surface shows it, under the speech before it, without the mark', () => {
+  it('prints a "^" speech beside the speech before it, as a column section, without the mark', () => {
     expect(body(layout('Rain.\n\nBOB\nHi.\n\nALICE ^\nHello you.').pages[0].runs).slice(1)).toEqual([
-      ['BOB', 266.4, 96],
-      ['Hi.', 180, 108],
-      ['ALICE', 266.4, 132],
-      ['Hello you.', 180, 144],
+      ['BOB', 108 + 12 * 7.2, 96],
+      ['Hi.', 108, 108],
+      ['ALICE', 108 + 43 * 7.2, 96],
+      ['Hello you.', 108 + 32 * 7.2, 108],
     ]);
   });
 

@@ -15,6 +15,8 @@ export interface PdfRun {
   /** Slanted (emphasis); upright when absent. */
   readonly oblique?: boolean;
   readonly gray: boolean;
+  /** Underlined; not when absent. */
+  readonly underline?: boolean;
 }
 
 /** One printed page: its runs in drawing order. */

@@ -12,6 +12,7 @@ import { readPdfText, type PdfLibrary } from './pdfReader';
 import { layoutPdfPages } from './pdfLayout';
 import { pdfDateText } from './pdfLayoutGeometry';
 import { nodeFaceLoader, printedForm } from './pdfWrite.testing';
+import { printedScript, printMark } from './printedScript';
 import { renderScriptPdf } from './pdfWriteScript';
 
 const now = new Date(2026, 11, 14, 16, 22);
@@ -22,6 +23,25 @@ async function throughPdf(text: string): Promise<string> {
   const bytes = await renderScriptPdf(text, { now, faces });
   const file = { name: 'script.pdf', text: async () => '', arrayBuffer: async () => bytes.slice().buffer };
   return (await openScriptFile(file, { extractPdf })).text;
+}
+
+/**
+ * The elements that print, as printed: no boneyard, notes, sections,
+ * synopses or page breaks, emphasis without its marks, centred text with
+ * "> " and " <" around it as it reads back.
+ */
+function printedLines(text: string) {
+  const printed = printedScript(elementsFromBody(scriptBody(text)));
+  const lines = printed.elements.flatMap((element, e) => {
+    if (printed.constructs[e] === 'page-break') return [];
+    const styles = printed.styles[e];
+    let shown = '';
+    for (let u = 0; u < element.text.length; u++) if (!(styles[u] & printMark)) shown += element.text[u];
+    shown = shown.trim();
+    return [{ kind: element.kind, text: printed.constructs[e] === 'centred' ? `> ${shown} <` : shown }];
+  });
+  // A script that prints nothing reads back as the empty script.
+  return lines.length > 0 ? lines : [{ kind: 'scene-heading' as const, text: '' }];
 }
 
 /**
@@ -45,7 +65,7 @@ async function printed(text: string) {
   ];
   return {
     titlePage: shown.filter(([, value]) => value).map(([key, value]) => `${key}: ${shownAs(value!)}`),
-    elements: elementsFromBody(scriptBody(text)).map(({ kind, text: line }) => {
+    elements: printedLines(text).map(({ kind, text: line }) => {
       let shownText = shownAs(line).replace(/[ \t]+/g, ' ');
       if (isUpperCaseKind(kind)) shownText = shownText.toUpperCase();
       // A cue marked "^" prints as a cue.

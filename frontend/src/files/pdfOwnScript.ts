@@ -1,8 +1,10 @@
+import { columnGeometry, parentheticalGeometry } from '../editor/layout/gridLayout';
+import { codePointLength } from '../model/codePoints';
 import { columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../model/columns';
 import { makeElement, type ElementKind, type ScriptElement } from '../model/elements';
 import { bodyFromElements } from '../model/scriptText';
 import { formatTitlePage, TitlePage } from '../model/titlePage';
-import { defaultGridWidth, leftIndentOf, lineWidthsByKind, parentheticalInColumn } from '../model/elementTypes';
+import { defaultGridWidth, leftIndentOf, lineWidthsByKind } from '../model/elementTypes';
 import {
   bodyFontSize,
   bottomLimit,
@@ -28,11 +30,13 @@ const dialogueWidth = round2(widths.dialogue * columnPoints);
 const parentheticalX = round2(textLeft + leftIndentOf('parenthetical') * columnPoints);
 const parentheticalWidth = round2(widths.parenthetical * columnPoints);
 const cueX = round2(textLeft + leftIndentOf('character') * columnPoints);
-const dualGutter = 18;
-const dualColumnWidth = (textWidthPoints - dualGutter) / 2;
-const dualColumnsX: readonly [number, number] = [textLeft, textLeft + dualColumnWidth + dualGutter];
-const dualParentheticalIndent = round2(dualColumnWidth * parentheticalInColumn.indent);
-const dualParentheticalWidth = round2(dualColumnWidth * parentheticalInColumn.width);
+// A column section is printed on the grid as the writing surface lays it out.
+const dualGrid = columnGeometry(defaultGridWidth);
+const dualParenthetical = parentheticalGeometry(dualGrid.width);
+const dualColumnWidth = dualGrid.width * columnPoints;
+const dualColumnsX: readonly [number, number] = [round2(textLeft + dualGrid.leftCol * columnPoints), round2(textLeft + dualGrid.rightCol * columnPoints)];
+const dualParentheticalIndent = round2(dualParenthetical.indent * columnPoints);
+const dualParentheticalWidth = round2(dualParenthetical.width * columnPoints);
 import { isByLine } from './titlePageDetect';
 
 // Reads back the script of a PDF that this program's export wrote, from
@@ -78,7 +82,8 @@ function rowsOf(runs: readonly PlacedRun[]): PlacedRun[][] {
     if (row && last && near(last.y, run.y, 0.5)) {
       const ends = [last.str, last.str.trimEnd()].map((str) => last.x + textWidth(str, last.size));
       if (last.width) ends.push(last.x + last.width);
-      if (ends.some((end) => near(end, run.x, 0.1)) && last.font === run.font) {
+      // Emphasis changes the face in the middle of a line: the pieces join whatever their faces.
+      if (ends.some((end) => near(end, run.x, 0.1))) {
         // Spaces the reading left out between the two pieces are put back.
         const gap = Math.max(0, Math.round((run.x - last.x - textWidth(last.str, last.size)) / courierAdvance(last.size)));
         row[row.length - 1] = { ...last, str: last.str + ' '.repeat(gap) + run.str, width: run.x + (run.width ?? 0) - last.x };
@@ -153,12 +158,17 @@ class ElementReader {
 }
 
 /** The kind and wrap width of a single-column line, by where it starts and its font; none for a run the layout never puts there. */
-function kindAt(run: PlacedRun, bold: string | undefined): { kind: ElementKind; width: number } | 'transition' | 'heading' | undefined {
+function kindAt(run: PlacedRun, bold: string | undefined): { kind: ElementKind; width: number } | 'transition' | 'heading' | 'centred' | undefined {
   if (near(run.x, textLeft)) return run.font === bold ? 'heading' : { kind: 'action', width: chars(textWidthPoints) };
   if (near(run.x, cueX)) return { kind: 'character', width: 0 };
   if (near(run.x, dialogueX)) return { kind: 'dialogue', width: chars(dialogueWidth) };
   if (near(run.x, parentheticalX)) return { kind: 'parenthetical', width: chars(parentheticalWidth) };
   if (near(run.x + textWidth(run.str, bodyFontSize), textRight)) return 'transition';
+  // Centred text stands on a grid column, its middle within a column of the text area's.
+  const middle = run.x + textWidth(run.str.trimEnd(), bodyFontSize) / 2;
+  if (near((run.x - textLeft) / columnPoints, Math.round((run.x - textLeft) / columnPoints)) && near(middle, textLeft + textWidthPoints / 2, columnPoints)) {
+    return 'centred';
+  }
   return undefined;
 }
 
@@ -186,7 +196,7 @@ function columnPlace(run: PlacedRun): { side: 0 | 1; what: 'cue' | 'text' | 'par
     const x = dualColumnsX[side];
     if (near(run.x, x)) return { side, what: 'text' };
     if (near(run.x, x + dualParentheticalIndent)) return { side, what: 'parenthetical' };
-    const centredX = Math.max(x, x + (dualColumnWidth - textWidth(run.str, bodyFontSize)) / 2);
+    const centredX = x + Math.max(0, Math.floor((dualGrid.width - codePointLength(run.str)) / 2)) * columnPoints;
     if (near(run.x, centredX)) return { side, what: 'cue' };
   }
   return undefined;
@@ -272,10 +282,22 @@ function titlePageOf(runs: readonly PlacedRun[], bold: string | undefined): Titl
   ]);
 }
 
-/** The font of the body's bold runs: any font other than the header's. */
+/**
+ * The font of the body's bold runs: of the fonts other than the header's,
+ * the one that prints the most runs in capitals (headings and scene numbers;
+ * the oblique faces of emphasis print mostly mixed case).
+ */
 function boldFont(pages: readonly (readonly PlacedRun[])[]): string | undefined {
-  const normal = pages.flat().find(isHeaderRun)?.font;
-  return pages.flat().find((run) => !isHeaderRun(run) && run.font !== normal)?.font;
+  const runs = pages.flat();
+  const normal = runs.find(isHeaderRun)?.font;
+  const counts = new Map<string, number>();
+  for (const run of runs) {
+    if (isHeaderRun(run) || run.font === normal) continue;
+    counts.set(run.font, (counts.get(run.font) ?? 0) + (run.str === run.str.toUpperCase() ? 1 : 0));
+  }
+  let best: string | undefined;
+  for (const [font, count] of counts) if (best === undefined || count > counts.get(best)!) best = font;
+  return best;
 }
 
 /**
@@ -337,6 +359,9 @@ export function ownPdfScriptText(pages: readonly (readonly PlacedRun[])[]): stri
       if (place === undefined) return undefined;
       if (place === 'heading') {
         reader.whole('scene-heading', run.str);
+        cue = undefined;
+      } else if (place === 'centred') {
+        reader.whole('action', `> ${run.str.trim()} <`);
         cue = undefined;
       } else if (place === 'transition') {
         reader.whole('transition', run.str);

@@ -39,6 +39,24 @@ function visible<R extends { text: string; x: number; fontSize: number }>(run: R
   return { ...run, x: round(x), text: run.text.trim().slice(0, inside) };
 }
 
+/** The face part of a font's name: "-Bold", "-Oblique", "-BoldOblique" (the packed faces say "Italic"). */
+function faceSuffix(embedded: boolean, run: { bold: boolean; oblique?: boolean }): string {
+  const slant = run.oblique ? (embedded ? 'Italic' : 'Oblique') : '';
+  return run.bold || slant ? `-${run.bold ? 'Bold' : ''}${slant}` : '';
+}
+
+/** Runs that continue one another on a baseline in one font (an underline starting or ending), joined as the reader joins them. */
+function joinedAsRead<R extends { text: string; x: number; baselineY: number; fontSize: number; font: string }>(runs: readonly R[]): R[] {
+  const joined: R[] = [];
+  for (const run of runs) {
+    const last = joined[joined.length - 1];
+    if (last && last.baselineY === run.baselineY && last.font === run.font && Math.abs(last.x + last.text.length * last.fontSize * 0.6 - run.x) < 0.5) {
+      joined[joined.length - 1] = { ...last, text: last.text + run.text };
+    } else joined.push(run);
+  }
+  return joined;
+}
+
 /** Writes `text` and checks every run of every page against the layout that placed it. */
 async function writesEveryRunWhereTheLayoutPutIt(text: string): Promise<void> {
   const layout = layoutPdfPages(text, undefined, 1, pdfDateText(now), true);
@@ -51,12 +69,12 @@ async function writesEveryRunWhereTheLayoutPutIt(text: string): Promise<void> {
       x: run.x,
       baselineY: run.baselineY,
       fontSize: run.fontSize,
-      font: `${embedded ? 'CourierPrime' : 'Courier'}${run.bold ? '-Bold' : ''}`,
+      font: `${embedded ? 'CourierPrime' : 'Courier'}${faceSuffix(embedded, run)}`,
       color: run.gray ? [120, 120, 120] : [0, 0, 0],
     })),
   );
   const written = pages.map((page) => page.runs.map((run) => visible({ ...run, font: withoutSubsetTag(run.font) })));
-  expect(written).toEqual(expected.map((runs) => runs.map(visible).filter((run) => run.text)));
+  expect(written).toEqual(expected.map((runs) => joinedAsRead(runs).map(visible).filter((run) => run.text)));
   expect(pages.every((page) => page.width === 612 && page.height === 792)).toBe(true);
 }
 

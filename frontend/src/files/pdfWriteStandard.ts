@@ -56,13 +56,22 @@ const number = (value: number) => (Math.round(value * 1000) / 1000).toString();
 const grey = `${number(120 / 255)} g`;
 const resourceName = (style: PdfFaceStyle) => `F${pdfFaceStyles.indexOf(style) + 1}`;
 
-/** The content stream of one page: one text object, font and colour set where they change. */
+/** An underline below a run: a filled bar under its advance, in the run's colour. */
+function underlineBar(run: PdfLayout['pages'][number]['runs'][number], pageHeight: number): string {
+  const width = run.text.length * run.fontSize * 0.6;
+  const y = pageHeight - run.baselineY - run.fontSize * 0.1;
+  return `${run.gray ? grey : '0 g'} ${number(run.x)} ${number(y - run.fontSize * 0.05)} ${number(width)} ${number(run.fontSize * 0.05)} re f`;
+}
+
+/** The content stream of one page: one text object, font and colour set where they change, then the underlines. */
 function pageContent(runs: PdfLayout['pages'][number]['runs'], pageHeight: number, fonts: PdfFontSet): string {
   const parts: string[] = ['BT'];
+  const underlines: string[] = [];
   let font = '';
   let colour = '';
   for (const run of runs) {
     if (run.text === '') continue;
+    if (run.underline) underlines.push(underlineBar(run, pageHeight));
     const style = faceStyleOf(run);
     const nextFont = `/${resourceName(style)} ${number(run.fontSize)} Tf`;
     if (nextFont !== font) parts.push((font = nextFont));
@@ -70,7 +79,7 @@ function pageContent(runs: PdfLayout['pages'][number]['runs'], pageHeight: numbe
     if (nextColour !== colour) parts.push((colour = nextColour));
     parts.push(`1 0 0 1 ${number(run.x)} ${number(pageHeight - run.baselineY)} Tm ${fonts.shown(run.text, style)} Tj`);
   }
-  parts.push('ET');
+  parts.push('ET', ...underlines);
   return parts.join('\n');
 }
 

@@ -14,7 +14,8 @@ import { makeElement, type ScriptElement } from '../model/elements';
 import { bodyFromElements, elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody, withTitlePage } from '../model/titlePage';
 import { openScriptFile, type ScriptImportDeps } from './importScript';
-import { layoutPdfPages, type PdfLayout } from './pdfLayout';
+import { layoutPdfPages, type PdfLayout, type PdfRun } from './pdfLayout';
+import { printedScript } from './printedScript';
 import { readPdfText, type PdfLibrary } from './pdfReader';
 
 // Screenplays written by other tools, read from the shared corpus beside the repository.
@@ -69,33 +70,51 @@ class SurfacePages {
   }
 }
 
-/** Text as compared on paper: in capitals, a cue without its dual mark. */
-const printed = (text: string) => text.toUpperCase().replace(/\s*\^\s*$/, '');
+/** Text as compared on paper: its letters and digits in capitals (marks, spaces and punctuation aside). */
+const printed = (text: string) => text.toUpperCase().replace(/[^\p{L}\p{N}]/gu, '');
 const round = (value: number) => Math.round(value * 100) / 100;
+
+/** Where a line's printing starts: centred text centred by what prints of it, every other line at its first column. */
+function printedColumn(text: string, indent: number): number {
+  if (!(text.startsWith('>') && text.endsWith('<'))) return indent;
+  return Math.floor((60 - text.slice(1, -1).replace(/[*_]/g, '').trim().length) / 2);
+}
 
 /** Per page, what each line and mark shows where: "row:column:text", sorted. */
 function surfaceSheets(pagination: Pagination): string[][] {
   const stride = pagination.rowsPerPage + pagination.pageGapRows;
   const sheets = Array.from({ length: pagination.pageCount }, (): string[] => []);
   for (const { row, indent, text } of [...pagination.lines, ...pagination.marks]) {
-    if (text === '') continue;
+    if (printed(text) === '') continue;
     const page = Math.floor((row + 1e-9) / stride);
-    sheets[page].push(`${round(row - page * stride)}:${indent}:${printed(text)}`);
+    sheets[page].push(`${round(row - page * stride)}:${printedColumn(text, indent)}:${printed(text)}`);
   }
   return sheets.map((sheet) => sheet.sort());
 }
 
+/** The body runs of a page, those that continue one another on a line (a change of style) joined. */
+function joinedRuns(runs: readonly PdfRun[]): PdfRun[] {
+  const joined: PdfRun[] = [];
+  for (const run of runs.filter((r) => r.fontSize === 12)) {
+    const last = joined[joined.length - 1];
+    if (last && last.baselineY === run.baselineY && Math.abs(last.x + last.text.length * 7.2 - run.x) < 0.01) {
+      joined[joined.length - 1] = { ...last, text: last.text + run.text };
+    } else joined.push(run);
+  }
+  return joined;
+}
+
 function paperSheets(layout: PdfLayout, hasTitlePage: boolean): string[][] {
   return layout.pages.slice(hasTitlePage ? 1 : 0).map((page) =>
-    page.runs
-      .filter((run) => run.fontSize === 12)
+    joinedRuns(page.runs)
+      .filter((run) => printed(run.text) !== '')
       .map((run) => `${round((run.baselineY - 72) / 12)}:${round((run.x - 108) / 7.2)}:${printed(run.text)}`)
       .sort(),
   );
 }
 
 /** The surface's pages after opening `text`, and the printed pages of the same text, compared sheet by sheet. */
-function expectSamePages(text: string, surface = new SurfacePages(elementsFromBody(scriptBody(text)))) {
+function expectSamePages(text: string, surface = new SurfacePages(printedScript(elementsFromBody(scriptBody(text))).elements)) {
   const paper = layoutPdfPages(text, undefined, 1, 'Dec 14, 2026 4:22 PM', false);
   const hasTitlePage = !parseTitlePage(text).page.isEmpty;
   const pagination = surface.update(surface.elements);
@@ -106,6 +125,8 @@ function expectSamePages(text: string, surface = new SurfacePages(elementsFromBo
   return pagination;
 }
 
+// The surface pages the elements that print as the paper does; what never
+// prints (boneyard, notes, sections, synopses) takes rows on the surface alone.
 describe('the writing surface pages a script as it prints', () => {
   it('on the generated 150-page script, opened and then typed in', () => {
     const text = generateScript();

@@ -64,7 +64,7 @@ describe('classifyLines', () => {
     ['forced action keeps spaces after the mark', '  !  Spaced', 'action', '  Spaced'],
     ['a lone ">"', '>', 'transition', ''],
     ['forced transition', '> Later that night ', 'transition', 'Later that night'],
-    ['centred text', '> THE END <', 'action', 'THE END'],
+    ['centred text keeps its marks', '> THE END <', 'action', '> THE END <'],
     ['forced heading', '.5 SECONDS', 'scene-heading', '5 SECONDS'],
     ['forced cue drops the mark', '@ Bob ^', 'character', 'Bob ^'],
   ])('force mark: %s', (_, line, type, text) => {

@@ -1,6 +1,7 @@
 import { isColumnMarker } from './columns';
 import { matchCue } from './cue';
 import type { LineType } from './elements';
+import { commentOpenAfter, type OpenComment } from './markup';
 import { couldOpenHeading } from './patterns';
 import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading } from './recognisers';
 import { couldBeTransition, isTransitionLine, isUpperCaseColonLine } from './transitions';
@@ -34,6 +35,13 @@ export function isForcedHeading(content: string): boolean {
   if (content.charCodeAt(0) !== 0x2e) return false;
   const at = content.charCodeAt(1) === 0x2e ? 2 : 1;
   return content.length > at && content.charCodeAt(at) !== 0x2e && !isWhitespaceUnit(content.charCodeAt(at));
+}
+
+type CommentOpen = OpenComment;
+
+/** True when the line holds a boneyard or note opening ("/*", "[["), other than a column marker. */
+function mayOpenComment(content: string): boolean {
+  return (content.includes('/*') || content.includes('[[')) && !isColumnMarker(content);
 }
 
 /**
@@ -75,6 +83,8 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
   let speechOpen = false;
   let speechHadDialogue = false;
   let lastIdentity: string | undefined;
+  // Boneyard or a note opened on an earlier line and not yet closed: its lines are action as written.
+  let openComment: CommentOpen = undefined;
 
   // Every line meets the rules below in turn, so a rule that cannot fit is
   // ruled out by the line's first and last characters wherever it can be,
@@ -92,6 +102,14 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
         speechOpen = false;
         break decide;
       }
+      if (openComment) {
+        text = content;
+        speechOpen = false;
+        // A column marker is the program's own structure: it neither opens nor closes a comment.
+        if (!isColumnMarker(content)) openComment = commentOpenAfter(content, openComment);
+        break decide;
+      }
+      if (mayOpenComment(content)) openComment = commentOpenAfter(content, undefined);
       const first = content.charCodeAt(0);
       const last = content.charCodeAt(content.length - 1);
       // 2. Forced action: the mark goes, spaces after it stay.
@@ -100,7 +118,7 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
         speechOpen = false;
         break decide;
       }
-      // 3. Forced transition, or centred text (which becomes action without its marks).
+      // 3. Forced transition, or centred text (an action that keeps its marks).
       if (first === 0x3e /* > */) {
         const inner = trimWhitespace(content.slice(1));
         if (inner.endsWith('\\<')) {
@@ -108,7 +126,8 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
           type = 'transition';
           text = `${inner.slice(0, -2)}<`;
         } else if (inner.endsWith('<')) {
-          text = trimWhitespace(inner.slice(0, -1));
+          // Centred text keeps its marks: they say how it is drawn and printed.
+          text = content;
         } else {
           type = 'transition';
           text = inner;

@@ -12,8 +12,10 @@ const knownLine = fc.constantFrom(
   '!', '!!', '!Wow', '.NET rocks', '> quote', '\\!Wow', '\\', '(beat)', 'beat', '(unclosed',
   'Hello there.', 'He runs.', '~lyrics', '===', '# Act', '= synopsis', '[[note]]', '/* bone', 'yard */', '   indented',
   '/* COLUMNS */', '/* COLUMN */', '/* END COLUMNS */', '😀',
+  '**FADE IN:**', 'He *really* _means_ it.', '***both***', '\\*literal\\*', '> **THE END** <', 'ALICE ^', '@bob ^', 'BOB (V.O.) ^',
+  '[[ an open note', 'closed ]] here', '/* outer /* inner */ still */', '*/', ']]', '#12#', '=== ', '~',
 );
-const piece = fc.constantFrom('A', 'b', ' ', '\t', '!', '>', '<', '@', '.', '^', '#', '(', ')', ':', '~', '=', '*', '_', '\\', '1', 'É', 'INT. ', 'TO:', '/* ');
+const piece = fc.constantFrom('A', 'b', ' ', '\t', '!', '>', '<', '@', '.', '^', '#', '(', ')', ':', '~', '=', '*', '_', '\\', '1', 'É', 'INT. ', 'TO:', '/* ', '*/', '[[', ']]', '**');
 const randomLine = fc.array(piece, { maxLength: 6 }).map((parts) => parts.join(''));
 const randomText = fc.array(fc.oneof({ weight: 3, arbitrary: knownLine }, randomLine), { maxLength: 25 }).map((l) => l.join('\n'));
 
@@ -48,6 +50,10 @@ describe('the editor text of a script', () => {
   }, 120_000);
 
   it.each([
+    ['a "^" speech beside the one before it', 'x\n\nBOB\nHi.\n\nALICE ^\nHello.'],
+    ['a boneyard over lines that would read as a heading and a speech', 'x\n\n/*\n\nINT. HOUSE - DAY\n\nBOB\n\nCUT TO:\n\n*/\n\nAfter.'],
+    ['a note over lines', 'x\n\nAnn waits. [[a note\n\nthat ends]] here.'],
+    ['centred text with emphasis, lyrics, a page break, a section and a synopsis', 'x\n\n> **THE END** <\n\n~la la\n\n===\n\n# Act\n\n= It begins.'],
     ['dialogue opening with a mark', 'x\n\nBOB\n\\!Wow\n\\.NET rocks\n\\> quote\n\\(beat)'],
     ['a parenthetical and a last cue ending with a colon', 'x\n\nBOB\n(beat)\nHi.\n\n@BOB:'],
     ['a transition ending with "<" and a heading opening with "."', 'x\n\n> CUT TO: \\<\n\n..HOUSE'],

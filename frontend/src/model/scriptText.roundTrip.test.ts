@@ -10,7 +10,9 @@ import {
 } from './columns';
 import { classifyLines } from './classifyLines';
 import { buildCompletionPool, completionPoolOfElements } from './completion';
+import { sectionsFromDualCues } from './dualCues';
 import { elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
+import { openCommentsBefore } from './markup';
 import { withoutSceneNumberMark } from './sceneNumbers';
 import { bodyFromElements, elementsFromBody } from './scriptText';
 import { TitlePage, parseTitlePage, scriptBody, withTitlePage, type TitlePageField } from './titlePage';
@@ -28,18 +30,21 @@ const bracketed = (text: string) => `${text.startsWith('(') ? '' : '('}${text}${
 
 // What a save and a reopen may change, and nothing else:
 // texts are trimmed, a parenthetical typed without its brackets gets them, headings lose a trailing "#…#" mark, empty elements are
-// lost, stray markers and sections with both columns empty are dropped, an
-// empty result is one empty heading; title-page keys and value lines are
-// trimmed and empty value lines dropped.
+// lost, every line inside boneyard or a note that runs over lines comes back
+// as an action of its text, a "^" speech right after another speech comes
+// back beside it as a column section, stray markers and sections with both
+// columns empty are dropped, an empty result is one empty heading; title-page
+// keys and value lines are trimmed and empty value lines dropped.
 function expectedElements(elements: readonly ScriptElement[]): ScriptElement[] {
-  const kept = elements
-    .map((e) => {
-      const text = trimWhitespace(e.text);
-      if (e.kind === 'parenthetical' && text !== '') return makeElement(e.kind, bracketed(text));
-      return makeElement(e.kind, e.kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
-    })
-    .filter((e) => e.text !== '');
-  const repaired = dropEmptyColumnSections(dropStrayMarkers(kept));
+  const nonEmpty = elements.filter((e) => trimWhitespace(e.text) !== '');
+  const commented = openCommentsBefore(nonEmpty);
+  const kept = nonEmpty.map((e, i) => {
+    const text = trimWhitespace(e.text);
+    if (commented[i]) return makeElement('action', text);
+    if (e.kind === 'parenthetical') return makeElement(e.kind, bracketed(text));
+    return makeElement(e.kind, e.kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
+  });
+  const repaired = dropEmptyColumnSections(dropStrayMarkers(sectionsFromDualCues(kept)));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }
 
@@ -83,7 +88,17 @@ const heading = fc.oneof(
     .map(([n, setting, place, time, tail]) => `${n}${setting} ${place}${time}${tail}`),
   fc.constantFrom('.HOUSE', '!BANG', '@HOME', '>GATE', 'THE BEACH', 'INT. HOUSE - DAY (CONTINUED)', 'Int kitchen'),
 );
-const action = fc.oneof(prose, fc.constantFrom('!', '!!', '>', 'CUT TO:', 'LATER:', 'FADE IN:', 'Date: June 5, 1985.', 'Foo: bar', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'BOB', 'He runs. EXT. STREET'));
+// Fountain's constructs beyond the kinds, kept in the text as written.
+const construct = fc.constantFrom(
+  '# Act One', '## Scene', '= A synopsis.', '===', '=====', '> THE END <', '>No space<', '~Some lyrics', '**FADE IN:**',
+  'He *really* _means_ it.', '***Very*** \\*literal\\* stars', 'Ann waits. [[a note]]', '[[a whole note]]', '/* cut */ He waits.',
+  '/* a whole boneyard line */', 'An open note [[that goes on', 'and ends here]] after.', '2 * 3 * 4', 'snake_case_name',
+);
+const action = fc.oneof(
+  prose,
+  construct,
+  fc.constantFrom('!', '!!', '>', 'CUT TO:', 'LATER:', 'FADE IN:', 'Date: June 5, 1985.', 'Foo: bar', 'INT. HOUSE - DAY', 'INT. HOUSE - DAY (CONTINUED)', 'BOB', 'He runs. EXT. STREET'),
+);
 const transition = fc.constantFrom('CUT TO: <', '> <', 'CUT TO:', 'FADE IN:', 'SMASH CUT TO:', 'LATER:', 'THE END', 'fade out', '!POW:', '@HOME:', '.FADE', '>>');
 const cue = fc.constantFrom('BOB:', '1ST COP', 'MAN\u2019S VOICE', 'BOB', 'MARY ANN', 'DR. JONES', "O'BRIEN", 'BOB (V.O.)', 'MARY ^', "AL (CONT'D) ^", '@BOB', '!ZED', '.DOT', 'McCLANE', 'O’BRIEN', 'X', 'CONTACT:', 'bob');
 // Speech lines that open with a mark or look like another kind are generated
@@ -114,6 +129,10 @@ const section = fc
     ...(stray ? [e('action', columnsEndMarker)] : []),
   ]);
 const empty = fc.constantFrom('', ' ', '\t').map((t) => [e('action', t)]);
+// Boneyard over several lines, closed or left open, around blocks of any kind: every line inside comes back as an action.
+const boneyard = fc
+  .tuple(fc.constantFrom('/*', '/* cut from here', 'He goes. /*'), fc.array(fc.oneof(plainBlock, speech), { maxLength: 3 }), fc.constantFrom('*/', 'to here */', '*/ He is back.', ''))
+  .map(([open, inside, close]) => [e('action', open), ...inside.flat(), ...(close ? [e('action', close)] : [])]);
 const titleLikeStart = fc.constantFrom(
   [e('action', 'Date: June 5, 1985.')],
   [e('character', 'CONTACT:'), e('dialogue', 'Call me.')],
@@ -124,7 +143,7 @@ const script = fc
   .tuple(
     fc.array(empty, { maxLength: 1 }),
     fc.oneof(plainBlock, speech, titleLikeStart, section),
-    fc.array(fc.oneof({ weight: 3, arbitrary: plainBlock }, { weight: 3, arbitrary: speech }, section, empty), {
+    fc.array(fc.oneof({ weight: 3, arbitrary: plainBlock }, { weight: 3, arbitrary: speech }, section, empty, boneyard), {
       maxLength: 12,
     }),
   )

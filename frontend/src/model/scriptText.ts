@@ -1,9 +1,11 @@
 import { classifyLineList, dialogueEscape, isForcedHeading, type ClassifiedLine } from './classifyLines';
 import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
 import { DocumentCursor } from './documentCursor';
+import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { stripSceneNumbers, withoutSceneNumberMark } from './sceneNumbers';
+import { isCentredText, openCommentsBefore } from './markup';
 import { parseTitleLine, parseTitlePage } from './titlePage';
 import { isTransitionLike } from './transitions';
 import { trimWhitespace } from './whitespace';
@@ -32,6 +34,12 @@ import { trimWhitespace } from './whitespace';
  * another kind there is written after "\\"; a parenthetical typed without
  * its brackets is written with them. Empty elements are lost, texts are
  * trimmed, and every heading loses a trailing "#…#" mark.
+ *
+ * Fountain's other constructs stay in the element texts as written (see
+ * markup.ts): centred text keeps its "> … <", lines inside boneyard or a
+ * note that runs over lines are actions written as they are, and a "^"
+ * speech after another speech reads as a column section of the two, which is
+ * written back in the "^" form while it keeps that shape.
  */
 
 const { forcedAction, forcedTransition, forcedHeading, forcedCue, centeredEnd } = rules.fountain;
@@ -87,7 +95,8 @@ export function elementLine(element: ScriptElement): string {
   let force: boolean;
   switch (element.kind) {
     case 'action':
-      force = marked || isTransitionLike(text);
+      // Centred text ("> … <") is written as it is and read back as centred action.
+      force = (marked || isTransitionLike(text)) && !isCentredText(text);
       break;
     case 'transition':
       force = marked || !isTransitionLike(text);
@@ -156,10 +165,15 @@ function opensTitlePage(lines: readonly string[], body: string): boolean {
  * reads back as the same elements wherever the text form can say so, and it
  * never opens with a title-page block, so `withTitlePage` keeps it whole.
  */
-export function bodyFromElements(elements: readonly ScriptElement[]): string {
-  if (elements.length === 0) return '';
-  const lines = elements.map(elementLine);
+export function bodyFromElements(written: readonly ScriptElement[]): string {
+  if (written.length === 0) return '';
+  // A dual-dialogue section that has the shape of the "^" form is written in it.
+  const elements = dualCuesFromSections(written, openCommentsBefore(written));
+  // Boneyard and notes that run over several lines keep those lines as written.
+  const commented = openCommentsBefore(elements);
+  const lines = elements.map((element, i) => (commented[i] ? trimWhitespace(element.text) : elementLine(element)));
   const force = (i: number, kind: ElementKind) => {
+    if (commented[i]) return false;
     // Speech with no speech before it has no cue to read it as such; as an action it keeps its text.
     const speechBefore = i > 0 && (elements[i - 1].kind === 'character' || isSpeechLine(elements[i - 1].kind));
     const forced = forcedLine(isSpeechLine(kind) && !speechBefore ? 'action' : kind, trimWhitespace(elements[i].text));
@@ -175,7 +189,7 @@ export function bodyFromElements(elements: readonly ScriptElement[]): string {
     let changed = false;
     // Speech lines are read in the context their cue gives them, so they are
     // forced only once everything else reads as written.
-    const misread = misreadElements(elements, body, lineIndexes);
+    const misread = misreadElements(elements, body, lineIndexes).filter((i) => !commented[i]);
     const others = misread.filter((i) => !isSpeechLine(elements[i].kind));
     for (const i of others.length > 0 ? others : misread) changed = force(i, elements[i].kind) || changed;
     // A first speech line has no cue to stand after; as an action it keeps its text.
@@ -232,7 +246,7 @@ export function elementsFromBody(body: string): ScriptElement[] {
     const inSpeech = previous === 'character' || previous === 'dialogue' || previous === 'parenthetical';
     elements.push(isSpeechLine(element.kind) && !inSpeech ? makeElement('action', element.text) : element);
   }
-  const repaired = dropEmptyColumnSections(dropStrayMarkers(elements));
+  const repaired = dropEmptyColumnSections(dropStrayMarkers(sectionsFromDualCues(elements)));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }
 

@@ -2,6 +2,7 @@ import { codePointLength, codePoints, hasNoSurrogates } from '../../model/codePo
 import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../../model/elementTypes';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
+import { isCentredText } from '../../model/markup';
 
 /**
  * The character grid of the writing surface: element texts wrapped to the
@@ -307,7 +308,7 @@ export function relayoutLines(
     }
     if (last !== undefined) row += blankLinesBetween(last, element.kind);
     const kind = element.kind;
-    row = pushLines(walked, i, kind, wrap(element, widths[kind]), row, (text) => lineIndentOf(kind, codePointLength(text), width));
+    row = pushLines(walked, i, kind, wrap(element, widths[kind]), row, indentFor(element, width));
     last = kind;
     i++;
   }
@@ -364,7 +365,7 @@ function rewrapTexts(
   const lines = inPlace ? old.lines : old.lines.slice();
   for (let c = 0; c < changed.length; c++) {
     const { first, kind, frags } = changed[c];
-    pushLines(lines, from + c, kind, frags, lines[first].row, (text) => lineIndentOf(kind, codePointLength(text), old.width), first);
+    pushLines(lines, from + c, kind, frags, lines[first].row, indentFor(elements[from + c], old.width), first);
   }
   return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) } };
 }
@@ -426,6 +427,13 @@ function pushLines(
     lines[at + k] = { element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) };
   }
   return row;
+}
+
+/** Where each line of an element outside the sections begins; centred text ("> … <") is centred line by line. */
+function indentFor(element: ScriptElement, width: number): (text: string) => number {
+  const kind = element.kind;
+  if (kind === 'action' && isCentredText(element.text)) return (text) => Math.max(0, Math.floor((width - codePointLength(text)) / 2));
+  return (text) => lineIndentOf(kind, codePointLength(text), width);
 }
 
 /** Lays out both sides of a section from row `start`; answers the first row after it. */

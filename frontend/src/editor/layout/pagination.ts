@@ -2,6 +2,7 @@ import type { ColumnRegion } from '../../model/columns';
 import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
+import { isPageBreakText } from '../../model/markup';
 import { firstLineAtOrAfter, type LayoutLine, type LineRange } from './gridLayout';
 
 /**
@@ -95,6 +96,8 @@ export interface PaginationState {
   readonly pageSettled: number[];
   /** Per page: the first line of the cue of the speech it carries on, or -1. */
   readonly pageSpeech: number[];
+  /** The lines that are page breaks, ascending. */
+  readonly breaks: readonly number[];
 }
 
 /**
@@ -146,7 +149,9 @@ export function repaginate(
   let old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
   const sameShape = old !== undefined && old.source.length === count && sameSections(old.sections, sections);
   const retexted = options.retexted ?? (sameShape ? retextedLines(old!.source, lines) : undefined);
-  if (sameShape && retexted) return retextPages(old!, lines, sections, retexted, options.inPlace === true);
+  if (sameShape && retexted && !breaksIn(old!.breaks, lines, retexted)) {
+    return retextPages(old!, lines, sections, retexted, options.inPlace === true);
+  }
   // The previous lines may be these rewritten, so without the pages to go with them nothing is compared.
   if (options.retexted) old = undefined;
   const spanEnd = new Int32Array(count);
@@ -161,7 +166,8 @@ export function repaginate(
   const pageSpeech: number[] = [];
   const furnished = perPage >= furnishedPageRows;
   const pages = { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled, pageSpeech };
-  const state = (pagination: Pagination): PaginationState => ({ pagination, source: lines, gap, sections, spanEnd, ...pages });
+  const breaks = pageBreakLines(lines);
+  const state = (pagination: Pagination): PaginationState => ({ pagination, source: lines, gap, sections, spanEnd, breaks, ...pages });
   if (count === 0) return state({ lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] });
 
   const blockEnd = (l: number) => (spanEnd[l] > 0 ? spanEnd[l] : l + 1);
@@ -380,6 +386,14 @@ export function repaginate(
     // a break; other lines break where the page ends.
     read(end + 1);
     const room = perPage - k;
+    if (isPageBreakLine(line, size)) {
+      // A page break takes its row and ends the page, unless nothing is on the page yet.
+      placeLines(b, end);
+      heading = -1;
+      if (!fresh && end < count && nextPage(end, -Infinity, false)) break;
+      if (fresh || end >= count) b = end;
+      continue;
+    }
     if (size <= room) {
       placeLines(b, end);
       heading = -1;
@@ -463,6 +477,28 @@ function retextPages(
   const { pagination } = old;
   const marks = pageMarks(paged, old.pageLine, old.pageSpeech, pagination.rowsPerPage >= furnishedPageRows, pagination.rowsPerPage + old.gap, pagination.marks);
   return { ...old, source: lines, sections, pagination: { ...pagination, lines: paged, marks } };
+}
+
+/** True for the one line of a page-break element ("===") outside the sections. */
+function isPageBreakLine(line: LayoutLine, size: number): boolean {
+  return size === 1 && line.kind === 'action' && line.text.charCodeAt(0) === 0x3d /* = */ && isPageBreakText(line.text);
+}
+
+/** The lines of the list that are page breaks. */
+function pageBreakLines(lines: readonly LayoutLine[]): number[] {
+  const breaks: number[] = [];
+  for (let l = 0; l < lines.length; l++) {
+    const line = lines[l];
+    if (line.isFirstLine && (l + 1 >= lines.length || lines[l + 1].isFirstLine) && isPageBreakLine(line, 1)) breaks.push(l);
+  }
+  return breaks;
+}
+
+/** True when a line of the range was a page break before or is one now: the pages must be walked again. */
+function breaksIn(before: readonly number[], lines: readonly LayoutLine[], range: LineRange): boolean {
+  if (before.some((l) => l >= range.from && l < range.to)) return true;
+  for (let l = range.from; l < range.to; l++) if (isPageBreakLine(lines[l], 1)) return true;
+  return false;
 }
 
 function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly ColumnRegion[] | undefined): boolean {
