@@ -368,3 +368,48 @@ describe('sha256Hex', () => {
     expect(await sha256Hex(text)).toBe(sha(text));
   });
 });
+
+describe('leaving and reading', () => {
+  it('a change while the page is hidden, or a page being hidden with an autosave waiting, saves at once', async () => {
+    await openStore();
+    world.page.hidden = true;
+    edit(`${base}hidden`);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves()).toHaveLength(1);
+    world.page.hidden = false;
+    edit(`${base}shown`);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(saves()).toHaveLength(1);
+    world.page.hidden = true;
+    world.page.fire('visibilitychange');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(saves()).toHaveLength(2);
+    expect(server.content).toBe(`${base}shown`);
+  });
+
+  it('takes no change reports and saves nothing while reading, and saves a waiting autosave as reading starts', async () => {
+    await openStore();
+    const editor = store.openEditor();
+    editor.onChange(`${base}before`);
+    store.toggleReading();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(server.content).toBe(`${base}before`);
+    editor.onChange(`${base}while reading`);
+    await store.saveNow();
+    await vi.advanceTimersByTimeAsync(40_000);
+    expect(store.fullScript()).toBe(`${base}before`);
+    expect(saves()).toHaveLength(1);
+    expect(world.storage.map.get('bkfme-script-reading')).toBe('1');
+  });
+
+  it('restores a version: the current text is saved first, then the version replaces it and is saved', async () => {
+    await openStore();
+    edit(`${base}mine`);
+    expect(await store.restoreVersion('Title: Older\n')).toBe(true);
+    expect(saves().map((c) => c.body?.content ?? c.body?.result)).toHaveLength(2);
+    expect(server.content).toBe('Title: Older\n');
+    expect(store.fullScript()).toBe('Title: Older\n');
+    store.clearScript();
+    expect(await store.restoreVersion('x')).toBe(false);
+  });
+});
