@@ -72,7 +72,7 @@ test('a new account script is saved as it is written, delta saves follow, and an
   await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
 
   // Written with real keys; the first save creates the script on the service.
-  await app.actions([typing('int. kitchen - night\n\nThe kettle sings.\n\nint. garden - day\n\nRain on the roses.')]);
+  await app.actions([typing('int. kitchen - night\uE007The kettle sings.\uE007int. garden - day\uE007Rain on the roses.')]);
   pressKeys(display, 'Control_L+s');
   const created = await serverScriptWhere((s) => s.content.includes('Rain on the roses.'), 'the new script');
   assert.match(created.content, /^INT\. KITCHEN - NIGHT\n\nThe kettle sings\.\n\nINT\. GARDEN - DAY\n\nRain on the roses\./);
