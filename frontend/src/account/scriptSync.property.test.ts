@@ -20,22 +20,32 @@ beforeAll(async () => {
 afterAll(() => standIn.close());
 
 /** The script as a list of scenes, each a heading and its action lines. */
-type Model = string[][];
-const render = (model: Model) => model.map((lines, k) => `INT. ROOM ${k} - DAY\n\n${lines.join('\n')}\n`).join('\n');
+type Model = { heading: string; lines: string[] }[];
+const render = (model: Model) => model.map((scene) => `${scene.heading}\n\n${scene.lines.join('\n')}\n`).join('\n');
+const parse = (text: string): Model =>
+  text.split(/(?=^INT\. ROOM \d+)/m).map((block) => {
+    const [heading, , ...lines] = block.replace(/\n+$/, '').split('\n');
+    return { heading, lines };
+  });
 
-/** One edit of a scene's lines: a word added to a line, a new line, or a line's word replaced. */
-type Edit = { scene: number; kind: 'append' | 'newline' | 'replace'; line: number; word: string };
+/**
+ * One edit of a scene: a word added to a line or to the heading, a new line, a line's last word
+ * replaced, or a line deleted (a scene keeps at least one).
+ */
+type Edit = { scene: number; kind: 'append' | 'heading' | 'newline' | 'replace' | 'delete'; line: number; word: string };
 function applyEdit(model: Model, edit: Edit): void {
-  const lines = model[edit.scene];
+  const scene = model[edit.scene];
+  const { lines } = scene;
   const at = edit.line % lines.length;
   if (edit.kind === 'append') lines[at] = `${lines[at]} ${edit.word}`;
+  else if (edit.kind === 'heading') scene.heading = `${scene.heading} ${edit.word.toUpperCase()}`;
   else if (edit.kind === 'newline') lines.splice(at + 1, 0, `[${edit.scene}] ${edit.word}`);
+  else if (edit.kind === 'delete') lines.splice(at, lines.length > 1 ? 1 : 0);
   else lines[at] = lines[at].replace(/ \S+$/, ` ${edit.word}`);
 }
 /** The same edit made on a device's text, which may hold the other device's edits already. */
 function editText(text: string, edit: Edit): string {
-  const blocks = text.split(/(?=^INT\. ROOM \d+ - DAY$)/m);
-  const model = blocks.map((block) => block.replace(/\n+$/, '').split('\n').slice(2));
+  const model = parse(text);
   applyEdit(model, edit);
   return render(model);
 }
@@ -52,19 +62,23 @@ function device(): ScriptStore {
 const edit = (scenes: number[]) =>
   fc.record({
     scene: fc.constantFrom(...scenes),
-    kind: fc.constantFrom<Edit['kind'][]>('append', 'newline', 'replace'),
+    kind: fc.constantFrom<Edit['kind'][]>('append', 'heading', 'newline', 'replace', 'delete'),
     line: fc.nat(4),
     word: fc.constantFrom('rain', 'café', 'déjà-vu', '😀', 'THE', 'end.'),
   });
-/** A step of one device: an edit, a save that is awaited, or a save left running while the next steps go on. */
-const step = (scenes: number[]) => fc.oneof(edit(scenes), fc.constantFrom('save' as const, 'save-in-background' as const));
+/**
+ * A step of one device: an edit of one of its own scenes (even ones on device 0, odd ones on
+ * device 1), a save that is awaited, or a save left running while the next steps go on.
+ */
+const step = (who: 0 | 1) =>
+  fc.tuple(fc.constant(who), fc.oneof(edit(who === 0 ? [0, 2, 4] : [1, 3, 5]), fc.constantFrom('save' as const, 'save-in-background' as const)));
 
 it('two devices editing disjoint scenes converge with no edit lost', async () => {
   await fc.assert(
     fc.asyncProperty(
-      fc.array(fc.tuple(fc.constantFrom(0, 1), fc.oneof(step([0, 2, 4]), step([1, 3, 5]))), { minLength: 1, maxLength: 14 }),
+      fc.array(fc.oneof(step(0), step(1)), { minLength: 1, maxLength: 14 }),
       async (steps) => {
-        const model: Model = Array.from({ length: SCENES }, (_, k) => [`[${k}] Someone waits here.`]);
+        const model: Model = Array.from({ length: SCENES }, (_, k) => ({ heading: `INT. ROOM ${k} - DAY`, lines: [`[${k}] Someone waits here.`, `[${k}] Rain.`] }));
         const script = standIn.scripts.addScript(standIn.accounts.account('writer@example.com'), render(model));
         const devices = [device(), device()];
         const running: Promise<void>[] = [];
@@ -76,8 +90,6 @@ it('two devices editing disjoint scenes converge with no edit lost', async () =>
           }
           for (const [who, action] of steps) {
             const store = devices[who];
-            // Each device edits only its own scenes: even ones on device 0, odd on device 1.
-            if (typeof action === 'object' && action.scene % 2 !== who) continue;
             if (action === 'save') await store.saveNow();
             else if (action === 'save-in-background') running.push(store.saveNow());
             else {
