@@ -9,9 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -237,16 +235,6 @@ void install_crash_hook_at(const std::string& crash_dir) {
     sigemptyset(&ours.sa_mask);
     ::sigaction(kFatalSignals[i], &ours, nullptr);
   }
-}
-
-void start_requested_test_failure(bool started_for_automation) {
-  if (!started_for_automation) return;
-  const char* requested = std::getenv(kTestFailureVariable);
-  if (requested == nullptr || requested[0] == '\0') return;
-  std::thread([name = std::string(requested)] {
-    name_current_thread(name);
-    throw std::runtime_error("test failure on thread " + name);
-  }).detach();
 }
 
 }  // namespace tessaline

@@ -110,16 +110,30 @@ bool is_own_source(std::string_view file) {
   return false;
 }
 
-// The program's sources are compiled with absolute paths; a relative path is a system
-// library's (the C library's "./nptl/..."), kept only as the fallback.
+#ifndef TESSALINE_SOURCE_ROOT
+#define TESSALINE_SOURCE_ROOT ""
+#endif
+
+// The folder the program was built from, with its trailing "/": frames of the program's own
+// code carry paths below it, while the standard library's headers, inlined into that code,
+// carry paths such as "/usr/include/c++/12/bits/stl_vector.h".
+constexpr std::string_view kProgramSources = TESSALINE_SOURCE_ROOT;
+
+bool is_program_source(std::string_view file) {
+  return !kProgramSources.empty() && file.size() > kProgramSources.size() &&
+         file.substr(0, kProgramSources.size()) == kProgramSources;
+}
+
+// How well a frame's place names where the failure was raised, best first: the program's own
+// code; another absolute path (a library built with debug information); a relative path (the C
+// library's "./nptl/...").
+enum PlaceRank { kProgramPlace = 0, kAbsolutePlace = 1, kRelativePlace = 2, kPlaceRanks = 3 };
+
 struct PlaceSearch {
   backtrace_state* state;
-  char* buffer;
-  size_t size;
-  SourcePlace place;
-  bool found = false;
-  SourcePlace fallback;
-  char fallback_file[PATH_MAX];
+  bool seen[kPlaceRanks] = {};
+  int line[kPlaceRanks] = {};
+  char file[kPlaceRanks][PATH_MAX];
 };
 
 SourcePlace copy_place(char* out, size_t size, const char* file, int line) {
@@ -127,23 +141,27 @@ SourcePlace copy_place(char* out, size_t size, const char* file, int line) {
   return SourcePlace{std::string_view(out), static_cast<unsigned>(line), 0};
 }
 
+PlaceRank rank_of(const char* file) {
+  if (file[0] != '/') return kRelativePlace;
+  return is_program_source(file) ? kProgramPlace : kAbsolutePlace;
+}
+
 int on_place_function(void* data, uintptr_t, const char* file, int line, const char*) {
   auto& search = *static_cast<PlaceSearch*>(data);
-  if (search.found || file == nullptr || file[0] == '\0' || line <= 0 || is_own_source(file)) return 0;
-  if (file[0] != '/') {
-    if (search.fallback.file.empty())
-      search.fallback = copy_place(search.fallback_file, sizeof search.fallback_file, file, line);
-    return 0;
+  if (file == nullptr || file[0] == '\0' || line <= 0 || is_own_source(file)) return 0;
+  const PlaceRank rank = rank_of(file);
+  if (!search.seen[rank]) {
+    search.seen[rank] = true;
+    search.line[rank] = line;
+    copy_text(search.file[rank], sizeof search.file[rank], file);
   }
-  search.place = copy_place(search.buffer, search.size, file, line);
-  search.found = true;
-  return 1;
+  return rank == kProgramPlace ? 1 : 0;
 }
 
 int on_place_frame(void* data, uintptr_t pc) {
   auto& search = *static_cast<PlaceSearch*>(data);
   backtrace_pcinfo(search.state, pc, on_place_function, ignore_error, &search);
-  return search.found ? 1 : 0;
+  return search.seen[kProgramPlace] ? 1 : 0;
 }
 
 }  // namespace
@@ -166,12 +184,10 @@ SourcePlace find_failure_place(char* file_buffer, size_t buffer_size) {
   if (state == nullptr || buffer_size == 0) return {};
   PlaceSearch search{};
   search.state = state;
-  search.buffer = file_buffer;
-  search.size = buffer_size;
   backtrace_simple(state, 0, on_place_frame, ignore_error, &search);
-  if (!search.found && !search.fallback.file.empty())
-    return copy_place(file_buffer, buffer_size, search.fallback_file, static_cast<int>(search.fallback.line));
-  return search.place;
+  for (int rank = kProgramPlace; rank < kPlaceRanks; ++rank)
+    if (search.seen[rank]) return copy_place(file_buffer, buffer_size, search.file[rank], search.line[rank]);
+  return {};
 }
 
 }  // namespace tessaline::telemetry

@@ -22,10 +22,11 @@ void prepare_stack_capture();
 /// single frame could be walked, and then nothing was written).
 size_t write_current_stack(RecordSink& sink, std::string_view cwd);
 
-/// The place a failure was raised: walking outward from the capture, the first function that
-/// has an absolute source path and line and lies outside the crash hook's own sources (else
-/// the first with a relative path, as system libraries have). The file is copied into
-/// `file_buffer`; an empty file means none was found.
+/// The place a failure was raised: walking outward from the capture, outside the crash hook's
+/// own sources, the first function whose source lies below the folder the program was built
+/// from; else the first with an absolute path (a library's, a standard header's); else the
+/// first with a relative path (the C library's). The file is copied into `file_buffer`; an
+/// empty file means none was found.
 SourcePlace find_failure_place(char* file_buffer, size_t buffer_size);
 
 }  // namespace tessaline::telemetry

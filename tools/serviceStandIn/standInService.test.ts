@@ -239,10 +239,18 @@ describe('history and reports', () => {
     expect((await call('GET', `/api/script-history?id=${id}&version=gone`, undefined, token)).status).toBe(410);
   });
 
-  it('keeps error reports, with or without a session', async () => {
+  it('keeps error reports with their headers, answering the status it is told', async () => {
     const report = { operation: 'app.uncaught', message: 'boom', stack: null, errorType: 'Error', severity: 'error' };
     expect((await call('POST', '/api/report-error', report)).status).toBe(200);
-    expect(standIn.reports).toEqual([report]);
+    standIn.reports.answerWith(503);
+    const refused = await call('POST', '/api/report-error', { ...report, message: 'again' });
+    expect([refused.status, refused.json.error]).toEqual([503, 'The stand-in answers 503.']);
+    standIn.reports.answerWith(202);
+    expect((await call('POST', '/api/report-error', report)).status).toBe(202);
+    expect(standIn.reports.bodies()).toEqual([report, { ...report, message: 'again' }, report]);
+    expect(standIn.reports.received[0]!.body).toBe(JSON.stringify(report));
+    expect(standIn.reports.received[0]!.headers['content-type']).toBe('application/json');
+    expect(() => standIn.reports.answerWith(700)).toThrow(RangeError);
   });
 
   it('serves the sign-in configuration for its app only', async () => {

@@ -11,6 +11,7 @@ import type { AddressInfo } from 'node:net';
 import { Refusal, StandInAccounts, type Account, type SentMail } from './standInAccounts';
 import { buildSignInConfig } from '../../frontend/src/account/signInConfig';
 import { DEFAULT_MAX_SCRIPT_BYTES, StandInScripts } from './standInScripts';
+import { StandInReports } from './standInReports';
 
 export interface StandInOptions {
   /** Port on 127.0.0.1; 0 (the default) picks a free one. */
@@ -38,8 +39,8 @@ export interface StandIn {
   readonly origin: string;
   readonly accounts: StandInAccounts;
   readonly scripts: StandInScripts;
-  /** Every error report received, newest last. */
-  readonly reports: unknown[];
+  /** The error reports received, and the status they are answered with. */
+  readonly reports: StandInReports;
   /** Every request received, newest last. */
   readonly requests: SeenRequest[];
   close(): Promise<void>;
@@ -131,7 +132,7 @@ export async function startStandIn(options: StandInOptions = {}): Promise<StandI
   const now = options.now ?? Date.now;
   const accounts = new StandInAccounts(now, APPS, options.onMail ?? (() => {}));
   const scripts = new StandInScripts(now, options.maxScriptBytes ?? DEFAULT_MAX_SCRIPT_BYTES);
-  const reports: unknown[] = [];
+  const reports = new StandInReports();
   const requests: SeenRequest[] = [];
   const configFor = options.signInConfig ?? standInSignInConfig;
   let origin = '';
@@ -230,8 +231,7 @@ export async function startStandIn(options: StandInOptions = {}): Promise<StandI
         return Answer.data(scripts.version(account, id, version, query.get('before') === '1'));
       }
       case 'POST /api/report-error':
-        reports.push(jsonRecord(body));
-        return Answer.data({ received: true });
+        return reports.receive(request.headers, body);
       case 'GET /privacy':
       case 'GET /terms':
         return Answer.html(page('Tessaline', '<p>This is a local stand-in of the service.</p>'));

@@ -12,7 +12,7 @@ import { createDesktopSignIn } from '../account/desktopSignIn';
 import { StoreNotices } from '../account/StoreNotices';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
 import { telemetryReport } from '../diagnostics/telemetryReport';
-import { reportError } from '../diagnostics/reportError';
+import { startTelemetry } from '../diagnostics/telemetryStart';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
@@ -42,6 +42,8 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
   /** A new script store for each account view. */
   readonly accountStore: () => AccountStore;
   readonly apiFetch: (path: string, options?: RequestInit) => Promise<Response>;
+  /** Starts diagnostics; called once during set-up and not waited for. */
+  readonly startTelemetry: () => void;
 }
 
 function programServices(): DesktopAppServices {
@@ -52,7 +54,7 @@ function programServices(): DesktopAppServices {
       setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
       clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),
     },
-    report: (failure, operation, metadata, severity) => reportError(failure, { operation, metadata, severity }),
+    report: telemetryReport,
     flight: telemetryFlight,
     renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     // The feedback form is not part of the program yet.
@@ -65,6 +67,7 @@ function programServices(): DesktopAppServices {
     accountStore: () => createScriptStore(),
     apiFetch,
     afterCrash: takeAfterCrashMark(),
+    startTelemetry: () => void startTelemetry(),
   };
 }
 
@@ -92,6 +95,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   const stopWatching = workflow.subscribe(() => setState(workflow.state()));
   const handlers = workflow.handlers;
 
+  services.startTelemetry();
   const account = place.account;
   void services.account.loadAccount().then((loaded) => place.loaded(loaded ?? null));
   const signIn = createDesktopSignIn({

@@ -1,8 +1,9 @@
 /**
- * Flight markers around operations that must not be cut off unnoticed (save,
- * export, print). Until the telemetry client exists this only runs the work;
- * the client replaces the inside, and callers keep calling it the same way.
+ * Flight records around operations that must not be cut off unnoticed (save, export, print):
+ * while the work runs, a record of it waits in the telemetry store, so a run that ends during
+ * it is reported at the next start. Before the telemetry client is active the work just runs.
  */
+import { activeTelemetryClient } from './activeTelemetry';
 
 /** Values that describe one operation; texts and numbers as a rule. */
 export type FlightMetadata = Record<string, unknown>;
@@ -13,7 +14,7 @@ export async function telemetryFlight<T>(
   metadata: FlightMetadata,
   work: () => Promise<T> | T,
 ): Promise<T> {
-  void operation;
-  void metadata;
-  return await work();
+  const client = activeTelemetryClient();
+  if (!client) return await work();
+  return client.flight(operation, metadata, async () => await work());
 }

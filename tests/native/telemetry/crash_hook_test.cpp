@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -36,6 +37,13 @@ constexpr int kFaultLine = __LINE__ + 3;
 [[gnu::noinline]] void write_through_null() {
   volatile int* volatile nowhere = nullptr;  // volatile: the compiler cannot see the null
   *nowhere = 1;
+}
+
+// The standard library raises the failure in its own header (stl_vector.h), inlined into this
+// function: the record names this file's line, the program's own code.
+constexpr int kRangeLine = __LINE__ + 2;
+[[gnu::noinline]] int read_past_the_end(const std::vector<int>& values) noexcept {
+  return values.at(values.size());
 }
 
 // The death-test statement runs inside a try block of the test framework; an exception that
@@ -247,7 +255,22 @@ TEST_F(CrashHookDeathTest, TheTestFailureNeedsTheAutomationStart) {
   const Record r = only_record(crash_dir);
   ASSERT_GE(r.lines.size(), 4u);
   EXPECT_EQ(r.lines[0], "test failure on thread test-crash");
+  EXPECT_TRUE(std::regex_match(r.lines[1], std::regex(".+/src/telemetry/test_failure\\.cpp:[0-9]+"))) << r.lines[1];
   EXPECT_EQ(r.lines[2], "thread test-crash");
+}
+
+TEST_F(CrashHookDeathTest, AFailureRaisedInsideAStandardHeaderIsPlacedInTheProgramsOwnCode) {
+  EXPECT_EXIT(
+      {
+        install_crash_hook_at(crash_dir);
+        const std::vector<int> values(3, 7);
+        std::printf("%d\n", read_past_the_end(values));
+      },
+      ::testing::KilledBySignal(SIGABRT), "out_of_range");
+  const Record r = only_record(crash_dir);
+  ASSERT_GE(r.lines.size(), 4u);
+  EXPECT_EQ(r.lines[1], this_file_place(kRangeLine)) << r.text;
+  EXPECT_NE(r.text.find("stl_vector.h"), std::string::npos) << "the header stays in the stack trace";
 }
 
 TEST_F(CrashHookDeathTest, TwoThreadsFailingTogetherLeaveTwoRecordsWithDifferentSequences) {
