@@ -10,7 +10,11 @@ import { join } from 'node:path';
 import { after, afterEach, describe, test } from 'node:test';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { fdxScript } from './fixtures.mjs';
+import { register } from 'tsx/esm/api';
 import { canPressKeys, displayOf, openMenuBar, pressKeys, xKeys } from './xinput.mjs';
+
+register();
+const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
 
 after(stopDisplay);
 
@@ -70,8 +74,8 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
       home,
       seam,
       folder,
-      launch: async (files, binary = appBinary) => {
-        app = await launchApp({ home, args: files, binary, env: { TESSALINE_TEST_DIALOGS: seam } });
+      launch: async (files, binary = appBinary, env = {}) => {
+        app = await launchApp({ home, args: files, binary, env: { TESSALINE_TEST_DIALOGS: seam, ...env } });
         display = displayOf(home);
         return app;
       },
@@ -216,17 +220,20 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     const { folder, launch } = await start();
     const file = join(folder, 'Pilot.fountain');
     writeFileSync(file, scene);
-    await launch([file]);
-    await opened('Pilot.fountain — Tessaline');
-    // The reports the packed page sends, as its fetch sees them.
-    await app.execute(`window.__reports = [];
-      const send = window.fetch;
-      window.fetch = (url, init) => { if (init?.method === 'POST') window.__reports.push(init.body); return send(url, init); };`);
-    answer(`path:${join(folder, 'Pilot.pdf')}`, 'ok');
-    press('Control_L+Shift_L+s');
-    const body = await app.waitFor('return window.__reports.find((r) => r.includes("tessa.file.save")) ?? null', { what: 'the save report' });
-    const report = JSON.parse(body);
-    assert.deepEqual([report.operation, report.errorType, report.message], ['tessa.file.save', 'UnsavableFormatError', 'cannot save a screenplay as .pdf']);
+    // The reports the program sends, as the stand-in of the service receives them.
+    const standIn = await startStandIn();
+    try {
+      await launch([file], appBinary, { TESSALINE_SERVICE_ORIGIN: standIn.origin });
+      await opened('Pilot.fountain — Tessaline');
+      answer(`path:${join(folder, 'Pilot.pdf')}`, 'ok');
+      press('Control_L+Shift_L+s');
+      const saveReport = () => standIn.reports.bodies().find((b) => b.operation === 'tessa.file.save');
+      await until(saveReport, 'the save report');
+      const report = saveReport();
+      assert.deepEqual([report.operation, report.errorType, report.message], ['tessa.file.save', 'UnsavableFormatError', 'cannot save a screenplay as .pdf']);
+    } finally {
+      await standIn.close();
+    }
   });
 
   /** Opens an FDX file from the command line and types into it; answers the file and its folder. */
