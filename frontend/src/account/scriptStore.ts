@@ -18,7 +18,7 @@
  *   new editor whenever `editorKey()` changes and give it exactly that content and onChange
  *   (`editorText()`/`handleTextChange(text)` are the same for the editor made last);
  * - `loadEpoch()`, `editRange()`, `dispose()`.
- * Notices go through `showToast` (storeNotices.ts); `NoticeStack` displays them.
+ * Notices go through `showToast` (storeNotices.ts); `StoreNotices` (StoreNotices.tsx) displays them.
  */
 import { scriptStoreKeys, utf8ByteLength, newLocalId, type DraftMeta, type LocalScriptEntry } from './browserCopies';
 import { createSceneFocus, type EditorBinding, type SceneFocus } from './sceneFocus';
