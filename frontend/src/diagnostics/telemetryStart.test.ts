@@ -1,10 +1,11 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeChannel } from '../platform/fakeChannel';
 import { builtInServiceOrigin } from '../account/serviceOrigins';
 import { activeTelemetryClient, setActiveTelemetryClient } from './activeTelemetry';
 import { makeErrorReporter } from './reportError';
 import { telemetryFlight } from './telemetryFlight';
 import { telemetryReport } from './telemetryReport';
-import { startTelemetry, type TelemetryStartDeps, type VisibilitySource } from './telemetryStart';
+import { postReport, reportSendLimitMs, startTelemetry, type TelemetryStartDeps, type VisibilitySource } from './telemetryStart';
 import { MemoryStore, settle } from './telemetryTesting';
 
 afterEach(() => setActiveTelemetryClient(undefined));
@@ -105,5 +106,27 @@ describe('before the client is active', () => {
     await settle();
     expect(h.posts).toEqual([]);
     expect(h.store.calls.filter((c) => c.includes('flights') && !c.startsWith('take'))).toEqual([]);
+  });
+});
+
+describe('the report send', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('asks the HTTP facility for a time limit and gives up itself when the shell never answers', async () => {
+    vi.useFakeTimers();
+    const channel = installFakeChannel((name) => (name === 'plugin:http|fetch' ? new Promise(() => {}) : 1));
+    try {
+      const sending = postReport('http://localhost:4100/api/report-error', '{"operation":"op"}');
+      const outcome = sending.then(() => 'answered', (failure: unknown) => String(failure));
+      await vi.advanceTimersByTimeAsync(reportSendLimitMs);
+      expect(channel.calls[0]).toMatchObject({
+        name: 'plugin:http|fetch',
+        args: { method: 'POST', headers: [['Content-Type', 'application/json']], body: '{"operation":"op"}', timeoutMs: reportSendLimitMs },
+      });
+      await vi.advanceTimersByTimeAsync(1_000);
+      await expect(outcome).resolves.toMatch(/no answer within/);
+    } finally {
+      channel.remove();
+    }
   });
 });

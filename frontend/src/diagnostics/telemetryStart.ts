@@ -66,7 +66,8 @@ function withinLimit<T>(pending: Promise<T>, ms: number): Promise<T> {
   });
 }
 
-async function postReport(endpoint: string, body: string): Promise<number> {
+/** Posts one report body through the HTTP facility; fails when no answer comes within the limit. */
+export async function postReport(endpoint: string, body: string): Promise<number> {
   const controller = new AbortController();
   const answer = httpFetch(endpoint, {
     method: 'POST',
