@@ -48,9 +48,10 @@ export const SignInSheet: Component<SignInSheetProps> = (props) => {
               placeholder={`${signInCodePrefix}…`}
               value={pasted()}
               onInput={(event) => setPasted(event.currentTarget.value)}
-              onKeyDown={(event) => event.stopPropagation()}
-              onKeyUp={(event) => event.stopPropagation()}
-              onKeyPress={(event) => event.stopPropagation()}
+              // Listeners on the field itself: a delegated handler runs only once the key has reached the document.
+              on:keydown={(event) => event.stopPropagation()}
+              on:keyup={(event) => event.stopPropagation()}
+              on:keypress={(event) => event.stopPropagation()}
             />
             <button
               type="button"
