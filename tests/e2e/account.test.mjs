@@ -12,7 +12,8 @@ import { after, afterEach, before, describe, test } from 'node:test';
 import { register } from 'tsx/esm/api';
 import { startSecretService } from './secretService.mjs';
 import { appBinary, homeEnv, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { displayOf } from './xinput.mjs';
+import { typing } from './editorInput.mjs';
+import { askToClose, canPressKeys, displayOf, xKeys } from './xinput.mjs';
 
 register();
 const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
@@ -227,5 +228,22 @@ describe('the account place', () => {
     const place = await app.execute('return localStorage.getItem("tessaline-desktop-place")');
     assert.equal(place, '"files"');
     assert.equal(secrets.lookup({ application: APP_ID, server: standIn.origin }), null, 'the token left the Secret Service');
+  });
+
+  test('closing the window saves a new account script first', { skip: !canPressKeys() && `${xKeys} is not built` }, async () => {
+    await start();
+    await signInByEmail('dee@example.com');
+    await click('account-new');
+    await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
+    await app.actions([typing('INT. LIGHTHOUSE - NIGHT\uE007The beam turns.')]);
+    await app.waitFor('return document.querySelector(\'[data-testid="script-editor"]\')?.textContent.includes("The beam turns.")', { what: 'the typed text' });
+    // The window's own close button, at once: no draft write or autosave has run yet.
+    askToClose(displayOf(home), 'Tessaline');
+    const until = Date.now() + 30000;
+    while (displayOf(home) && Date.now() < until) await sleep(100);
+    assert.equal(displayOf(home), undefined, 'the program ended with its window');
+    const saved = [...standIn.scripts.scripts.values()].filter((s) => s.owner === 'dee@example.com');
+    assert.equal(saved.length, 1);
+    assert.match(saved[0].content, /INT\. LIGHTHOUSE - NIGHT\s+The beam turns\./);
   });
 });
