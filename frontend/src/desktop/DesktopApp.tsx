@@ -16,7 +16,7 @@ import { startTelemetry } from '../diagnostics/telemetryStart';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
-import { renderScriptPdf } from '../files/pdfWriteScript';
+import { renderScriptPdf, unprintableScriptCharacters } from '../files/pdfWriteScript';
 import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
 import { takeAfterCrashMark } from '../platform/pageReload';
 import { shownSaveStatus } from './desktopDocument';
@@ -57,6 +57,7 @@ function programServices(): DesktopAppServices {
     report: telemetryReport,
     flight: telemetryFlight,
     renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
+    unprintablePdfCharacters: (text) => unprintableScriptCharacters(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     // The feedback form is not part of the program yet.
     openFeedback: async () => 'unavailable',
     feedbackHost: '',

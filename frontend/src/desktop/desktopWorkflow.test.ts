@@ -676,6 +676,44 @@ describe('export and print', () => {
     expect(reports.at(-1)).toMatchObject({ operation: 'tessa.export.fdx', metadata: { file_name: 'x.fdx' } });
   });
 
+  it.each([
+    ['export, cancelled', 'export', 'Cancel'],
+    ['export, gone on with', 'export', 'Export'],
+    ['print, closed', 'print', null],
+    ['print, gone on with', 'print', 'Print'],
+  ] as const)('names the characters its PDF cannot show before it makes one: %s', async (_name, action, answer) => {
+    const { workflow, platform } = await started(withFile('/s/Pilot.fountain'), {
+      unprintablePdfCharacters: async (text) => (text === scene ? ['漢', '\u200b'] : []),
+    });
+    platform.choiceAnswers.push(answer);
+    platform.dialogAnswers.push('/out/Pilot.pdf');
+    await (action === 'export' ? workflow.handlers.exportAs('pdf') : workflow.handlers.print());
+    const button = action === 'export' ? 'Export' : 'Print';
+    expect(platform.choiceBoxes).toEqual([
+      {
+        title: "Some characters can't be printed",
+        text: 'The PDF has no font for these characters: “漢” U+6F22, “\u200b” U+200B. They will be printed as “?”.',
+        kind: 'warning',
+        choices: ['Cancel', button],
+        defaultChoice: button,
+      },
+    ]);
+    const goneOn = answer === button;
+    expect(platform.saveDialogs.length).toBe(goneOn && action === 'export' ? 1 : 0);
+    expect(platform.called(action === 'export' ? 'write_binary_file' : 'print_pdf').length).toBe(goneOn ? 1 : 0);
+  });
+
+  it('asks nothing when every character prints, or when the check itself fails', async () => {
+    for (const unprintablePdfCharacters of [async () => [], () => Promise.reject(new Error('font file missing'))]) {
+      const { workflow, platform } = await started(withFile('/s/Pilot.fountain'), { unprintablePdfCharacters });
+      platform.dialogAnswers.push('/out/Pilot.pdf');
+      await workflow.handlers.exportAs('pdf');
+      await workflow.handlers.print();
+      expect(platform.choiceBoxes).toEqual([]);
+      expect([platform.called('write_binary_file').length, platform.called('print_pdf').length]).toEqual([1, 1]);
+    }
+  });
+
   it('prints under the display name, one print at a time', async () => {
     const { workflow, platform } = await started(withFile('/s/Pilot.fountain'));
     const printed = deferred<null>();

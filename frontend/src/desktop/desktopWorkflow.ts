@@ -34,8 +34,9 @@ import { createDialogFolders } from './dialogFolders';
 import { trackModalDialogs } from './modalDialogs';
 import { createMenuUpdater, type ExportFormat, type MenuHandlers } from './nativeMenu';
 import { bookmarksFromStored, keepBookmarks, recentFromStored, rememberRecent } from './recentFiles';
-import { createDocumentRecovery, type RestoreMode } from './recoveryCopies';
+import { createDocumentRecovery, recoverySourceOf, type RestoreMode } from './recoveryCopies';
 import { askBeforeRewrite } from './rewriteConfirm';
+import { goOnDespiteUnprintable } from './unprintableNotice';
 import { withPdfReadingLimit } from './pdfReadingLimit';
 import { PdfReadCancelledError } from '../files/pdfExtract';
 
@@ -95,6 +96,8 @@ export interface DesktopWorkflowDeps {
   flight<T>(operation: string, metadata: ReportMetadata, work: () => Promise<T>): Promise<T>;
   /** The PDF of a script text, for export and print. */
   renderPdf(text: string): Promise<Uint8Array>;
+  /** The characters of a script text that its PDF cannot show, named before an export or print; none asked when absent. */
+  unprintablePdfCharacters?(text: string): Promise<readonly string[]>;
   /** Asks the mounted editor for the change it has not reported yet (it reports through `editorChanged`). */
   takePendingEdit(): void;
   /** Opens the feedback form for a problem report. */
@@ -386,7 +389,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       if (state.saveStatus === 'saving') setStatus('');
       return true;
     }
-    if (state.document.path === null) recovery.forget(state.document);
+    // Saved under another name: the copy kept under the old one (or the untitled draft) goes.
+    if (recoverySourceOf(state.document) !== path) recovery.forget(state.document);
     const saved = markSaved(state.document, { path, text, onDisk });
     update({ document: saved });
     if (!isDirty(saved)) recovery.forget(saved);
@@ -425,8 +429,16 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     return saveTo(document.path);
   }
 
+  /** Whether the PDF of `text` goes ahead: the user is told first of characters it cannot show. */
+  async function pdfGoesAhead(text: string, action: 'Export' | 'Print'): Promise<boolean> {
+    // A failed check leaves the telling to the PDF's own failure.
+    const missing = (await deps.unprintablePdfCharacters?.(text).catch(() => [])) ?? [];
+    return goOnDespiteUnprintable(platform, missing, action);
+  }
+
   async function exportText(text: string, format: ExportFormat, defaultPath: string): Promise<void> {
     if (isBlankText(text)) return;
+    if (format === 'pdf' && !(await pdfGoesAhead(text, 'Export'))) return;
     const chosen = await platform.saveDialog({ title: 'Export Screenplay', defaultPath, filters: [exportFilters[format]] });
     if (typeof chosen !== 'string' || chosen === '') return;
     folders.chosen(chosen);
@@ -451,6 +463,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (isBlankText(text) || printing) return;
     printing = true;
     try {
+      if (!(await pdfGoesAhead(text, 'Print'))) return;
       await deps.flight('tessa.print', { chars: text.length }, async () => {
         const bytes = await deps.renderPdf(text);
         await platform.invoke('print_pdf', { bytes: Array.from(bytes), jobName });

@@ -46,6 +46,22 @@ describe('recovery copies', () => {
     expect(run.copies()).toEqual([]);
   });
 
+  it.each([
+    ['a Fountain file, by Save As', '/s/Pilot.fountain', scene, (run: Awaited<ReturnType<typeof started>>) => run.workflow.handlers.saveAs()],
+    ['an FDX file, by Save As… in the box before the rewrite', '/s/Pilot.fdx', fdxFile, (run: Awaited<ReturnType<typeof started>>) => {
+      run.platform.choiceAnswers.push('Save As…');
+      return run.workflow.save();
+    }],
+  ])('of %s saved under another name go, and the new file leaves none', async (_name, path, onDisk, saveElsewhere) => {
+    const run = await started(pending(path, onDisk));
+    run.type(`${run.workflow.state().document!.text}One.`);
+    run.platform.dialogAnswers.push('/s/Other.fountain');
+    await saveElsewhere(run);
+    await settle();
+    expect(run.workflow.state().document?.path).toBe('/s/Other.fountain');
+    expect(run.copies()).toEqual([]);
+  });
+
   it('are offered at the next start when newer than their file; Yes puts the text back, No drops it', async () => {
     const first = await started(pending('/s/Pilot.fountain'));
     first.type(`${scene}Typed before the crash.`);
