@@ -197,6 +197,43 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     assert.equal(readFileSync(printed).subarray(0, 5).toString('latin1'), '%PDF-');
   });
 
+  test('a PDF export of Polish and Cyrillic text names the characters no face has first, then embeds the faces it needs', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Lodz.fountain');
+    const polish = 'Zażółć gęślą jaźń w Łodzi.';
+    const cyrillic = 'Съешь же ещё этих мягких булок.';
+    writeFileSync(file, `INT. KUCHNIA - NOC\n\n${polish}\n\n${cyrillic}\n\nA sign reads 漢.\n`);
+    await launch([file]);
+    await opened('Lodz.fountain — Tessaline');
+
+    const pdf = join(folder, 'Lodz.pdf');
+    answer('choice:Export', `path:${pdf}`);
+    await openMenuBar(display);
+    press('Up', 'Up', 'Up', 'Up', 'Right', 'Return');
+    await until(() => existsSync(pdf) && readFileSync(pdf).length > 0, 'the exported PDF');
+    const notice = shown().find((d) => d.title === "Some characters can't be printed");
+    assert.deepEqual([notice?.buttons, notice?.message], [['Cancel', 'Export'], 'The PDF has no font for these characters: “漢” U+6F22. It will be printed as “?”.']);
+
+    const bytes = readFileSync(pdf);
+    const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+    const doc = await pdfjs.getDocument({ data: new Uint8Array(bytes), isEvalSupported: false, disableFontFace: true, verbosity: 0 }).promise;
+    const page = await doc.getPage(1);
+    // The library may cut a printed line into pieces at its spaces: the pieces of one baseline
+    // joined, the lines top down between the header and the page number.
+    const rows = new Map();
+    for (const item of (await page.getTextContent()).items) {
+      if (item.str.trim() === '') continue;
+      const y = Math.round(item.transform[5]);
+      rows.set(y, [...(rows.get(y) ?? []), item]);
+    }
+    await doc.destroy();
+    const lines = [...rows].sort(([a], [b]) => b - a).map(([, items]) => items).map((items) => items.sort((a, b) => a.transform[4] - b.transform[4]).map((item) => item.str.trim()).join(' '));
+    assert.deepEqual(lines.slice(1, -1), ['1 INT. KUCHNIA - NOC 1', polish, cyrillic, 'A sign reads ?.']);
+    // The faces fetched from the packed front end, embedded: regular and bold (the heading).
+    const embedded = [...bytes.toString('latin1').matchAll(/\/FontName \/[A-Z]{6}\+(\S+)/g)].map((m) => m[1]);
+    assert.deepEqual(embedded.sort(), ['CourierPrime', 'CourierPrime-Bold']);
+  });
+
   test('Print without a PDF viewer shows why in an error box and leaves the printable PDF', async () => {
     const { home, folder, launch } = await start();
     // The desktop's opener as it is where no program opens PDFs.
