@@ -270,6 +270,7 @@ export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
       return work();
     },
     renderPdf: async (text) => new TextEncoder().encode(`%PDF ${text.length}`),
+    unprintablePdfCharacters: async () => [],
     now: () => clock.now,
     takePendingEdit: () => {},
     openFeedback: async () => 'unavailable',
