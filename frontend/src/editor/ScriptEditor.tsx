@@ -369,6 +369,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           pagination={pagination}
           frames={baseFrames}
           caretElement={caretElement}
+          elements={elements}
           elementIds={() => elementIds()!}
           sceneNumbers={sceneNumbers}
           window={drawnRows}

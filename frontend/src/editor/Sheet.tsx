@@ -1,11 +1,13 @@
 import { createEffect, createMemo, createSignal, For, Index, onCleanup, Show, type Accessor, type Component, type JSX } from 'solid-js';
 import { codePointLength } from '../model/codePoints';
-import type { SelectionRange } from '../model/elements';
+import type { ScriptElement, SelectionRange } from '../model/elements';
+import { bold, italic, underline } from '../model/markup';
 import type { ElementIds } from './elementIds';
 import type { ColumnFrame, LayoutLine } from './layout/gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
 import type { Pagination } from './layout/pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './layout/pageMetrics';
+import { createMarkupReader, drawnPieces, type DrawnPiece } from './layout/lineMarkup';
 import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './layout/sheetLayers';
 
 /** What the sheet container draws. */
@@ -15,6 +17,8 @@ export interface SheetProps {
   readonly fontIsProportional: Accessor<boolean>;
   readonly pagination: Accessor<Pagination>;
   readonly frames: Accessor<readonly ColumnFrame[]>;
+  /** The elements, whose Fountain markup the lines are drawn with; lines are drawn plain without them. */
+  readonly elements?: Accessor<readonly ScriptElement[]>;
   /** The caret's element: the frames of the side holding it are drawn active. */
   readonly caretElement: Accessor<number>;
   /** Names of the elements that outlast edits; without them a line is known by its element's index. */
@@ -37,6 +41,15 @@ export interface SheetProps {
 }
 
 const px = (value: number) => `${value}px`;
+
+function samePieces(a: readonly DrawnPiece[] | undefined, b: readonly DrawnPiece[] | undefined): boolean {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  return a.every((piece, i) => piece.text === b[i].text && piece.look === b[i].look && piece.role === b[i].role && piece.style === b[i].style);
+}
+
+/** True when the pieces are the whole line in the text's own look. */
+const isPlain = (pieces: readonly DrawnPiece[] | undefined) => !pieces || (pieces.length === 1 && pieces[0].look === 'text' && pieces[0].style === 0);
 
 /** How long after the last change the lines an edit took away leave the page. */
 const ghostSweepMs = 600;
@@ -95,6 +108,17 @@ export const GlyphCellLine: Component<{ text: string; charW: number; lineH: numb
     </svg>
   );
 };
+
+/** A line drawn piece by piece in the looks of its markup; each piece says its role and style. */
+const DrawnPieces: Component<{ pieces: readonly DrawnPiece[]; style: (piece: DrawnPiece) => JSX.CSSProperties }> = (props) => (
+  <Index each={props.pieces}>
+    {(piece) => (
+      <span data-markup={piece().role} data-style={piece().style || undefined} data-hidden={piece().look === 'hidden' ? 'true' : undefined} style={props.style(piece())}>
+        {piece().text}
+      </span>
+    )}
+  </Index>
+);
 
 /**
  * The sheet container of the writing surface: the page sheets with their
@@ -166,6 +190,16 @@ export const Sheet: Component<SheetProps> = (props) => {
   const selectionColour = createMemo(() => mixColors(props.look().sel, props.look().paper, 0.28));
   const cueColour = createMemo(() => mixColors('#facc15', props.look().paper, 0.55));
   const pageNumberColour = createMemo(() => mixColors(props.look().text, props.look().paper, 0.45));
+  // Marks and what never prints are drawn in the text colour, dimmed.
+  const dimColour = pageNumberColour;
+  const markup = createMarkupReader();
+  const markupOf = createMemo(() => (props.elements ? markup.of(props.elements()) : undefined));
+  const pieceStyle = (piece: DrawnPiece): JSX.CSSProperties => ({
+    color: piece.look === 'hidden' ? 'transparent' : piece.look === 'dim' ? dimColour() : undefined,
+    'font-weight': piece.style & bold ? 700 : undefined,
+    'font-style': piece.style & italic ? 'italic' : undefined,
+    'text-decoration': piece.style & underline ? 'underline' : undefined,
+  });
 
   // A box on a line's row: from a grid column, so many pixels wide, one line high.
   const rowBox = (line: LayoutLine, column: number, width: number): JSX.CSSProperties => ({
@@ -296,6 +330,17 @@ export const Sheet: Component<SheetProps> = (props) => {
             let last: LayoutLine | undefined;
             const line = createMemo(() => (last = drawn().byKey.get(key) ?? last) as LayoutLine);
             const ghost = createMemo(() => shown().ghosts.has(key));
+            const pieces = createMemo(
+              () => {
+                const read = markupOf();
+                const shownLine = line();
+                const element = props.elements?.()[shownLine.element];
+                if (!read || !element || ghost()) return undefined;
+                return drawnPieces(shownLine, element.text, read(shownLine.element), props.caretElement() === shownLine.element);
+              },
+              undefined,
+              { equals: samePieces },
+            );
             // Style literals in place, so a changed line sets only the properties that changed.
             return (
               <div
@@ -313,7 +358,7 @@ export const Sheet: Component<SheetProps> = (props) => {
                   contain: 'layout style',
                 }}
               >
-                <Show when={props.fontIsProportional()} fallback={line().text}>
+                <Show when={props.fontIsProportional()} fallback={isPlain(pieces()) ? line().text : <DrawnPieces pieces={pieces()!} style={pieceStyle} />}>
                   <GlyphCellLine text={line().text} charW={m().charWidth} lineH={m().lineHeight} fontPx={m().fontPx} />
                 </Show>
               </div>
