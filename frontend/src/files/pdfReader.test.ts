@@ -76,8 +76,8 @@ describe('readPdfText', () => {
     expect(failures).toBeGreaterThan(0);
   });
 
-  /** A library whose pages answer as `page` says: text items, or a failure. */
-  const fakeLibrary = (pages: readonly (string | Error)[], opened: Promise<void> = Promise.resolve()) => {
+  /** A library whose pages answer as `page` says: text items, or a failure; page n's text after `delayOf(n)` ms. */
+  const fakeLibrary = (pages: readonly (string | Error)[], opened: Promise<void> = Promise.resolve(), delayOf = (_n: number) => 0) => {
     const destroyed: string[] = [];
     const lib: PdfLibrary = {
       getDocument: () => ({
@@ -86,7 +86,9 @@ describe('readPdfText', () => {
           getPage: async (n: number) => {
             const page = pages[n - 1];
             if (page instanceof Error) throw page;
-            return { view: [0, 0, 612, 792], getTextContent: async () => ({ items: [{ str: page, transform: [12, 0, 0, 12, 108, 720] }] }), cleanup: () => undefined };
+            const items = [{ str: page, transform: [12, 0, 0, 12, 108, 720] }];
+            const getTextContent = () => new Promise<{ items: unknown[] }>((resolve) => setTimeout(() => resolve({ items }), delayOf(n)));
+            return { view: [0, 0, 612, 792], getTextContent, cleanup: () => undefined };
           },
           getMetadata: async () => ({ info: {} }),
         })),
@@ -103,6 +105,15 @@ describe('readPdfText', () => {
     expect(extract.skippedPages).toEqual([2]);
     const broken = fakeLibrary([new Error('Bad encoding in flate stream'), new Error('Invalid XRef stream')]);
     await expect(readPdfText(broken.lib, new Uint8Array(4))).rejects.toThrow(/^No page of this PDF could be read: the file is damaged\.$/);
+  });
+
+  it('takes the pages in page order however late each answers', async () => {
+    const texts = ['One.', 'Two.', 'Three.', 'Four.', 'Five.', 'Six.', 'Seven.'];
+    // The later pages answer first.
+    const { lib } = fakeLibrary(texts, Promise.resolve(), (n) => (texts.length - n) * 4);
+    const extract = await readPdfText(lib, new Uint8Array(4));
+    expect(extract.text).toBe(texts.join('\n'));
+    expect(extract.numPages).toBe(7);
   });
 
   it('stops a reading that the signal cancels, and lets the library go', async () => {

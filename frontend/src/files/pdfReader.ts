@@ -62,6 +62,22 @@ function unlessCancelled<T>(promise: Promise<T>, signal: AbortSignal | undefined
   });
 }
 
+/** Pages asked of the library ahead of the one being taken in. */
+const pagesAhead = 4;
+
+/** A page's text items and height; none when the page cannot be read. */
+async function pageText(doc: PdfDocumentHandle, n: number): Promise<{ items: PdfTextItem[]; height: number } | undefined> {
+  try {
+    const page = await doc.getPage(n);
+    const content = await page.getTextContent();
+    const view = page.view ?? [];
+    page.cleanup();
+    return { items: content.items as PdfTextItem[], height: (view[3] ?? 0) - (view[1] ?? 0) };
+  } catch {
+    return undefined;
+  }
+}
+
 /** How a reading goes: `signal` stops it, failing with `PdfReadCancelledError`. */
 export interface PdfReadOptions {
   readonly signal?: AbortSignal;
@@ -95,16 +111,20 @@ export async function readPdfText(
     const pages: PdfTextItem[][] = [];
     const heights: number[] = [];
     const skippedPages: number[] = [];
+    // A few pages are asked for ahead of the one being taken in, so the worker reads the next
+    // pages while this thread receives the last one; they are taken in page order all the same.
+    const ahead: Promise<{ items: PdfTextItem[]; height: number } | undefined>[] = [];
+    const ask = (n: number) => {
+      if (n <= doc.numPages) ahead.push(pageText(doc, n));
+    };
+    for (let n = 1; n <= Math.min(doc.numPages, pagesAhead); n++) ask(n);
     for (let n = 1; n <= doc.numPages; n++) {
-      try {
-        const page = await unlessCancelled(doc.getPage(n), signal);
-        const content = await unlessCancelled(page.getTextContent(), signal);
-        pages.push(content.items as PdfTextItem[]);
-        const view = page.view ?? [];
-        heights.push((view[3] ?? 0) - (view[1] ?? 0));
-        page.cleanup();
-      } catch (error) {
-        if (error instanceof PdfReadCancelledError) throw error;
+      const page = await unlessCancelled(ahead[n - 1], signal);
+      ask(n + pagesAhead);
+      if (page) {
+        pages.push(page.items);
+        heights.push(page.height);
+      } else {
         pages.push([]);
         heights.push(0);
         skippedPages.push(n);
