@@ -10,13 +10,16 @@ import { readFontFile, type FontFile } from './pdfFontFile';
  * that the files before it lack.
  */
 
-const packedFiles = import.meta.glob(
-  [
-    '../../../node_modules/@fontsource/courier-prime/files/courier-prime-{latin,latin-ext}-{400,700}-{normal,italic}.woff',
-    '../../../node_modules/@fontsource/cousine/files/cousine-{latin,latin-ext,cyrillic,cyrillic-ext,greek,greek-ext,vietnamese}-{400,700}-{normal,italic}.woff',
-  ],
-  { query: '?url', import: 'default', eager: true },
-) as Record<string, string>;
+// Where the page fetches each file, looked up only when a file is fetched (so that code run
+// outside the front end's build, such as a benchmark reading the files itself, can use the rest).
+const packedFileUrls = () =>
+  import.meta.glob(
+    [
+      '../../../node_modules/@fontsource/courier-prime/files/courier-prime-{latin,latin-ext}-{400,700}-{normal,italic}.woff',
+      '../../../node_modules/@fontsource/cousine/files/cousine-{latin,latin-ext,cyrillic,cyrillic-ext,greek,greek-ext,vietnamese}-{400,700}-{normal,italic}.woff',
+    ],
+    { query: '?url', import: 'default', eager: true },
+  ) as Record<string, string>;
 
 const chain: readonly string[] = [
   'courier-prime-latin',
@@ -49,9 +52,14 @@ export function packedFaceFiles(style: PdfFaceStyle): PackedFaceFile[] {
     const file = `${stem}-${fileSuffix[style]}.woff`;
     const family = stem.startsWith('cousine') ? 'cousine' : 'courier-prime';
     const name = `@fontsource/${family}/files/${file}`;
-    const url = packedFiles[`../../../node_modules/${name}`];
-    if (url === undefined) throw new Error(`The packed face file ${name} is missing`);
-    return { name, url };
+    return {
+      name,
+      get url() {
+        const url = packedFileUrls()[`../../../node_modules/${name}`];
+        if (url === undefined) throw new Error(`The packed face file ${name} is missing`);
+        return url;
+      },
+    };
   });
 }
 

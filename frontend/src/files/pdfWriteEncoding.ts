@@ -2,12 +2,12 @@ import { isWhitespace } from '../model/whitespace';
 
 /**
  * The standard PDF fonts show only the characters of their single-byte
- * encoding: printable ASCII, Latin-1 and a few typographic marks. Handing the
- * PDF writer any other character makes it re-encode the whole run as 16-bit
- * codes, which the standard fonts then show as rubbish.
+ * encoding: printable ASCII, Latin-1 and a few typographic marks. A text with
+ * any other character is printed in the embedded packed faces instead, and
+ * what those lack as a substitute.
  */
 
-/** What a character that the standard fonts cannot show is printed as. */
+/** What a character that no font of the PDF can show is printed as. */
 export const missingGlyphSubstitute = '?';
 
 /** The characters above Latin-1 that the standard encoding holds. */
