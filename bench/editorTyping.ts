@@ -6,6 +6,8 @@
 //   same probe on a bare textarea laid over the same page (the floor: what the browser itself
 //   takes for a key in a text field), the two typed into in turns of ten keys;
 // - DOM nodes drawn, against the window of visible rows plus 12 either side.
+// Key sounds are on, as they are by default, and the typing starts after a writer's pause in
+// which they open their audio output (printed: whether it runs); KEY_SOUNDS=off types without.
 //   npx tsx bench/editorTyping.ts [KEYS]   (skip a target with NO_CHROMIUM=1 or NO_WEBVIEW=1)
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -18,6 +20,8 @@ import solid from 'vite-plugin-solid';
 import tailwindcss from 'tailwindcss';
 import { tailwindConfig } from '../frontend/src/editor/styles/tailwind.config';
 import { firstSheetMeasure } from '../frontend/src/editor/openTiming';
+import { defaultKeySounds, keySoundsStorageKey, serialiseKeySounds, withEnabled } from '../frontend/src/keysounds/keySoundSettings';
+import { audioRunningMark } from '../frontend/src/keysounds/pageAudio';
 import { generateScript } from './generateScript';
 
 const keys = Number(process.argv[2] ?? 60);
@@ -27,6 +31,15 @@ type Counted = Pick<Figures, 'nodes' | 'linesDrawn' | 'visibleRows'> & {
   bench: { editor: Probe; textarea: Probe; writes: StorageWrite[]; timers: Record<string, number[]> };
 };
 const script = generateScript();
+const keySoundsOn = process.env.KEY_SOUNDS !== 'off';
+/** A page script storing the key sounds as this run wants them, before the editor reads them. */
+const storeKeySounds = `localStorage.setItem(${JSON.stringify(keySoundsStorageKey)}, ${JSON.stringify(
+  serialiseKeySounds(withEnabled(defaultKeySounds, keySoundsOn)),
+)})`;
+/** The pause after the script is open and before the typing: longer than the key sounds' wait for a quiet moment. */
+const writersPauseMs = 3000;
+/** A page expression: the key sounds' state as the typing starts. */
+const keySoundsState = `(${JSON.stringify(keySoundsOn)} ? (performance.getEntriesByName(${JSON.stringify(audioRunningMark)}).length > 0 ? 'on, audio output running' : 'on, no audio output') : 'off')`;
 
 interface Probe {
   edit: number[];
@@ -43,6 +56,7 @@ type StorageWrite = [number, number, number];
 
 interface Figures {
   openMs: number;
+  keySounds: string;
   editor: Probe;
   textarea: Probe;
   writes: StorageWrite[];
@@ -157,7 +171,7 @@ const workOf = (p: Probe) => p.latency.map((latency, i) => latency - (p.frameWai
 function print(target: string, f: Figures): void {
   const ms = (v: number) => `${v.toFixed(2)} ms`;
   const { editor, textarea } = f;
-  console.log(`${target}: open to first painted sheet ${ms(f.openMs)}`);
+  console.log(`${target}: open to first painted sheet ${ms(f.openMs)}; key sounds ${f.keySounds}`);
   console.log(`${target}: edit (layout + pagination + drawing) median ${ms(quantile(editor.edit, 0.5))}, p95 ${ms(quantile(editor.edit, 0.95))} over ${editor.edit.length} keys`);
   console.log(`${target}: key-down to next paint, caret mid-script: median ${ms(quantile(editor.latency, 0.5))}, p95 ${ms(quantile(editor.latency, 0.95))} over ${editor.latency.length} keys`);
   console.log(`${target}:   of which idle until the display's next frame: median ${ms(quantile(editor.frameWait, 0.5))}, p95 ${ms(quantile(editor.frameWait, 0.95))}`);
@@ -258,7 +272,10 @@ async function inChromium(): Promise<Figures> {
     await page.goto(url);
     await page.waitForFunction('typeof window.mountEditor === "function"');
     await page.evaluate('document.fonts.ready');
+    await page.evaluate(storeKeySounds);
     const openMs = (await page.evaluate(`window.mountEditor(${JSON.stringify(script)})`)) as number;
+    await new Promise((resolve) => setTimeout(resolve, writersPauseMs));
+    const keySounds = (await page.evaluate(keySoundsState)) as string;
     const at = (await page.evaluate(`(async () => {${scrollToMiddle}})()`)) as { x: number; y: number };
     await typeInTurns(
       {
@@ -272,7 +289,7 @@ async function inChromium(): Promise<Figures> {
       at,
     );
     const counted = (await page.evaluate(`(() => {${countNodes}})()`)) as Counted;
-    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
+    return { openMs, keySounds, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
   } finally {
     await browser.close();
     server.close();
@@ -291,6 +308,7 @@ async function inWebView(): Promise<Figures> {
     // As a user would, open it a moment after the start: the web view paints its first frames
     // after a start in its own time, and that belongs to the start-up figure (bench/startup.ts).
     await new Promise((resolve) => setTimeout(resolve, 3000));
+    await app.execute(storeKeySounds);
     const file = join(home, 'Long Script.fountain');
     writeFileSync(file, script);
     const later = spawnSync(appBinary, [file], { env: { ...process.env, ...homeEnv(home) }, timeout: 20000 });
@@ -300,6 +318,8 @@ async function inWebView(): Promise<Figures> {
       `const m = performance.getEntriesByName(${JSON.stringify(firstSheetMeasure)}, 'measure').at(-1); return m ? m.duration : 0;`,
       { what: "the editor's open measure" },
     );
+    await new Promise((resolve) => setTimeout(resolve, writersPauseMs));
+    const keySounds = await app.execute<string>(`return ${keySoundsState};`);
     const at = await app.executeAsync<{ x: number; y: number }>(
       `const done = arguments[arguments.length - 1]; (async () => {${scrollToMiddle}})().then(done);`,
     );
@@ -329,7 +349,7 @@ async function inWebView(): Promise<Figures> {
       at,
     );
     const counted = await app.execute<Counted>(countNodes);
-    return { openMs, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
+    return { openMs, keySounds, editor: counted.bench.editor, textarea: counted.bench.textarea, writes: counted.bench.writes, timers: counted.bench.timers, ...counted };
   } finally {
     await app.close();
     removeHome(home);

@@ -44,12 +44,24 @@ async function renderPreview({ theme, kind, stage, worker }) {
   const { KeySoundPlayer, defaultKeySounds, editActive, selectTheme, workerRendering } = globalThis.KeySounds;
   const settings = editActive(selectTheme(defaultKeySounds, theme), { stage });
   const offline = new OfflineAudioContext(2, 48000 * 2, 48000);
-  const ctx = Object.assign(offline, { close: () => Promise.resolve() });
   const rendering = worker ? workerRendering(new Worker(URL.createObjectURL(new Blob([worker])))) : undefined;
-  const player = new KeySoundPlayer(() => settings, { createContext: () => ctx, rendering });
+  // The strike is rendered after the call returns (on the worker when there is one) and started
+  // then: the rendering waits until a source is started (or 20 s on a very busy machine).
+  let started;
+  const startedOnce = new Promise((done) => (started = done));
+  const createBufferSource = offline.createBufferSource.bind(offline);
+  offline.createBufferSource = () => {
+    const source = createBufferSource();
+    const start = source.start.bind(source);
+    source.start = (...when) => {
+      start(...when);
+      started();
+    };
+    return source;
+  };
+  const player = new KeySoundPlayer(() => settings, { audioContext: () => offline, rendering });
   player.preview(kind);
-  // The strike is rendered after the call returns (on the worker when there is one) and started then.
-  await new Promise((done) => setTimeout(done, 1000));
+  await Promise.race([startedOnce, new Promise((done) => setTimeout(done, 20000))]);
   return offline.startRendering().then((buffer) =>
     [0, 1].map((channel) => {
       const data = buffer.getChannelData(channel);

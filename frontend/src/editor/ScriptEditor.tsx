@@ -1,5 +1,6 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, type Component } from 'solid-js';
 import { importPastedText } from '../files/importScript';
+import { editorKeySounds } from '../keysounds/editorKeySounds';
 import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
 import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
@@ -32,6 +33,7 @@ import { useReadingMode } from './useReadingMode';
 /** The services of an editor in the running program. */
 export const defaultEditorServices: EditorServices = {
   player: silentKeySoundPlayer,
+  keySounds: editorKeySounds,
   importPaste: importPastedText,
   setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
   clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),

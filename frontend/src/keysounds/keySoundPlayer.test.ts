@@ -1,14 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { keyPosition, keySoundKind } from './keyPosition';
-import { KeySoundPlayer, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
+import { KeySoundPlayer, quietOpenMs, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
 import { builtInThemes, defaultKeySounds, editActive, selectTheme, withEnabled, type KeySoundSettings } from './keySoundSettings';
-import { fakeEnvironment } from './testing/fakeAudio';
+import { FakeAudioContext, fakeEnvironment } from './testing/fakeAudio';
 import type { VoiceId } from './voices';
 
-function playerWith(settings: KeySoundSettings) {
-  const fake = fakeEnvironment();
+/** A player whose audio output was opened at a quiet moment after it was mounted. */
+function playerWith(settings: KeySoundSettings, fake = fakeEnvironment()) {
   let current = settings;
   const player = new KeySoundPlayer(() => current, fake.env);
+  player.prepare();
+  fake.advance(quietOpenMs);
   return { player, fake, setSettings: (s: KeySoundSettings) => (current = s) };
 }
 
@@ -248,35 +250,117 @@ describe('KeySoundPlayer', () => {
     expect(fake.ctx.strikes).toHaveLength(2);
   });
 
-  it('shuts down for good: pending timers are cancelled and no context is made after it', () => {
+  it('shuts down for good: pending timers are cancelled, its chain and hum leave the shared context, and nothing is asked for after it', () => {
     const { player, fake } = playerWith(electric);
-    player.prepare();
     player.keyDown('a', 'KeyA', 3);
+    fake.paint();
+    const started = fake.ctx.sources.length;
+    player.prepare();
+    player.keyDown('b', 'KeyB', 4);
     player.preview('shift');
     player.dispose();
-    expect(fake.ctx.closed).toBe(true);
+    expect(fake.ctx.closed).toBe(false);
+    expect(fake.ctx.compressors[0].outputs).toEqual([]);
+    expect(fake.ctx.humLoop?.stopped).toBe(true);
     expect(fake.timers.size).toBe(0);
     expect(fake.pendingPaint()).toBe(0);
-    player.keyDown('b', 'KeyB', 3);
+    player.keyDown('c', 'KeyC', 3);
     player.preview('return');
     fake.advance(5000);
     expect(fake.contexts).toHaveLength(1);
-    expect(fake.ctx.sources).toHaveLength(0);
+    expect(fake.ctx.sources).toHaveLength(started);
   });
 
-  it('is silent without an audio context', () => {
-    const player = new KeySoundPlayer(() => defaultKeySounds, { createContext: () => undefined, afterKeystroke: (run) => (run(), () => {}) });
+  it('is silent without an audio context, and stops asking for one', () => {
+    let asked = 0;
+    const fake = fakeEnvironment();
+    const player = new KeySoundPlayer(() => defaultKeySounds, { ...fake.env, audioContext: () => void asked++ });
+    player.prepare();
+    fake.advance(quietOpenMs);
     expect(() => {
       player.keyDown('a', 'KeyA', 3);
       player.keyUp('KeyA');
       player.preview('bell');
     }).not.toThrow();
+    fake.advance(5000);
+    expect(asked).toBe(1);
+    expect(fake.timers.size).toBe(0);
+  });
+
+  it('opens the audio output only once no key has come for 1.5 s, and keys before that are silent', () => {
+    const fake = fakeEnvironment();
+    const player = new KeySoundPlayer(() => quietElectric, fake.env);
+    player.prepare();
+    for (let i = 0; i < 6; i++) {
+      player.keyDown('a', 'KeyA', 3 + i);
+      player.keyUp('KeyA');
+      fake.advance(quietOpenMs - 1);
+    }
+    expect(fake.contexts).toHaveLength(0);
+    fake.advance(1);
+    expect(fake.contexts).toHaveLength(1);
+    // A one-sample silence starts the audio engine at once, so the next key does not wait for it.
+    expect(fake.ctx.sources.map((s) => s.buffer?.length)).toEqual([1]);
+    player.keyDown('b', 'KeyB', 9);
+    fake.paint();
+    expect(fake.ctx.strikes).toHaveLength(1);
+  });
+
+  it('a key typed with the sounds on but never prepared still opens the output at the next quiet moment', () => {
+    const fake = fakeEnvironment();
+    const player = new KeySoundPlayer(() => quietElectric, fake.env);
+    player.keyDown('a', 'KeyA', 3);
+    fake.advance(quietOpenMs);
+    expect(fake.contexts).toHaveLength(1);
+  });
+
+  it('renders nothing while the output does not run, asking it to resume at most every 5 s', () => {
+    const fake = fakeEnvironment(48000, { withoutOutput: true });
+    let rendered = 0;
+    const env = { ...fake.env, rendering: { ...fake.env.rendering!, strike: () => void rendered++ } };
+    const player = new KeySoundPlayer(() => electric, env);
+    player.prepare();
+    fake.advance(quietOpenMs);
+    for (let i = 0; i < 110; i++) {
+      player.keyDown('a', 'KeyA', i);
+      player.typed('char', 'a', i);
+      player.keyUp('KeyA');
+      fake.advance(100);
+    }
+    expect(rendered).toBe(0);
+    expect(fake.ctx.humLoop).toBeUndefined();
+    expect(fake.ctx.resumes).toBe(3); // at the opening, then 5 s and 10 s later
+  });
+
+  it('a preview opens the output at once and plays even before it starts', () => {
+    const fake = fakeEnvironment(48000, { withoutOutput: true });
+    const player = new KeySoundPlayer(() => quietElectric, fake.env);
+    player.preview('char');
+    fake.paint();
+    expect(fake.contexts).toHaveLength(1);
+    expect(fake.ctx.strikes).toHaveLength(1);
+  });
+
+  it('players share one context: each builds its own chain on it and takes only that away', () => {
+    const shared = new FakeAudioContext();
+    const first = playerWith(quietElectric, fakeEnvironment(48000, { shared }));
+    const second = playerWith(quietElectric, fakeEnvironment(48000, { shared }));
+    first.player.dispose();
+    second.player.keyDown('a', 'KeyA', 3);
+    second.fake.paint();
+    expect(shared.compressors.map((c) => c.outputs.length)).toEqual([0, 1]);
+    // The strike goes gain → pan → the second player's master → its compressor.
+    const strike = shared.strikes.at(-1)!;
+    expect(strike.gainNode.outputs[0].outputs[0].outputs[0]).toBe(shared.compressors[1]);
+    expect(shared.closed).toBe(false);
   });
 
   it('reports a strike that fails and goes on with the next', () => {
     const fake = fakeEnvironment();
     const reports: string[] = [];
     const player = new KeySoundPlayer(() => quietElectric, { ...fake.env, report: (_f, o) => void reports.push(o.operation) });
+    player.prepare();
+    fake.advance(quietOpenMs);
     player.play('harpsichord' as VoiceId, 'down', { kind: 'char' }, 1);
     player.play('electric', 'down', { kind: 'char' }, 1);
     fake.paint();

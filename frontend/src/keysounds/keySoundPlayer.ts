@@ -1,6 +1,7 @@
 import { reportError, type ReportOptions } from '../diagnostics/reportError';
 import { isBinauralStage, type KeySoundSettings, type KeySoundTheme } from './keySoundSettings';
 import { keyPosition, keySoundKind } from './keyPosition';
+import { pageAudioContext } from './pageAudio';
 import { inlineRendering, pageRendering, type RenderedStrike, type StrikeRendering } from './strikeRendering';
 import type { StrikeDirection, StrikeInput, StrikeKind } from './strikeContext';
 import type { VoiceId } from './voices/voiceRecipe';
@@ -14,6 +15,7 @@ interface ParamLike {
 /** The parts of an audio node the player connects. */
 interface NodeLike {
   connect(destination: never): unknown;
+  disconnect(): unknown;
 }
 
 interface BufferLike {
@@ -37,15 +39,19 @@ export interface KeySoundAudioContext {
   };
   createStereoPanner(): NodeLike & { pan: ParamLike };
   createBuffer(channels: number, length: number, rate: number): BufferLike;
-  createBufferSource(): NodeLike & { buffer: BufferLike | null; loop: boolean; start(when?: number): void };
+  createBufferSource(): NodeLike & { buffer: BufferLike | null; loop: boolean; start(when?: number): void; stop(): void };
 }
 
 /** What a player reaches for instead of globals. */
 export interface KeySoundPlayerEnvironment {
   /** The clock in milliseconds. */
   readonly now?: () => number;
-  /** A new audio context, or none when the web view has none. */
-  readonly createContext?: () => KeySoundAudioContext | undefined;
+  /**
+   * The audio context to play through, or none when the web view has none.
+   * Asked for only at a quiet moment (see `prepare`) or for a preview, never
+   * while a key is handled; shared with other players, so never closed.
+   */
+  readonly audioContext?: () => KeySoundAudioContext | undefined;
   /** The page's general random source. */
   readonly random?: () => number;
   readonly setTimeout?: (run: () => void, ms: number) => unknown;
@@ -58,8 +64,6 @@ export interface KeySoundPlayerEnvironment {
   readonly afterKeystroke?: (run: () => void) => () => void;
   /** Where strikes are rendered; on a worker thread where the web view offers one. */
   readonly rendering?: StrikeRendering;
-  /** Runs work that can wait for the page to be idle, and answers a cancel. */
-  readonly whenIdle?: (run: () => void) => () => void;
   /** Where a strike that fails to render or play is reported. */
   readonly report?: (failure: unknown, options: ReportOptions) => void;
 }
@@ -74,6 +78,10 @@ const humFadeOut = 0.6;
 const humHoldMs = 3500;
 const panWidth = 0.6;
 const previewShiftUpMs = 220;
+/** The audio output is opened once no key has come for this long. */
+export const quietOpenMs = 1500;
+/** An output that is not running (none found, or suspended by the web view) is asked to resume at most this often. */
+const resumeEveryMs = 5000;
 const previewKeys: Readonly<Record<StrikeKind, string>> = {
   char: 'g',
   space: ' ',
@@ -93,16 +101,6 @@ export function strikeVelocity(gapMs: number, u: number, variation: number): num
 /** Whether a strike at `column` rings the margin bell: seven columns before the 60-column margin. */
 export function ringsMarginBell(kind: StrikeKind, column: number): boolean {
   return (kind === 'char' || kind === 'space') && (column % 60) + 1 === 53;
-}
-
-function defaultContext(): KeySoundAudioContext | undefined {
-  const Context = (globalThis as { AudioContext?: new (options: AudioContextOptions) => unknown }).AudioContext;
-  if (!Context) return undefined;
-  try {
-    return new Context({ latencyHint: 'interactive' }) as KeySoundAudioContext;
-  } catch {
-    return undefined;
-  }
 }
 
 type IdleScheduler = (run: () => void, options: { timeout: number }) => number;
@@ -156,10 +154,16 @@ interface PendingKey {
  * the margin bell, key-ups paired with their key-downs, and the electric
  * machine's motor hum. Every call returns at once; strikes are rendered and
  * started after the keystroke has been painted.
+ *
+ * Opening the audio output can hold the page for a good part of a second, so
+ * it is never opened while a key is handled: `prepare` opens it at the next
+ * quiet moment, once no key has come for 1.5 s, and keys are silent until
+ * then. Strikes are rendered only while the output runs: without an audio
+ * output (none found, as on a machine without sound) typing costs nothing more.
  */
 export class KeySoundPlayer {
   private readonly now: () => number;
-  private readonly createContext: () => KeySoundAudioContext | undefined;
+  private readonly audioContext: () => KeySoundAudioContext | undefined;
   private readonly random: () => number;
   private readonly setTimer: (run: () => void, ms: number) => unknown;
   private readonly clearTimer: (handle: unknown) => void;
@@ -167,11 +171,17 @@ export class KeySoundPlayer {
   private readonly givenRendering: StrikeRendering | undefined;
   private rendering: StrikeRendering | undefined;
   private readonly report: (failure: unknown, options: ReportOptions) => void;
-  private readonly idle: (run: () => void) => () => void;
 
   private ctx: KeySoundAudioContext | undefined;
+  /** The compressor feeding the output: the chain's end, disconnected at `dispose`. */
+  private output: NodeLike | undefined;
   private master: (NodeLike & { gain: ParamLike }) | undefined;
   private hum: (NodeLike & { gain: ParamLike }) | undefined;
+  private humSource: { stop(): void } | undefined;
+  private quietTimer: unknown;
+  private lastResumeAt = -1e9;
+  /** The web view gave no audio context: nothing is asked for again. */
+  private noAudio = false;
   private humAsked = false;
   /** The level the hum is to fade to once its loop is ready. */
   private humLevelWanted = 0;
@@ -183,7 +193,6 @@ export class KeySoundPlayer {
   private queue: ((rendering: StrikeRendering) => void)[] = [];
   private cancelFlush: (() => void) | undefined;
   private flushScheduled = false;
-  private cancelPrepare: (() => void) | undefined;
   private disposed = false;
 
   constructor(
@@ -191,14 +200,13 @@ export class KeySoundPlayer {
     env: KeySoundPlayerEnvironment = {},
   ) {
     this.now = env.now ?? (() => performance.now());
-    this.createContext = env.createContext ?? defaultContext;
+    this.audioContext = env.audioContext ?? pageAudioContext;
     this.random = env.random ?? Math.random;
     this.setTimer = env.setTimeout ?? ((run, ms) => setTimeout(run, ms));
     this.clearTimer = env.clearTimeout ?? ((handle) => clearTimeout(handle as ReturnType<typeof setTimeout>));
     this.givenAfterKeystroke = env.afterKeystroke;
     this.givenRendering = env.rendering;
     this.report = env.report ?? reportError;
-    this.idle = env.whenIdle ?? ((run) => whenIdle(run, 2000));
   }
 
   /** The sound played, or none while key sounds are off. */
@@ -207,12 +215,15 @@ export class KeySoundPlayer {
     return settings.enabled ? settings.active : undefined;
   }
 
-  /** The audio context, created on first use and resumed when suspended; none without Web Audio or after `dispose`. */
-  audio(): KeySoundAudioContext | undefined {
+  /** The audio context with this player's output chain, opened now if it is not yet; none without Web Audio or after `dispose`. */
+  private open(): KeySoundAudioContext | undefined {
     if (this.disposed) return undefined;
     if (!this.ctx) {
-      const ctx = this.createContext();
-      if (!ctx) return undefined;
+      const ctx = this.noAudio ? undefined : this.audioContext();
+      if (!ctx) {
+        this.noAudio = true;
+        return undefined;
+      }
       const compressor = ctx.createDynamicsCompressor();
       compressor.threshold.value = -10;
       compressor.ratio.value = 4;
@@ -223,10 +234,55 @@ export class KeySoundPlayer {
       master.gain.value = 1;
       master.connect(compressor as never);
       this.ctx = ctx;
+      this.output = compressor;
       this.master = master;
     }
-    if (this.ctx.state === 'suspended') void this.ctx.resume().catch(() => undefined);
+    this.resumeIfStopped(this.ctx);
     return this.ctx;
+  }
+
+  /** The audio context while its output runs; otherwise none, and a key asks for the output to be opened at the next quiet moment. */
+  private live(): KeySoundAudioContext | undefined {
+    const ctx = this.ctx;
+    if (!ctx) {
+      this.openWhenQuiet();
+      return undefined;
+    }
+    if (ctx.state === 'running') return ctx;
+    this.resumeIfStopped(ctx);
+    return undefined;
+  }
+
+  private resumeIfStopped(ctx: KeySoundAudioContext): void {
+    if (ctx.state !== 'suspended' || this.now() - this.lastResumeAt < resumeEveryMs) return;
+    this.lastResumeAt = this.now();
+    void ctx.resume().catch(() => undefined);
+  }
+
+  /** Opens the output once no key has come for a while: each call starts the wait again. */
+  private openWhenQuiet(): void {
+    if (this.disposed || this.noAudio) return;
+    this.clearTimer(this.quietTimer);
+    this.quietTimer = this.setTimer(() => {
+      this.quietTimer = undefined;
+      this.openAtQuiet();
+    }, quietOpenMs);
+  }
+
+  private openAtQuiet(): void {
+    const theme = this.theme();
+    if (!theme) return;
+    const opening = !this.ctx;
+    const ctx = this.open();
+    // A silent sample through the output chain starts the audio engine now rather than at the first key.
+    if (ctx && this.master && opening) {
+      const source = ctx.createBufferSource();
+      source.buffer = ctx.createBuffer(1, 1, ctx.sampleRate);
+      source.connect(this.master as never);
+      source.start(ctx.currentTime);
+    }
+    const rates = ctx ? [ctx.sampleRate] : commonRates;
+    for (const rate of rates) this.renderer().prepare(theme.voice, rate);
   }
 
   /** The strike of `kind` on key `keyId` at `column` for `theme`; the time since the last strike sets its force. */
@@ -251,10 +307,14 @@ export class KeySoundPlayer {
     };
   }
 
-  /** Renders and starts one strike, `delay` seconds after it is rendered. */
+  /** Renders and starts one strike, `delay` seconds after it is rendered, while the output runs. */
   play(voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
-    const ctx = this.audio();
-    if (!ctx || !this.master) return;
+    const ctx = this.live();
+    if (ctx) this.playOn(ctx, voice, direction, input, volume, delay);
+  }
+
+  private playOn(ctx: KeySoundAudioContext, voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
+    if (!this.master) return;
     this.later((rendering) =>
       rendering.strike(
         { voice, direction, input, rate: ctx.sampleRate },
@@ -294,7 +354,7 @@ export class KeySoundPlayer {
   /** Keeps the electric machine's motor humming for a while after this strike. */
   motor(theme: KeySoundTheme): void {
     const ctx = this.ctx;
-    if (!ctx || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
+    if (!ctx || ctx.state !== 'running' || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
       this.motorOff();
       return;
     }
@@ -323,6 +383,7 @@ export class KeySoundPlayer {
     hum.connect(this.master as never);
     source.start(ctx.currentTime);
     this.hum = hum;
+    this.humSource = source;
     if (this.humLevelWanted > 0) hum.gain.setTargetAtTime(this.humLevelWanted, ctx.currentTime, humFadeIn);
   }
 
@@ -374,16 +435,21 @@ export class KeySoundPlayer {
     this.motor(theme);
   }
 
-  /** One strike of `kind` for the panel's preview buttons. */
+  /**
+   * One strike of `kind` for the panel's preview buttons. A click, not a key:
+   * the output is opened now if it is not yet, and the strike waits for it to start.
+   */
   preview(kind: StrikeKind, theme: KeySoundTheme | undefined = this.theme()): void {
     if (!theme) return;
+    const ctx = this.open();
+    if (!ctx) return;
     const withRelease = kind !== 'shift' && kind !== 'bell';
     const input = this.inputFor(kind, previewKeys[kind], kind === 'return' ? 52 : 20, theme, withRelease);
-    this.play(theme.voice, 'down', input, theme.volume);
+    this.playOn(ctx, theme.voice, 'down', input, theme.volume);
     if (kind !== 'shift') return;
     const timer = this.setTimer(() => {
       this.previewTimers.delete(timer);
-      this.play(theme.voice, 'up', input, theme.volume);
+      this.playOn(ctx, theme.voice, 'up', input, theme.volume);
     }, previewShiftUpMs);
     this.previewTimers.add(timer);
   }
@@ -394,30 +460,18 @@ export class KeySoundPlayer {
   }
 
   /**
-   * Makes the audio context and works out the loudness factor of the sound's
-   * voice while the page is idle, so that the first key typed waits for
-   * neither (opening an audio output can take seconds).
+   * Opens the audio output and works out the loudness factor of the sound's
+   * voice at the next quiet moment (no key for 1.5 s), so that no key waits
+   * for either; call it when the sounds are mounted or switched on.
    */
   prepare(): void {
-    const theme = this.theme();
-    if (!theme || this.disposed) return;
-    this.cancelPrepare?.();
-    this.cancelPrepare = this.idle(() => {
-      this.cancelPrepare = undefined;
-      const ctx = this.audio();
-      // A silent sample through the output chain starts the audio engine now rather than at the first key.
-      if (ctx && this.master) {
-        const source = ctx.createBufferSource();
-        source.buffer = ctx.createBuffer(1, 1, ctx.sampleRate);
-        source.connect(this.master as never);
-        source.start(ctx.currentTime);
-      }
-      const rates = ctx ? [ctx.sampleRate] : commonRates;
-      for (const rate of rates) this.renderer().prepare(theme.voice, rate);
-    });
+    if (this.theme()) this.openWhenQuiet();
   }
 
-  /** Stops everything: no timer fires, nothing more is rendered, and no audio context is made again. */
+  /**
+   * Stops everything: no timer fires, nothing more is rendered, the output
+   * chain is taken off the shared audio context, and no context is asked for again.
+   */
   dispose(): void {
     this.disposed = true;
     this.pending.clear();
@@ -428,13 +482,16 @@ export class KeySoundPlayer {
     this.cancelFlush?.();
     this.cancelFlush = undefined;
     this.flushScheduled = false;
-    this.cancelPrepare?.();
-    this.cancelPrepare = undefined;
+    this.clearTimer(this.quietTimer);
+    this.quietTimer = undefined;
     this.queue = [];
-    void this.ctx?.close().catch(() => undefined);
+    this.humSource?.stop();
+    this.output?.disconnect();
     this.ctx = undefined;
+    this.output = undefined;
     this.master = undefined;
     this.hum = undefined;
+    this.humSource = undefined;
     this.rendering?.dispose();
     this.rendering = undefined;
   }

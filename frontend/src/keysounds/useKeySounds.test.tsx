@@ -6,7 +6,7 @@ import { fakeEnvironment } from './testing/fakeAudio';
 import { useKeySounds, type KeySounds } from './useKeySounds';
 
 describe('useKeySounds', () => {
-  it('reads the stored settings once when mounted, stores every change, and shuts the player down when unmounted', () => {
+  it('reads the stored settings once when mounted, stores every change, opens the output at the first quiet moment, and shuts the player down when unmounted', () => {
     const stored = serialiseKeySounds(selectTheme(parseKeySounds(null), 'soft'));
     const items = new Map([[keySoundsStorageKey, stored]]);
     let reads = 0;
@@ -26,8 +26,10 @@ describe('useKeySounds', () => {
     expect(sounds.settings()).toBe(louder);
     expect(items.get(keySoundsStorageKey)).toBe(serialiseKeySounds(louder));
     expect(reads).toBe(1);
+    fake.advance(1500);
     sounds.player.keyDown('a', 'KeyA', 3);
     view.unmount();
-    expect(fake.ctx.closed).toBe(true);
+    expect(fake.ctx.compressors[0].outputs).toEqual([]);
+    expect(fake.timers.size).toBe(0);
   });
 });

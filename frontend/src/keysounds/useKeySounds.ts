@@ -21,7 +21,9 @@ const pageStore: KeySoundsStore = { get: (key) => storageGet(key), set: storageS
 /**
  * Owns the key sounds for the component it is called in: the settings start
  * as the defaults, are read from storage once when it mounts, and are stored
- * on every change; the player is shut down when it unmounts.
+ * on every change; the player opens its output at the first quiet moment
+ * after the mount (or after the sounds are switched on) and is shut down when
+ * it unmounts.
  */
 export function useKeySounds(store: KeySoundsStore = pageStore, env?: KeySoundPlayerEnvironment): KeySounds {
   const [settings, setSettings] = createSignal<KeySoundSettings>(defaultKeySounds);
@@ -36,6 +38,8 @@ export function useKeySounds(store: KeySoundsStore = pageStore, env?: KeySoundPl
     update: (next) => {
       setSettings(next);
       store.set(keySoundsStorageKey, serialiseKeySounds(next));
+      // Sounds switched on, or another machine chosen: the output and the voice are made ready at the next quiet moment.
+      player.prepare();
     },
     player,
   };

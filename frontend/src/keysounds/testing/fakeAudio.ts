@@ -17,6 +17,9 @@ class FakeNode {
     this.outputs.push(destination);
     return destination;
   }
+  disconnect() {
+    this.outputs = [];
+  }
 }
 
 class FakeBuffer {
@@ -34,11 +37,15 @@ export class FakeSource extends FakeNode {
   buffer: FakeBuffer | null = null;
   loop = false;
   startedAt: number | undefined;
+  stopped = false;
   constructor() {
     super('source');
   }
   start(when = 0) {
     this.startedAt = when;
+  }
+  stop() {
+    this.stopped = true;
   }
   /** The gain node it feeds. */
   get gainNode(): FakeNode & { gain: FakeParam } {
@@ -51,16 +58,28 @@ export class FakeSource extends FakeNode {
   }
 }
 
-/** A fake audio context that records every source it starts. */
+/**
+ * A fake audio context that records every source it starts. One made
+ * `withoutOutput` stays suspended, as a web view's does when no audio output
+ * can be opened: its resume never settles.
+ */
 export class FakeAudioContext {
-  state = 'running';
+  state: string;
   currentTime = 0;
   closed = false;
+  resumes = 0;
   readonly destination = new FakeNode('destination');
   readonly sources: FakeSource[] = [];
   readonly compressors: (FakeNode & Record<'threshold' | 'ratio' | 'attack' | 'release', FakeParam>)[] = [];
-  constructor(readonly sampleRate = 48000) {}
+  constructor(
+    readonly sampleRate = 48000,
+    private readonly withoutOutput = false,
+  ) {
+    this.state = withoutOutput ? 'suspended' : 'running';
+  }
   resume() {
+    this.resumes++;
+    if (this.withoutOutput) return new Promise<void>(() => {});
     this.state = 'running';
     return Promise.resolve();
   }
@@ -92,17 +111,20 @@ export class FakeAudioContext {
     this.sources.push(source);
     return source;
   }
-  /** The strikes started so far (the hum loop left out). */
+  /** The strikes started so far (the hum loop and the one-sample warm-up left out). */
   get strikes(): FakeSource[] {
-    return this.sources.filter((s) => !s.loop);
+    return this.sources.filter((s) => !s.loop && (s.buffer?.length ?? 0) > 1);
   }
   get humLoop(): FakeSource | undefined {
     return this.sources.find((s) => s.loop);
   }
 }
 
-/** A clock, timers and a keystroke queue that a test moves by hand, and the contexts made. */
-export function fakeEnvironment(sampleRate = 48000) {
+/**
+ * A clock, timers and a keystroke queue that a test moves by hand, and the
+ * contexts made (one at the first ask; `shared` hands out one given context).
+ */
+export function fakeEnvironment(sampleRate = 48000, options: { withoutOutput?: boolean; shared?: FakeAudioContext } = {}) {
   let time = 0;
   let nextTimer = 1;
   const timers = new Map<number, { at: number; run: () => void }>();
@@ -112,8 +134,8 @@ export function fakeEnvironment(sampleRate = 48000) {
     now: () => time,
     random: () => 0.5,
     rendering: inlineRendering,
-    createContext: () => {
-      const ctx = new FakeAudioContext(sampleRate);
+    audioContext: () => {
+      const ctx = options.shared ?? new FakeAudioContext(sampleRate, options.withoutOutput);
       contexts.push(ctx);
       return ctx as unknown as KeySoundAudioContext;
     },
@@ -123,10 +145,6 @@ export function fakeEnvironment(sampleRate = 48000) {
       return id;
     },
     clearTimeout: (id) => void timers.delete(id as number),
-    whenIdle: (run) => {
-      afterKeystroke.push(run);
-      return () => (afterKeystroke = afterKeystroke.filter((r) => r !== run));
-    },
     afterKeystroke: (run) => {
       afterKeystroke.push(run);
       return () => (afterKeystroke = afterKeystroke.filter((r) => r !== run));
