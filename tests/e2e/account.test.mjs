@@ -8,46 +8,24 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, afterEach, before, describe, test } from 'node:test';
-import { register } from 'tsx/esm/api';
-import { startSecretService } from './secretService.mjs';
-import { appBinary, homeEnv, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { describe, test } from 'node:test';
+import { sleep, waitUntil } from './polling.mjs';
+import { standInForFile } from './standIn.mjs';
+import { appBinary, appPerTest, homeEnv, launchApp, makeHome } from './webdriver.mjs';
 import { typing } from './editorInput.mjs';
 import { askToClose, canPressKeys, displayOf, xKeys } from './xinput.mjs';
 
-register();
-const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
-
 const APP_ID = 'com.brackenfold.tessaline.desktop';
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-let standIn;
-let secrets;
-let app;
-let home;
-
-before(async () => {
-  standIn = await startStandIn();
-  secrets = await startSecretService();
-});
-after(async () => {
-  await standIn?.close();
-  secrets?.stop();
-  await stopDisplay();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-  if (home) removeHome(home);
-  home = undefined;
-});
+const { standIn, secrets } = await standInForFile({ secretService: true });
+const run = appPerTest();
 
 /**
  * Starts the program pointed at the stand-in, with the private Secret Service, through a
  * wrapper whose PATH holds a stand-in `xdg-open` that records what the program opens.
  */
 async function start() {
-  home = makeHome();
+  const home = (run.home = makeHome());
   const bin = join(home, 'bin');
   mkdirSync(bin);
   const opened = join(bin, 'opened.txt');
@@ -58,18 +36,18 @@ async function start() {
   script(join(bin, 'xdg-open'), `printf '%s\\n' "$1" >> '${opened}'`);
   script(join(bin, 'tessaline'), `PATH='${bin}':"$PATH" exec '${appBinary}' "$@"`);
   const env = { TESSALINE_SERVICE_ORIGIN: standIn.origin, ...secrets.env };
-  app = await launchApp({ home, env, binary: join(bin, 'tessaline') });
+  const app = (run.app = await launchApp({ home, env, binary: join(bin, 'tessaline') }));
   await app.waitFor('return !!document.querySelector(\'[data-testid="welcome-account"]\')', { what: 'the welcome screen' });
   const secondLaunch = (args) =>
     execFileSync(appBinary, args, { env: { ...process.env, ...homeEnv(home), ...env, DISPLAY: displayOf(home) }, timeout: 15000 });
-  return { opened, secondLaunch };
+  return { app, home, opened, secondLaunch };
 }
 
 /** Clicks the element of that test id; found again when the panel redrew it in between (the fetched configuration). */
 async function click(testId) {
   for (let attempt = 0; ; attempt += 1) {
     try {
-      await app.click(await app.findElement(`[data-testid="${testId}"]`));
+      await run.app.click(await run.app.findElement(`[data-testid="${testId}"]`));
       return;
     } catch (failure) {
       if (attempt >= 5 || !/stale element|no such element/.test(String(failure))) throw failure;
@@ -79,13 +57,13 @@ async function click(testId) {
 }
 
 async function type(testId, text) {
-  await app.sendKeys(await app.findElement(`[data-testid="${testId}"]`), text);
+  await run.app.sendKeys(await run.app.findElement(`[data-testid="${testId}"]`), text);
 }
 
 /** A sign-in shows the account's place, which names the account. */
 const accountHomeSays = (text) => `return !!document.querySelector('[data-testid="account-home"]')?.textContent.includes(${JSON.stringify(text)})`;
 
-const welcomeText = () => app.execute('return document.querySelector(\'[data-testid="welcome-screen"]\')?.textContent ?? document.body.textContent');
+const welcomeText = () => run.app.execute('return document.querySelector(\'[data-testid="welcome-screen"]\')?.textContent ?? document.body.textContent');
 
 /** Every file under `folder` whose bytes hold `text`. */
 function filesHolding(folder, text) {
@@ -121,7 +99,7 @@ async function browserSignsIn(address, email) {
 
 describe('signing in', () => {
   test('by e-mail code ends signed in, with the token in the Secret Service only', async () => {
-    await start();
+    const { app, home } = await start();
     await click('welcome-account');
     await app.waitFor('return !!document.querySelector(\'[data-testid="signin-sheet"]\')', { what: 'the sign-in sheet' });
     await type('signin-email', 'ada@example.com\uE007');
@@ -143,12 +121,12 @@ describe('signing in', () => {
     assert.match(storage, /tessaline-desktop-account/);
     // The profile and every other file of the program are written out when it closes.
     await app.close();
-    app = undefined;
+    run.app = undefined;
     assert.deepEqual(filesHolding(home, token), []);
   });
 
   test('by browser completes from a deep link handed to a second launch; a link with no pending sign-in is ignored', async () => {
-    const { opened, secondLaunch } = await start();
+    const { app, opened, secondLaunch } = await start();
     const requestsBefore = () => standIn.requests.filter((r) => r.path === '/api/mobile-session-exchange').length;
 
     // Nothing pending: a link is not acted on and no exchange is made.
@@ -162,8 +140,7 @@ describe('signing in', () => {
     await click('welcome-account');
     await click('signin-provider-google');
     await app.waitFor('return !!document.querySelector(\'[data-testid="signin-waiting"]\')', { what: 'the waiting note' });
-    const until = Date.now() + 10000;
-    while (!existsSync(opened) && Date.now() < until) await sleep(100);
+    await waitUntil(() => existsSync(opened), 10000);
     const address = readFileSync(opened, 'utf8').trim().split('\n').at(-1);
     assert.match(address, /\/signin\?provider=google&callbackUrl=/);
     const link = await browserSignsIn(address, 'bea@example.com');
@@ -183,6 +160,7 @@ async function signInAddressFor() {
 
 /** Signs in by e-mail code from the welcome screen; answers once the account's home shows. */
 async function signInByEmail(email) {
+  const { app } = run;
   await click('welcome-account');
   await app.waitFor('return !!document.querySelector(\'[data-testid="signin-email"]\')', { what: 'the sign-in sheet' });
   await type('signin-email', `${email}\uE007`);
@@ -200,7 +178,7 @@ describe('the account place', () => {
     const script = standIn.scripts.addScript(writer, first);
     standIn.scripts.put(writer, { id: script.id, content: second });
 
-    await start();
+    const { app } = await start();
     await signInByEmail('cal@example.com');
     await app.waitFor(`return !!document.querySelector('[data-testid="account-script"][data-script-id="${script.id}"]')`, { what: 'the script row' });
     await app.click(await app.findElement(`[data-testid="account-script"][data-script-id="${script.id}"]`));
@@ -214,8 +192,7 @@ describe('the account place', () => {
     await app.waitFor('return document.querySelector(\'[data-testid="script-history-restore"]\')?.disabled === false', { what: 'the restore button' });
     await click('script-history-restore');
     await app.waitFor('return !document.querySelector(\'[data-testid="script-history-view"]\')', { what: 'the history view to close' });
-    const until = Date.now() + 15000;
-    while (standIn.scripts.scripts.get(script.id).content !== first && Date.now() < until) await sleep(100);
+    await waitUntil(() => standIn.scripts.scripts.get(script.id).content === first, 15000);
     assert.equal(standIn.scripts.scripts.get(script.id).content, first, 'the service holds the restored version');
     await app.waitFor('return document.querySelector(\'[data-testid="script-editor"]\')?.textContent.includes("The lamps come on one by one.")', {
       what: 'the restored text in the editor',
@@ -231,7 +208,7 @@ describe('the account place', () => {
   });
 
   test('closing the window saves a new account script first', { skip: !canPressKeys() && `${xKeys} is not built` }, async () => {
-    await start();
+    const { app, home } = await start();
     await signInByEmail('dee@example.com');
     await click('account-new');
     await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
@@ -239,8 +216,7 @@ describe('the account place', () => {
     await app.waitFor('return document.querySelector(\'[data-testid="script-editor"]\')?.textContent.includes("The beam turns.")', { what: 'the typed text' });
     // The window's own close button, at once: no draft write or autosave has run yet.
     askToClose(displayOf(home), 'Tessaline');
-    const until = Date.now() + 30000;
-    while (displayOf(home) && Date.now() < until) await sleep(100);
+    await waitUntil(() => !displayOf(home));
     assert.equal(displayOf(home), undefined, 'the program ended with its window');
     const saved = [...standIn.scripts.scripts.values()].filter((s) => s.owner === 'dee@example.com');
     assert.equal(saved.length, 1);

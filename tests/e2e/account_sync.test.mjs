@@ -2,43 +2,23 @@
 // service: a new script typed with real keys reaches the service, later edits go as delta
 // saves (PATCH), and an edit made elsewhere meanwhile is merged in with the merge notice shown.
 import assert from 'node:assert/strict';
-import { after, afterEach, before, test } from 'node:test';
-import { register } from 'tsx/esm/api';
+import { test } from 'node:test';
 import { typing } from './editorInput.mjs';
-import { startSecretService } from './secretService.mjs';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { eventually } from './polling.mjs';
+import { standInForFile } from './standIn.mjs';
+import { appPerTest, launchApp, makeHome } from './webdriver.mjs';
 import { canPressKeys, displayOf, pressKeys } from './xinput.mjs';
 
-register();
-const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
-
 const EMAIL = 'cara@example.com';
-let standIn;
-let secrets;
-let app;
-let home;
-
-before(async () => {
-  standIn = await startStandIn();
-  secrets = await startSecretService();
-});
-after(async () => {
-  await standIn?.close();
-  secrets?.stop();
-  await stopDisplay();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-  if (home) removeHome(home);
-  home = undefined;
-});
+const { standIn, secrets } = await standInForFile({ secretService: true });
+const run = appPerTest();
 
 const testIdGone = (id) => `return document.querySelector('[data-testid="${id}"]') === null`;
 const testIdShown = (id) => `return document.querySelector('[data-testid="${id}"]') !== null`;
 
 /** Signs in by e-mail code, the way a user does from the welcome screen. */
 async function signIn() {
+  const { app } = run;
   await app.click(await app.findElement('[data-testid="welcome-account"]'));
   await app.waitFor(testIdShown('signin-email'), { what: 'the sign-in sheet' });
   await app.sendKeys(await app.findElement('[data-testid="signin-email"]'), `${EMAIL}\uE007`);
@@ -49,21 +29,24 @@ async function signIn() {
 }
 
 /** The account's one script on the stand-in, once its content satisfies `check`. */
-async function serverScriptWhere(check, what) {
-  const until = Date.now() + 30000;
-  for (;;) {
-    const script = [...standIn.scripts.scripts.values()].find((s) => s.owner === EMAIL);
-    if (script && check(script)) return script;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}; the server holds ${JSON.stringify(script?.content)}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
+function serverScriptWhere(check, what) {
+  const ownScript = () => [...standIn.scripts.scripts.values()].find((s) => s.owner === EMAIL);
+  return eventually(
+    () => {
+      const script = ownScript();
+      return script && check(script) ? script : null;
+    },
+    () => `${what}; the server holds ${JSON.stringify(ownScript()?.content)}`,
+    30000,
+    200,
+  );
 }
 
 const patches = () => standIn.requests.filter((r) => r.method === 'PATCH' && r.path === '/api/script');
 
 test('a new account script is saved as it is written, delta saves follow, and an edit made elsewhere is merged in', { skip: !canPressKeys() && 'no key-press helper' }, async () => {
-  home = makeHome();
-  app = await launchApp({ home, env: { TESSALINE_SERVICE_ORIGIN: standIn.origin, ...secrets.env } });
+  const home = (run.home = makeHome());
+  const app = (run.app = await launchApp({ home, env: { TESSALINE_SERVICE_ORIGIN: standIn.origin, ...secrets.env } }));
   await app.waitFor(testIdShown('welcome-account'), { what: 'the welcome screen' });
   const display = displayOf(home);
   await signIn();

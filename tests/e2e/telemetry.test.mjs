@@ -5,62 +5,35 @@
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, afterEach, before, test } from 'node:test';
-import { register } from 'tsx/esm/api';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { afterEach, test } from 'node:test';
+import { eventually, sleep } from './polling.mjs';
+import { standInForFile } from './standIn.mjs';
+import { appPerTest, launchApp, makeHome } from './webdriver.mjs';
 
-register();
-const { startStandIn } = await import('../../tools/serviceStandIn/standInService.ts');
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const telemetryIn = (home) => join(home, 'data', 'com.brackenfold.tessaline.desktop', 'telemetry');
 const jsonFiles = (folder) => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.json')) : []);
 
-let standIn;
-let app;
-let home;
-
-before(async () => {
-  standIn = await startStandIn();
-});
-after(async () => {
-  await standIn?.close();
-  await stopDisplay();
-});
-afterEach(async () => {
-  await app?.close();
-  app = undefined;
-  if (home) removeHome(home);
-  home = undefined;
+const { standIn } = await standInForFile();
+const run = appPerTest();
+afterEach(() => {
   standIn.reports.received.length = 0;
   standIn.reports.answerWith(200);
 });
-
-/** Polls `find` until it answers something; fails after `timeoutMs`. */
-async function eventually(find, what, timeoutMs = 30000) {
-  const until = Date.now() + timeoutMs;
-  for (;;) {
-    const found = find();
-    if (found) return found;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 const reportsWhere = (match) => standIn.reports.received.filter((r) => match(JSON.parse(r.body)));
 /** The reports that `match`, once there are at least `count` of them. */
 const reportsOnce = (match, count, what) => eventually(() => (reportsWhere(match).length >= count ? reportsWhere(match) : null), what);
 
 async function start() {
-  app = await launchApp({ home, env: { TESSALINE_SERVICE_ORIGIN: standIn.origin } });
-  await app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: 'the front end' });
+  run.app = await launchApp({ home: run.home, env: { TESSALINE_SERVICE_ORIGIN: standIn.origin } });
+  await run.app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: 'the front end' });
 }
 
 /** Throws `message` as an uncaught error in the page, which the program reports as "app.uncaught". */
-const throwInPage = (message) => app.execute(`setTimeout(() => { throw new Error(${JSON.stringify(message)}); }, 0);`);
+const throwInPage = (message) => run.app.execute(`setTimeout(() => { throw new Error(${JSON.stringify(message)}); }, 0);`);
 
 test('a flight record left by the last run is reported once at the next start and removed', async () => {
-  home = makeHome();
+  const home = (run.home = makeHome());
   const flights = join(telemetryIn(home), 'flights');
   mkdirSync(flights, { recursive: true });
   const startedAt = Date.UTC(2026, 2, 1, 14, 3, 7);
@@ -111,7 +84,7 @@ test('a flight record left by the last run is reported once at the next start an
 });
 
 test('a report refused with 503 is queued as the posted body and sent when the window is restored', async () => {
-  home = makeHome();
+  const home = (run.home = makeHome());
   const queue = join(telemetryIn(home), 'queue');
   await start();
   // Reports made before the client has started are dropped; the first one that arrives shows it is active.
@@ -133,10 +106,10 @@ test('a report refused with 503 is queued as the posted body and sent when the w
   assert.equal(jsonFiles(queue).length, 1);
 
   standIn.reports.answerWith(202);
-  await app.request('POST', '/window/minimize', {});
-  await app.waitFor('return document.visibilityState === "hidden"', { what: 'the page hidden' });
-  await app.setWindowRect({ width: 1100, height: 900 });
-  await app.waitFor('return document.visibilityState === "visible"', { what: 'the page visible again' });
+  await run.app.request('POST', '/window/minimize', {});
+  await run.app.waitFor('return document.visibilityState === "hidden"', { what: 'the page hidden' });
+  await run.app.setWindowRect({ width: 1100, height: 900 });
+  await run.app.waitFor('return document.visibilityState === "visible"', { what: 'the page visible again' });
   const sentAgain = await reportsOnce(isRefused, 2, 'the queued report sent again');
   assert.equal(sentAgain[1].body, refused.body);
   await eventually(() => jsonFiles(queue).length === 0, 'an empty queue');

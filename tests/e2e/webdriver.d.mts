@@ -33,3 +33,4 @@ export declare function appForSuite(options?: {
   ready?: string | null;
   what?: string;
 }): { app: App; home: string };
+export declare function appPerTest(): { app: App | undefined; home: string | undefined };

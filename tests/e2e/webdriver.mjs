@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, mkdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { after, before } from 'node:test';
+import { after, afterEach, before } from 'node:test';
 
 const repoRoot = resolve(new URL('../..', import.meta.url).pathname);
 // Absolute, so that a test may start it from another working folder (a second launch from the user's folder).
@@ -341,4 +341,19 @@ export function appForSuite({ args = [], env = {}, ready = frontEndMounted, what
     if (suite.home) removeHome(suite.home);
   });
   return suite;
+}
+
+/**
+ * The program of each test in the enclosing block: a test puts the home it made in `home` and the
+ * program it launched in `app`; after each test the program is closed and its home removed.
+ */
+export function appPerTest() {
+  const run = { app: undefined, home: undefined };
+  afterEach(async () => {
+    await run.app?.close();
+    run.app = undefined;
+    if (run.home) removeHome(run.home);
+    run.home = undefined;
+  });
+  return run;
 }
