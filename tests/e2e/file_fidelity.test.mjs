@@ -5,13 +5,12 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, afterEach, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { after, describe, test } from 'node:test';
+import { eventually, sleep } from './polling.mjs';
+import { appPerTest, launchApp, makeHome, stopDisplay } from './webdriver.mjs';
 import { canPressKeys, displayOf, pressKeys, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const lines = [
   'Title: Night Run',
@@ -38,32 +37,20 @@ const written = lines.join('\r\n');
 const editorReady = 'return document.activeElement?.dataset.testid === "editor-input"';
 
 describe('a file written by another program', { skip: !canPressKeys() && `${xKeys} is not built` }, () => {
-  let home;
-  let app;
-
-  afterEach(async () => {
-    await app?.close();
-    app = undefined;
-    if (home) removeHome(home);
-    home = undefined;
-  });
+  const run = appPerTest();
 
   test('an edit of one action, autosaved, changes only that line of the file', async () => {
-    home = makeHome();
+    const home = (run.home = makeHome());
     const folder = join(home, 'scripts');
     mkdirSync(folder);
     const file = join(folder, 'Night.fountain');
     writeFileSync(file, written);
-    app = await launchApp({ home, args: [file] });
+    const app = (run.app = await launchApp({ home, args: [file] }));
     await app.waitFor(editorReady, { what: 'the editor focused' });
     const display = displayOf(home);
     // The caret goes down to the last element, the action, to its end, and a word goes in.
     pressKeys(display, ...Array(12).fill('Down'), 'End', 'space', 'n', 'o', 'w');
-    const end = Date.now() + 20000;
-    while (readFileSync(file, 'utf8') === written) {
-      if (Date.now() > end) throw new Error('timed out waiting for the autosave');
-      await sleep(100);
-    }
+    await eventually(() => readFileSync(file, 'utf8') !== written, 'the autosave', 20000);
     await sleep(300);
     const saved = readFileSync(file, 'utf8').split('\r\n');
     assert.equal(saved.length, lines.length);

@@ -6,8 +6,8 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
-import { after, afterEach, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
+import { after, describe, test } from 'node:test';
+import { appPerTest, launchApp, makeHome, stopDisplay } from './webdriver.mjs';
 
 after(stopDisplay);
 
@@ -36,23 +36,15 @@ const pageState = `
   return JSON.stringify({ url: location.href, lines, boxes, body: document.body.innerText.slice(0, 2000) }, null, 2);`;
 
 describe('opening a PDF screenplay', () => {
-  let home;
-  let app;
-
-  afterEach(async () => {
-    await app?.close();
-    app = undefined;
-    if (home) removeHome(home);
-    home = undefined;
-  });
+  const run = appPerTest();
 
   test('a PDF named on the command line shows its script on the writing surface', async () => {
     // The expected words are those of the Fountain text the PDF was made from.
     const { phrases } = chosen;
 
-    home = makeHome();
+    const home = (run.home = makeHome());
     const started = Date.now();
-    app = await launchApp({ home, args: [pdf] });
+    const app = (run.app = await launchApp({ home, args: [pdf] }));
     let text;
     try {
       text = await app.waitFor(surfaceShows(phrases), { timeoutMs: 30000, what: 'the PDF script on the writing surface' });
