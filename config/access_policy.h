@@ -57,6 +57,14 @@ const std::string& service_origin();
 /// The service's staging origin: the constant, or, only when started with --automation,
 /// TESSALINE_STAGING_ORIGIN when it is set. Read once.
 const std::string& staging_origin();
+/// The feedback service's origin (no trailing "/"): the built-in constant, or, only when started
+/// with --automation, TESSALINE_FEEDBACK_ORIGIN when it is set. Read once.
+const std::string& feedback_origin();
+
+/// The content security policy of every page the program serves: scripts and workers only from
+/// the app scheme, and connections only to the app scheme, the service origin, its staging
+/// origin and the feedback service's origin. Built once.
+const std::string& content_security_policy();
 
 /// True when `url` is covered by `pattern`. The URL is read as the HTTP facility's sender reads
 /// it (read_url, url_reading.h), so a port outside 0..65535 or anything else that parser refuses

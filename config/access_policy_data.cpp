@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kServiceOrigin = "https://api.tessaline.brackenfold.com";
 constexpr const char* kStagingOrigin = "https://staging-api.tessaline.brackenfold.com";
+constexpr const char* kFeedbackOrigin = "https://api.qaidfeedback.com";
 
 struct GrantGroup {
   const char* name;
@@ -55,15 +56,6 @@ const std::vector<GrantGroup>& grant_groups() {
   return groups;
 }
 
-// The variable's value, read only in a test run: in the released program the scope is what
-// was compiled in.
-std::optional<std::string> test_setting(const char* variable) {
-  if (!started_for_automation()) return std::nullopt;
-  const char* value = std::getenv(variable);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
-
 // The setting's value without its trailing "/"s when it is given and not empty, else the
 // built-in origin.
 std::string origin_setting(const std::optional<std::string>& value, std::string_view built_in) {
@@ -75,13 +67,35 @@ std::string origin_setting(const std::optional<std::string>& value, std::string_
 }  // namespace
 
 const std::string& service_origin() {
-  static const std::string origin = origin_setting(test_setting("TESSALINE_SERVICE_ORIGIN"), kServiceOrigin);
+  static const std::string origin = origin_setting(automation_setting("TESSALINE_SERVICE_ORIGIN"), kServiceOrigin);
   return origin;
 }
 
 const std::string& staging_origin() {
-  static const std::string origin = origin_setting(test_setting("TESSALINE_STAGING_ORIGIN"), kStagingOrigin);
+  static const std::string origin = origin_setting(automation_setting("TESSALINE_STAGING_ORIGIN"), kStagingOrigin);
   return origin;
+}
+
+const std::string& feedback_origin() {
+  static const std::string origin = origin_setting(automation_setting("TESSALINE_FEEDBACK_ORIGIN"), kFeedbackOrigin);
+  return origin;
+}
+
+const std::string& content_security_policy() {
+  // The page reaches the network itself only for the feedback form (the maker's service is
+  // reached through the HTTP facility, which this policy does not govern); scripts and workers
+  // come only from the packed assets.
+  static const std::string policy = "default-src 'self' tessaline:; "
+                                    "script-src 'self' tessaline:; "
+                                    "worker-src 'self' tessaline: blob:; "
+                                    "style-src 'self' tessaline: 'unsafe-inline'; "
+                                    "img-src 'self' tessaline: data: blob:; "
+                                    "font-src 'self' tessaline: data:; "
+                                    "connect-src 'self' tessaline: " +
+                                    service_origin() + " " + staging_origin() + " " + feedback_origin() +
+                                    "; "
+                                    "object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'self'";
+  return policy;
 }
 
 const UrlScope& http_scope() {

@@ -1,6 +1,7 @@
 #include "launch_mode.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
@@ -22,6 +23,13 @@ bool started_for_automation() {
     start = end;
   }
   return false;
+}
+
+std::optional<std::string> automation_setting(const char* variable) {
+  if (!started_for_automation()) return std::nullopt;
+  const char* value = ::getenv(variable);
+  if (!value) return std::nullopt;
+  return std::string(value);
 }
 
 }  // namespace tessaline

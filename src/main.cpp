@@ -7,6 +7,8 @@
 #include "access_policy.h"
 #include "account_commands.h"
 #include "crash_hook.h"
+#include "feedback_commands.h"
+#include "feedback_settings.h"
 #include "gtk_framework.h"
 #include "launch_mode.h"
 #include "native_commands.h"
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
   tessaline::AccountCommandContext account_context{&account_tokens, tessaline::policy::service_origin(),
                                                    tessaline::policy::staging_origin(),
                                                    tessaline::started_for_automation()};
+  const tessaline::FeedbackSettings feedback_settings{tessaline::policy::feedback_origin(),
+                                                      tessaline::feedback_project_key()};
 
   tessaline::StartupDeps deps;
   deps.argv = args;
@@ -39,12 +43,13 @@ int main(int argc, char** argv) {
     if (name != "single-instance") return tessaline::Facility{};
     return tessaline::single_instance_facility({args, [&command_context] { return command_context.pending_opens; }});
   };
-  deps.register_commands = [&command_context, &account_context](tessaline::CommandTable& table,
-                                                                tessaline::PendingOpens& pending) {
+  deps.register_commands = [&command_context, &account_context, &feedback_settings](tessaline::CommandTable& table,
+                                                                                    tessaline::PendingOpens& pending) {
     command_context.pending_opens = &pending;
     tessaline::register_native_commands(table, command_context);
     tessaline::register_telemetry_commands(table);
     tessaline::register_account_commands(table, account_context);
+    tessaline::register_feedback_commands(table, feedback_settings);
   };
   std::exit(tessaline::run(std::move(deps)));
 }

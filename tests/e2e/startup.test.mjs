@@ -17,7 +17,8 @@ describe('a started window', () => {
 
   test('is titled Tessaline and shows the packed page from the app origin', async () => {
     assert.equal(await app.title(), 'Tessaline');
-    assert.equal(await app.execute('return location.href'), 'tessaline://localhost/index.html');
+    // The feedback wiring tags the address with the app and the platform once the page is up.
+    assert.equal(await app.execute('return location.href'), 'tessaline://localhost/index.html?app=tessaline-linux');
     const rect = await app.windowRect();
     assert.deepEqual([rect.width, rect.height], [1100, 900]);
   });

@@ -12,6 +12,7 @@ import { Refusal, StandInAccounts, type Account, type SentMail } from './standIn
 import { buildSignInConfig } from '../../frontend/src/account/signInConfig';
 import { DEFAULT_MAX_SCRIPT_BYTES, StandInScripts } from './standInScripts';
 import { StandInReports } from './standInReports';
+import { jsonObjectOf, readRequestBody } from '../standInRequests';
 
 export interface StandInOptions {
   /** Port on 127.0.0.1; 0 (the default) picks a free one. */
@@ -87,31 +88,13 @@ class Answer {
   }
 }
 
-function readBody(request: IncomingMessage): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const chunks: Buffer[] = [];
-    let size = 0;
-    request.on('data', (chunk: Buffer) => {
-      size += chunk.length;
-      if (size > MAX_BODY_BYTES) {
-        reject(new Refusal(413, 'The request is too large.'));
-        request.destroy();
-      } else chunks.push(chunk);
-    });
-    request.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
-    request.on('error', reject);
-  });
+async function readBody(request: IncomingMessage): Promise<string> {
+  const body = await readRequestBody(request, MAX_BODY_BYTES, () => new Refusal(413, 'The request is too large.'));
+  return body.toString('utf8');
 }
 
 function jsonRecord(body: string): Record<string, unknown> {
-  let value: unknown;
-  try {
-    value = JSON.parse(body);
-  } catch {
-    throw new Refusal(400, 'The body is not JSON.');
-  }
-  if (typeof value !== 'object' || value === null || Array.isArray(value)) throw new Refusal(400, 'The body is not a JSON record.');
-  return value as Record<string, unknown>;
+  return jsonObjectOf(body, (what) => new Refusal(400, what === 'json' ? 'The body is not JSON.' : 'The body is not a JSON record.'));
 }
 
 function cookie(request: IncomingMessage, name: string): string | undefined {

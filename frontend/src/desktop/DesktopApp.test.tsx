@@ -49,7 +49,7 @@ async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () =>
   document.body.append(host);
   const errorEvents = new EventTarget();
   dispose = render(
-    () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents, ...extra }} />,
+    () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents, startFeedback: () => {}, ...extra }} />,
     host,
   );
   await settle();
@@ -187,6 +187,44 @@ describe('the unsaved-changes dialog', () => {
     app.q('unsaved-dialog')!.click();
     await settle();
     expect(app.q('unsaved-dialog')).toBeNull();
+  });
+});
+
+describe('the feedback form', () => {
+  it('is started once with the app id after the first render, before uncaught errors are listened to', async () => {
+    const seen: string[] = [];
+    const errorEvents = new EventTarget();
+    const listen = errorEvents.addEventListener.bind(errorEvents);
+    errorEvents.addEventListener = (...args: Parameters<EventTarget['addEventListener']>) => {
+      seen.push(`listen ${args[0]}`);
+      listen(...args);
+    };
+    const app = await mount(() => {}, {
+      errorEvents,
+      startFeedback: (id) => seen.push(`feedback ${id} slot=${document.querySelectorAll('[data-qaid-slot]').length}`),
+    });
+    app.q('welcome-new')!.click();
+    await settle();
+    expect(seen.filter((entry) => entry.startsWith('feedback'))).toEqual(['feedback tessaline slot=1']);
+    expect(seen[0]).toBe('feedback tessaline slot=1');
+  });
+
+  it('hands the editor the "Send feedback" block, whose launcher is given the panel\'s close', async () => {
+    let extra: Component<{ close: () => void }> | undefined;
+    const Editor: Component<ScriptEditorProps> = (props) => {
+      extra = props.docActions?.settingsExtra;
+      return <div data-testid="editor" />;
+    };
+    const app = await mount(withFile('/s/Pilot.fountain'), { editor: Editor });
+    expect(app.q('editor')).not.toBeNull();
+    const Extra = extra!;
+    const close = vi.fn();
+    const slot = document.createElement('div');
+    document.body.append(slot);
+    const stop = render(() => <Extra close={close} />, slot);
+    expect(slot.textContent).toContain('Send feedback');
+    expect(slot.querySelector('[data-testid="qaid-launcher"]')).not.toBeNull();
+    stop();
   });
 });
 

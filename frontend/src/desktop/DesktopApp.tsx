@@ -13,6 +13,10 @@ import { StoreNotices } from '../account/StoreNotices';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
 import { telemetryReport } from '../diagnostics/telemetryReport';
 import { startTelemetry } from '../diagnostics/telemetryStart';
+import { openFeedback } from '../diagnostics/feedbackOpening';
+import { feedbackHost } from '../diagnostics/feedbackSettings';
+import { SendFeedback } from '../diagnostics/SendFeedback';
+import { startFeedback } from '../diagnostics/startFeedback';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
@@ -44,6 +48,8 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
   readonly apiFetch: (path: string, options?: RequestInit) => Promise<Response>;
   /** Starts diagnostics; called once during set-up and not waited for. */
   readonly startTelemetry: () => void;
+  /** Mounts the feedback form into the feedback slot, after the first render. */
+  readonly startFeedback: (app: string) => void;
 }
 
 function programServices(): DesktopAppServices {
@@ -58,9 +64,9 @@ function programServices(): DesktopAppServices {
     flight: telemetryFlight,
     renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     unprintablePdfCharacters: (text) => unprintableScriptCharacters(text, { sceneNumbers: loadPageLook().sceneNumbers }),
-    // The feedback form is not part of the program yet.
-    openFeedback: async () => 'unavailable',
-    feedbackHost: '',
+    openFeedback: () => openFeedback('down', () => {}),
+    feedbackHost,
+    startFeedback: (app) => startFeedback(app),
     editor: ScriptEditor,
     errorEvents: window,
     account: programAccountServices,
@@ -128,6 +134,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
     reading,
     exports,
     signedIn: true,
+    settingsExtra: SendFeedback,
   };
 
   // One editor per document generation; none while no document is open.
@@ -138,6 +145,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   };
 
   onMount(() => {
+    services.startFeedback('tessaline');
     const stopErrors = listenToUncaughtErrors(services.errorEvents, services.report);
     void workflow.start();
     const stopLinks = services.platform.listen<string[]>(DEEP_LINK_EVENT, (urls) => void signIn.deepLinks(urls));
@@ -161,6 +169,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
           onExport={(format, text, name) => void place.exportText(format, text, name)}
           onPrint={(text, name) => void place.printText(text, name)}
           onStore={place.setStore}
+          settingsExtra={SendFeedback}
           services={{
             createStore: services.accountStore,
             editor: services.editor,
@@ -201,7 +210,10 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
       </Show>
       </Show>
       <StoreNotices />
-      <div data-qaid-slot="" style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', display: 'none' }} />
+      <div
+        data-qaid-slot=""
+        style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', overflow: 'hidden', visibility: 'hidden' }}
+      />
       <Show when={signIn.shown()}>
         <SignInSheet
           signingIn={signIn.signingIn}

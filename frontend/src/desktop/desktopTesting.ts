@@ -274,7 +274,7 @@ export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
     now: () => clock.now,
     takePendingEdit: () => {},
     openFeedback: async () => 'unavailable',
-    feedbackHost: 'feedback.example',
+    feedbackHost: () => 'feedback.example',
     ...overrides,
   };
   return { deps, platform, clock, storage, reports, flights };

@@ -102,8 +102,8 @@ export interface DesktopWorkflowDeps {
   takePendingEdit(): void;
   /** Opens the feedback form for a problem report. */
   openFeedback(): Promise<FeedbackAnswer>;
-  /** The feedback service's host name, named when offline. */
-  readonly feedbackHost: string;
+  /** The feedback service's host name, named when offline (known only once the settings are read). */
+  feedbackHost(): string;
   readonly importDeps?: ScriptImportDeps;
   readonly openScriptFile?: (source: ScriptFileSource, deps: ScriptImportDeps) => Promise<OpenedScript>;
   /** The page was loaded again after its process ended: the document open then is opened again, with its unsaved text. */
@@ -498,7 +498,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     const answer = await deps.openFeedback();
     if (answer === 'offline') {
       await platform.message(
-        `Feedback needs a connection to ${deps.feedbackHost}. Try again when you're online.`,
+        `Feedback needs a connection to ${deps.feedbackHost()}. Try again when you're online.`,
         { title: "You're offline", kind: 'info' },
       );
     } else if (answer === 'unavailable') {

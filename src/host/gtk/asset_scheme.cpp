@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "access_policy.h"
 #include "app_origin.h"
 
 namespace tessaline::host::gtk {
@@ -23,7 +24,7 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, GBy
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   // With headers given, WebKit reads the type from them; keep both in step.
   soup_message_headers_append(headers, "Content-Type", mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", policy::content_security_policy().c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
