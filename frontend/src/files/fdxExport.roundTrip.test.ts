@@ -1,25 +1,35 @@
 // @vitest-environment happy-dom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { isColumnMarker } from '../model/columns';
 import { elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { writeFdx } from './fdxExport';
 import { corpusFiles, describeCorpus, readCorpusText } from '../testing/corpus';
-import { fdxToScriptText } from './fdxImport';
+import { FdxImportError, fdxToScriptText } from './fdxImport';
+import { printedScript, printMark } from './printedScript';
 
 /**
- * What a script keeps through FDX: every element with its kind and text
- * (column sections become consecutive speeches, their markers dropped) and
- * every title-page field.
+ * What a script keeps through FDX: every element that prints with its kind
+ * and its printed text (no boneyard, notes, sections, synopses or page
+ * breaks; marks left out; column sections as consecutive speeches, their
+ * markers dropped, a dual cue without its mark) and every title-page field.
  */
-const kept = (text: string) => ({
-  elements: elementsFromBody(scriptBody(text))
-    .filter((e) => !isColumnMarker(e.text))
-    // A dual cue's mark comes back after one space.
-    .map((e) => `${e.kind}: ${e.kind === 'character' ? e.text.replace(/\s*\^$/, ' ^') : e.text}`),
-  // Fields come back grouped by where the page puts them.
-  titlePage: parseTitlePage(text).page.fields.map((f) => `${f.key}: ${f.value}`).sort(),
-});
+const kept = (text: string) => {
+  const printed = printedScript(elementsFromBody(scriptBody(text)));
+  return {
+    elements: printed.elements.flatMap((e, i) => {
+      if (isColumnMarker(e.text) || printed.constructs[i] === 'page-break') return [];
+      let shown = '';
+      for (let u = 0; u < e.text.length; u++) if (!(printed.styles[i][u] & printMark)) shown += e.text[u];
+      if (shown.trim() === '') return [];
+      return [`${e.kind}: ${e.kind === 'character' ? shown.replace(/\s*\^$/, '') : shown.trim()}`];
+    }),
+    // Fields come back grouped by where the page puts them.
+    titlePage: parseTitlePage(text).page.fields.map((f) => `${f.key}: ${f.value}`).sort(),
+  };
+};
 
 // Our own fixtures: what a bare line would lose, and a full title page.
 const fixtures: [string, string][] = [
@@ -42,10 +52,38 @@ describe('script text to FDX and back', () => {
   });
 });
 
+describe('the fixture script of every construct, to FDX and back', () => {
+  it('keeps its emphasis, centred text and dual dialogue, and drops what never prints', () => {
+    const fixture = readFileSync(join(import.meta.dirname, '../../../tests/fixtures/constructs.fountain'), 'utf8');
+    const back = elementsFromBody(scriptBody(fdxToScriptText(writeFdx(fixture)))).map((e) => `${e.kind}: ${e.text}`);
+    expect(back).toEqual([
+      'action: **FADE IN:**',
+      'scene-heading: INT. LIGHTHOUSE - NIGHT',
+      'action: Mara climbs the *winding* stairs.',
+      'action: She reaches the _top_ and stops. ***Nothing*** moves.',
+      'action: An \\*asterisk\\* stays.',
+      'character: MARA',
+      'dialogue: *Row, row, row your boat*',
+      'scene-heading: EXT. SHORE - DAWN',
+      'action: /* COLUMNS */',
+      'character: MARA',
+      "dialogue: Who's there?",
+      'action: /* COLUMN */',
+      'character: KEEPER ^',
+      'dialogue: Only me.',
+      'action: /* END COLUMNS */',
+      'action: > THE END <',
+    ]);
+  });
+});
+
 describeCorpus('corpus scripts to FDX and back', () => {
   it.each(corpusFiles(/\.fountain$/))('%s keeps every element and its title page', (path) => {
     const text = readCorpusText(path);
-    expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(kept(text));
+    const expected = kept(text);
+    // A script of which nothing prints gives an FDX without a script in it.
+    if (expected.elements.length === 0 && expected.titlePage.length === 0) expect(() => fdxToScriptText(writeFdx(text))).toThrow(FdxImportError);
+    else expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(expected);
   });
 });
 

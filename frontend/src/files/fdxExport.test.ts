@@ -8,6 +8,14 @@ const head = [
 ];
 const para = (type: string, text: string, indent = '    ') => `${indent}<Paragraph Type="${type}"><Text>${text}</Text></Paragraph>`;
 const doc = (...lines: string[]) => [...lines, ''].join('\n');
+/** A dual-dialogue block of [type, text] paragraphs. */
+const dual = (...paragraphs: [string, string][]) => [
+  '    <Paragraph>',
+  '      <DualDialogue>',
+  ...paragraphs.map(([type, text]) => para(type, text, '        ')),
+  '      </DualDialogue>',
+  '    </Paragraph>',
+];
 
 describe('writeFdx', () => {
   it.each([
@@ -24,21 +32,13 @@ describe('writeFdx', () => {
         para('Transition', 'CUT TO:'),
       ],
     ],
-    ['a dual cue with no speech before it keeps its mark', 'Rain.\n\nJOHN ^\nHi.', [para('Action', 'Rain.'), para('Character', 'JOHN ^'), para('Dialogue', 'Hi.')]],
+    ['a dual cue with no speech before it loses its mark, which prints nothing', 'Rain.\n\nJOHN ^\nHi.', [para('Action', 'Rain.'), para('Character', 'JOHN'), para('Dialogue', 'Hi.')]],
     [
       'a speech and the dual speech after it stand in one dual-dialogue block, the mark dropped',
       'Rain.\n\nANN\nHi.\n\nJOHN ^\n(low)\nHi.',
       [
         para('Action', 'Rain.'),
-        '    <Paragraph>',
-        '      <DualDialogue>',
-        para('Character', 'ANN', '        '),
-        para('Dialogue', 'Hi.', '        '),
-        para('Character', 'JOHN', '        '),
-        para('Parenthetical', '(low)', '        '),
-        para('Dialogue', 'Hi.', '        '),
-        '      </DualDialogue>',
-        '    </Paragraph>',
+        ...dual(['Character', 'ANN'], ['Dialogue', 'Hi.'], ['Character', 'JOHN'], ['Parenthetical', '(low)'], ['Dialogue', 'Hi.']),
       ],
     ],
     [
@@ -47,14 +47,34 @@ describe('writeFdx', () => {
       [para('Action', 'Rain.'), para('Character', 'BOB'), para('Dialogue', 'Tom &amp; Jerry&apos;s &quot;hat&quot; &lt;b&gt; it\u2019s')],
     ],
     [
-      'a column section is flattened into the left speech and then the right one',
+      'a column section of two speeches is a dual-dialogue block',
       'Rain.\n\n/* COLUMNS */\n\nBOB\nLeft.\n\n/* COLUMN */\n\nALICE\nRight.\n\n/* END COLUMNS */',
       [
         para('Action', 'Rain.'),
+        ...dual(['Character', 'BOB'], ['Dialogue', 'Left.'], ['Character', 'ALICE'], ['Dialogue', 'Right.']),
+      ],
+    ],
+    [
+      'a column section with an action on a side is flattened into its elements',
+      'Rain.\n\n/* COLUMNS */\n\nA door.\n\n/* COLUMN */\n\nALICE\nRight.\n\n/* END COLUMNS */',
+      [para('Action', 'Rain.'), para('Action', 'A door.'), para('Character', 'ALICE'), para('Dialogue', 'Right.')],
+    ],
+    [
+      'what never prints is left out, and a page break starts the next paragraph on a new page',
+      'Rain.\n\n# Act\n\n= Synopsis.\n\n[[A note.]]\n\n/*\n\nINT. GONE - DAY\n\n*/\n\nHe waits. [[hm]]\n\n===\n\nINT. HOUSE - DAY',
+      [para('Action', 'Rain.'), para('Action', 'He waits.'), '    <Paragraph Type="Scene Heading" StartsNewPage="Yes"><Text>INT. HOUSE - DAY</Text></Paragraph>'],
+    ],
+    [
+      'emphasis as runs of its style, centred text centred, lyrics in italics, an escaped star as a star',
+      'x\n\n**FADE IN:** He *runs* _fast_ ***now***.\n\n> THE END <\n\nBOB\n~La la.\n\nA \\*star\\*.',
+      [
+        para('Action', 'x'),
+        '    <Paragraph Type="Action"><Text Style="Bold">FADE IN:</Text><Text> He </Text><Text Style="Italic">runs</Text><Text> </Text>' +
+          '<Text Style="Underline">fast</Text><Text> </Text><Text Style="Bold+Italic">now</Text><Text>.</Text></Paragraph>',
+        '    <Paragraph Type="Action" Alignment="Center"><Text>THE END</Text></Paragraph>',
         para('Character', 'BOB'),
-        para('Dialogue', 'Left.'),
-        para('Character', 'ALICE'),
-        para('Dialogue', 'Right.'),
+        '    <Paragraph Type="Dialogue"><Text Style="Italic">La la.</Text></Paragraph>',
+        para('Action', 'A *star*.'),
       ],
     ],
   ])('%s', (_name, text, paragraphs) => {

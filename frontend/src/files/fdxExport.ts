@@ -1,8 +1,11 @@
-import { isColumnMarker } from '../model/columns';
+import { columnRegions, isColumnMarker } from '../model/columns';
+import { isDualCueText } from '../model/dualCues';
+import { bold, italic, underline } from '../model/markup';
 import type { ElementKind, ScriptElement } from '../model/elements';
 import { trimWhitespace } from '../model/whitespace';
 import { elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody, type TitlePage } from '../model/titlePage';
+import { printedScript, printMark } from './printedScript';
 
 /** The FDX paragraph type of each element kind. */
 export const fdxParagraphTypes: Readonly<Record<ElementKind, string>> = Object.freeze({
@@ -37,41 +40,116 @@ export function escapeFdxText(text: string): string {
   return text.replace(notXml, '').replace(/[&<>"']/g, (ch) => entities[ch]);
 }
 
-const paragraph = (indent: string, type: string, text: string): string =>
-  `${indent}<Paragraph Type="${escapeFdxText(type)}"><Text>${escapeFdxText(text)}</Text></Paragraph>\n`;
-
-/** A dual cue's text without its final "^" mark. */
-function withoutDualMark(text: string): string {
-  return text.endsWith('^') ? trimWhitespace(text.slice(0, -1)) : text;
+/** One paragraph to write: its type, its text in styled runs, and how it is placed. */
+interface FdxParagraph {
+  readonly kind: ElementKind;
+  readonly runs: readonly { text: string; style: number }[];
+  readonly centred: boolean;
+  readonly newPage: boolean;
 }
 
-const isDualCue = (element: ScriptElement) => element.kind === 'character' && element.text.endsWith('^');
-const inSpeech = (element: ScriptElement) => element.kind === 'dialogue' || element.kind === 'parenthetical';
+const styleNames: readonly [number, string][] = [
+  [bold, 'Bold'],
+  [italic, 'Italic'],
+  [underline, 'Underline'],
+];
+
+function paragraphXml(indent: string, paragraph: FdxParagraph): string {
+  const attributes =
+    `Type="${escapeFdxText(fdxParagraphTypes[paragraph.kind])}"` +
+    (paragraph.centred ? ' Alignment="Center"' : '') +
+    (paragraph.newPage ? ' StartsNewPage="Yes"' : '');
+  const runs = paragraph.runs.length > 0 ? paragraph.runs : [{ text: '', style: 0 }];
+  const texts = runs.map(({ text, style }) => {
+    const names = styleNames.filter(([bit]) => style & bit).map(([, name]) => name);
+    return `<Text${names.length > 0 ? ` Style="${names.join('+')}"` : ''}>${escapeFdxText(text)}</Text>`;
+  });
+  return `${indent}<Paragraph ${attributes}>${texts.join('')}</Paragraph>\n`;
+}
+
+/** The text of a printed element in runs of one style, its marks left out. */
+function styledRuns(text: string, styles: Uint8Array): { text: string; style: number }[] {
+  const runs: { text: string; style: number }[] = [];
+  for (let u = 0; u < text.length; u++) {
+    const style = styles[u] ?? 0;
+    if (style & printMark) continue;
+    const last = runs[runs.length - 1];
+    if (last && last.style === style) last.text += text[u];
+    else runs.push({ text: text[u], style });
+  }
+  // What stood between a mark and the text ("> THE END <") is no part of the text.
+  if (runs.length > 0) {
+    runs[0].text = runs[0].text.trimStart();
+    runs[runs.length - 1].text = runs[runs.length - 1].text.trimEnd();
+  }
+  return runs.filter((run) => run.text !== '');
+}
+
+const inSpeech = (kind: ElementKind) => kind === 'dialogue' || kind === 'parenthetical';
+
+/** True when the elements are one or more whole speeches: each cue followed by its lines only. */
+function isSpeeches(elements: readonly ScriptElement[]): boolean {
+  return elements.length > 0 && elements[0].kind === 'character' && elements.every((e) => e.kind === 'character' || inSpeech(e.kind));
+}
 
 /**
- * The body in blocks: a speech (a cue and its lines) that a cue marked "^"
- * follows forms a dual-dialogue block with it and every further marked
- * speech; every other element stands alone.
+ * The body in blocks of paragraphs: a column section whose two sides are
+ * speeches is one dual-dialogue block, and a speech whose cue is marked "^"
+ * right after such a block or after a speech joins it; any other section is
+ * written as its elements in order; every other element stands alone. What
+ * never prints is left out; a page break makes the next paragraph start a
+ * new page.
  */
-function bodyBlocks(elements: readonly ScriptElement[]): { dual: boolean; elements: ScriptElement[] }[] {
-  const blocks: { dual: boolean; elements: ScriptElement[] }[] = [];
-  let lastSpeech: { dual: boolean; elements: ScriptElement[] } | undefined;
-  for (let i = 0; i < elements.length; ) {
-    const element = elements[i];
+function bodyBlocks(elements: readonly ScriptElement[]): { dual: boolean; paragraphs: FdxParagraph[] }[] {
+  const printed = printedScript(elements);
+  const list = printed.elements;
+  const sections = new Map(columnRegions(list).map((region) => [region.startIndex, region]));
+  const blocks: { dual: boolean; paragraphs: FdxParagraph[] }[] = [];
+  let lastSpeech: { dual: boolean; paragraphs: FdxParagraph[] } | undefined;
+  let newPage = false;
+  const paragraphOf = (i: number): FdxParagraph => {
+    const element = list[i];
+    const runs = styledRuns(element.text, printed.styles[i]);
+    const paragraph = { kind: element.kind, runs, centred: printed.constructs[i] === 'centred', newPage };
+    newPage = false;
+    return paragraph;
+  };
+  for (let i = 0; i < list.length; ) {
+    const element = list[i];
+    const region = sections.get(i);
+    if (region) {
+      const left = list.slice(region.startIndex + 1, region.sepIndex);
+      const right = list.slice(region.sepIndex + 1, Math.min(region.endIndex, list.length));
+      const end = Math.min(region.endIndex + 1, list.length);
+      if (isSpeeches(left) && isSpeeches(right)) {
+        const paragraphs: FdxParagraph[] = [];
+        for (let k = region.startIndex + 1; k < end; k++) if (!isColumnMarker(list[k].text)) paragraphs.push(paragraphOf(k));
+        lastSpeech = { dual: true, paragraphs };
+        blocks.push(lastSpeech);
+        i = end;
+        continue;
+      }
+    }
+    if (isColumnMarker(element.text) || printed.constructs[i] === 'page-break') {
+      if (printed.constructs[i] === 'page-break') newPage = true;
+      i++;
+      continue;
+    }
     if (element.kind !== 'character') {
-      blocks.push({ dual: false, elements: [element] });
+      blocks.push({ dual: false, paragraphs: [paragraphOf(i)] });
       lastSpeech = undefined;
       i++;
       continue;
     }
     let end = i + 1;
-    while (end < elements.length && inSpeech(elements[end])) end++;
-    const speech = elements.slice(i, end);
-    if (isDualCue(element) && lastSpeech) {
+    while (end < list.length && inSpeech(list[end].kind)) end++;
+    const dualCue = isDualCueText(elements[printed.source[i]].text);
+    if (dualCue && lastSpeech) {
       lastSpeech.dual = true;
-      lastSpeech.elements.push(...speech);
+      for (let k = i; k < end; k++) lastSpeech.paragraphs.push(paragraphOf(k));
     } else {
-      lastSpeech = { dual: false, elements: speech };
+      lastSpeech = { dual: false, paragraphs: [] };
+      for (let k = i; k < end; k++) lastSpeech.paragraphs.push(paragraphOf(k));
       blocks.push(lastSpeech);
     }
     i = end;
@@ -118,31 +196,32 @@ function titlePageBlock(page: TitlePage): string {
 }
 
 /**
- * A script text as a minimal FDX document: one paragraph per body element
- * with its type and plain text, a speech beside another (a cue marked "^")
- * inside a dual-dialogue block, then the title page laid out as title pages
- * are. Column sections are written as consecutive speeches; scene numbers
- * and styles are not kept. Never fails.
+ * A script text as a minimal FDX document: one paragraph per printed body
+ * element with its type and its text in runs of one style (bold, italic,
+ * underline; the marks left out), centred text centred, a column section of
+ * two speeches (and a speech marked "^" after it) inside a dual-dialogue
+ * block, a page break as the next paragraph starting a new page; then the
+ * title page laid out as title pages are. Boneyard, notes, sections and
+ * synopses are left out; other column sections are written as their
+ * elements in order; scene numbers are not kept. Never fails.
  */
 export function writeFdx(text: string): string {
   const { page } = parseTitlePage(text);
-  const elements = elementsFromBody(scriptBody(text)).filter((element) => !isColumnMarker(element.text));
+  const elements = elementsFromBody(scriptBody(text));
   let out =
     '<?xml version="1.0" encoding="UTF-8" standalone="no"?>\n' +
     '<FinalDraft DocumentType="Script" Template="No" Version="1">\n' +
     '  <Content>\n';
-  const write = (element: ScriptElement, indent: string, dual: boolean) => {
-    // A cue marked "^" with no speech to stand beside keeps its mark as text.
-    const body = element.kind === 'character' && dual ? withoutDualMark(element.text) : element.text;
-    out += paragraph(indent, fdxParagraphTypes[element.kind], body);
-  };
-  for (const block of bodyBlocks(elements)) {
+  const blocks = bodyBlocks(elements);
+  // A script that prints nothing is one empty heading, as an empty script is.
+  if (blocks.length === 0) out += paragraphXml('    ', { kind: 'scene-heading', runs: [], centred: false, newPage: false });
+  for (const block of blocks) {
     if (!block.dual) {
-      for (const element of block.elements) write(element, '    ', false);
+      for (const paragraph of block.paragraphs) out += paragraphXml('    ', paragraph);
       continue;
     }
     out += '    <Paragraph>\n      <DualDialogue>\n';
-    for (const element of block.elements) write(element, '        ', true);
+    for (const paragraph of block.paragraphs) out += paragraphXml('        ', paragraph);
     out += '      </DualDialogue>\n    </Paragraph>\n';
   }
   out += '  </Content>\n';

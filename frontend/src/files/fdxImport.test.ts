@@ -77,7 +77,7 @@ describe('fdxToScriptText body paragraphs', () => {
     const body =
       '<Paragraph Type="Action"><Text>Bob </Text><Text Style="Bold">runs <Text>fast</Text></Text>' +
       '<ScriptNote><Paragraph><Text>a note</Text></Paragraph></ScriptNote><Text>.</Text></Paragraph>';
-    expect(elementsOf(fdxToScriptText(fdx(body)))).toEqual(['action: Bob runs fast.']);
+    expect(elementsOf(fdxToScriptText(fdx(body)))).toEqual(['action: Bob **runs fast**.']);
   });
 
   it.each([

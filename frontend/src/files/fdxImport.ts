@@ -76,6 +76,41 @@ function paragraphText(paragraph: Element): string {
     .join('');
 }
 
+const styleMarks: readonly [RegExp, string][] = [
+  [/bold/i, '**'],
+  [/italic/i, '*'],
+];
+
+/**
+ * A body paragraph's text as the text form writes it: each styled run
+ * between its emphasis marks ("**", "*", "_"; the spaces at its ends left
+ * outside), literal stars and underscores escaped, and centred action
+ * between "> " and " <".
+ */
+function bodyParagraphText(paragraph: Element): string {
+  const runs: { text: string; style: string }[] = [];
+  for (const node of findBelow(paragraph, 'Text', (element) => element.localName !== 'Text' && element.localName !== 'Paragraph')) {
+    const text = (node.textContent ?? '').replace(/[*_]/g, (mark) => `\\${mark}`);
+    const style = node.getAttribute('Style') ?? '';
+    const last = runs[runs.length - 1];
+    if (last && last.style === style) last.text += text;
+    else runs.push({ text, style });
+  }
+  const marked = runs
+    .map(({ text, style }) => {
+      const core = text.trim();
+      if (core === '' || !/bold|italic|underline/i.test(style)) return text;
+      let open = styleMarks.filter(([pattern]) => pattern.test(style)).map(([, mark]) => mark).join('');
+      if (/underline/i.test(style)) open = `_${open}`;
+      const close = [...open].reverse().join('');
+      const at = text.indexOf(core);
+      return `${text.slice(0, at)}${open}${core}${close}${text.slice(at + core.length)}`;
+    })
+    .join('');
+  const centred = trimWhitespace(paragraph.getAttribute('Alignment') ?? '').toLowerCase() === 'center' && typeOf(paragraph) === 'Action';
+  return centred && trimWhitespace(marked) !== '' ? `> ${trimWhitespace(marked)} <` : marked;
+}
+
 const typeOf = (paragraph: Element) => trimWhitespace(paragraph.getAttribute('Type') ?? '');
 
 /** The title-page key a paragraph's Type names, keeping the Type's spelling when it is a key itself; none for any other Type. */
@@ -220,7 +255,7 @@ function dualDialogueParagraphs(dual: Element): BodyParagraph[] {
   let characters = 0;
   return findBelow(dual, 'Paragraph').map((paragraph) => {
     const type = typeOf(paragraph);
-    const text = paragraphText(paragraph);
+    const text = bodyParagraphText(paragraph);
     const cue = type === 'Character' && trimWhitespace(text) !== '';
     const read = { type, text, dualCue: cue && characters > 0 };
     if (cue) characters++;
@@ -234,7 +269,7 @@ function bodyParagraphs(content: Element): BodyParagraph[] {
     if (child.localName !== 'Paragraph') return [];
     // Final Draft writes a dual-dialogue block inside a paragraph of its own.
     const duals = findBelow(child, 'DualDialogue', (element) => element.localName !== 'DualDialogue');
-    const own = { type: typeOf(child), text: paragraphText(child), dualCue: false };
+    const own = { type: typeOf(child), text: bodyParagraphText(child), dualCue: false };
     return [own, ...duals.flatMap(dualDialogueParagraphs)];
   });
 }

@@ -21,6 +21,8 @@ export interface PrintedScript {
   readonly styles: readonly Uint8Array[];
   /** Per element: its whole-element construct, if any. */
   readonly constructs: readonly (LineConstruct | undefined)[];
+  /** Per element: the index of the element it prints, in the list it was made from. */
+  readonly source: readonly number[];
 }
 
 /** What of the elements prints. */
@@ -29,12 +31,14 @@ export function printedScript(elements: readonly ScriptElement[]): PrintedScript
   const printed: ScriptElement[] = [];
   const styles: Uint8Array[] = [];
   const constructs: (LineConstruct | undefined)[] = [];
+  const source: number[] = [];
   elements.forEach((element, e) => {
     const { construct, pieces } = markup[e];
     if (isColumnMarker(element.text) || construct === 'page-break') {
       printed.push(element);
       styles.push(new Uint8Array(element.text.length));
       constructs.push(construct);
+      source.push(e);
       return;
     }
     if (isNonPrinting(pieces, construct)) return;
@@ -44,8 +48,9 @@ export function printedScript(elements: readonly ScriptElement[]): PrintedScript
     printed.push(text.text === element.text ? element : makeElement(element.kind, text.text));
     styles.push(text.styles);
     constructs.push(construct);
+    source.push(e);
   });
-  return { elements: printed, styles, constructs };
+  return { elements: printed, styles, constructs, source };
 }
 
 /** The text less its hidden stretches, trimmed, with the style of each unit (marks flagged). */
