@@ -107,6 +107,65 @@ describe('QaidFeedback', () => {
   });
 });
 
+describe('a screen recording', () => {
+  it('disables the thumbs while it records, then posts the video with its fields to the recording endpoint', async () => {
+    addSlot();
+    const stopped: string[] = [];
+    const track = Object.assign(new EventTarget(), { stop: () => stopped.push('track') });
+    class FakeRecorder extends EventTarget {
+      static isTypeSupported = (type: string) => type === 'video/webm';
+      state = 'inactive';
+      mimeType = 'video/webm';
+      start() {
+        this.state = 'recording';
+      }
+      stop() {
+        this.state = 'inactive';
+        const chunk = Object.assign(new Event('dataavailable'), { data: new Blob([new Uint8Array(7)], { type: 'video/webm' }) });
+        this.dispatchEvent(chunk);
+        this.dispatchEvent(new Event('stop'));
+      }
+    }
+    vi.stubGlobal('MediaRecorder', FakeRecorder);
+    Object.defineProperty(navigator, 'mediaDevices', {
+      value: { getDisplayMedia: async () => ({ getTracks: () => [track] }) },
+      configurable: true,
+    });
+    const posted: Array<{ url: string; form: FormData }> = [];
+    vi.stubGlobal('fetch', async (url: string, init: RequestInit) => {
+      posted.push({ url, form: init.body as FormData });
+      return new Response(JSON.stringify({ id: 'r-1' }), { status: 201 });
+    });
+    const embed = new QaidFeedback({ ...feedbackConfig({ kind: 'webview' }), apiKey: 'k'.repeat(25), endpoint: 'http://localhost:9/api/feedback' });
+    const root = document.querySelector('[data-qaid-embed]')!.shadowRoot!;
+    const thumbs = () => [...root.querySelectorAll<HTMLButtonElement>('.qaid-btn-up, .qaid-btn-down')].map((b) => b.disabled);
+    root.querySelector<HTMLButtonElement>('.qaid-btn-record')!.click();
+    await settle();
+    expect(thumbs()).toEqual([true, true]);
+
+    const overlay = () => document.querySelector('[data-qaid-overlay]')!.shadowRoot!;
+    overlay().querySelector<HTMLButtonElement>('.qaid-btn-stop')!.click();
+    await settle();
+    overlay().querySelector('textarea')!.value = ' It jumped. ';
+    overlay().querySelector<HTMLButtonElement>('.qaid-btn-submit')!.click();
+    await settle();
+    expect(posted.map((p) => p.url)).toEqual(['http://localhost:9/api/feedback/video']);
+    const form = posted[0].form;
+    const video = form.get('video') as Blob;
+    expect([form.get('apiKey'), form.get('message'), form.get('networkErrors'), video.size, video.type]).toEqual([
+      'k'.repeat(25),
+      'It jumped.',
+      '[]',
+      7,
+      'video/webm',
+    ]);
+    expect(stopped).toEqual(['track']);
+    expect(thumbs()).toEqual([false, false]);
+    embed.destroy();
+    Object.defineProperty(navigator, 'mediaDevices', { value: undefined, configurable: true });
+  });
+});
+
 describe('what the embed keeps and sends', () => {
   it('keeps the latest console calls at three levels and passes them on', () => {
     const passed: unknown[][] = [];
