@@ -2,7 +2,7 @@ import { reportError, type ReportOptions } from '../diagnostics/reportError';
 import { isBinauralStage, type KeySoundSettings, type KeySoundTheme } from './keySoundSettings';
 import { keyPosition, keySoundKind } from './keyPosition';
 import { pageAudioContext } from './pageAudio';
-import { inlineRendering, pageRendering, type RenderedStrike, type StrikeRendering } from './strikeRendering';
+import { pageRendering, type RenderedStrike, type StrikeRendering } from './strikeRendering';
 import type { StrikeDirection, StrikeInput, StrikeKind } from './strikeContext';
 import type { VoiceId } from './voices/voiceRecipe';
 
@@ -58,8 +58,9 @@ export interface KeySoundPlayerEnvironment {
   readonly clearTimeout?: (handle: unknown) => void;
   /**
    * Runs `run` once the keystroke that asked for a sound has been handled,
-   * and answers a cancel. Rendering in the page waits for the keystroke's
-   * paint, so that no keystroke waits for a sound; a worker is asked at once.
+   * and answers a cancel. By default after the keystroke's paint, also when
+   * a worker renders: its rendering and the buffers it hands back then do
+   * not compete with the key's own frame (the sound comes a frame later).
    */
   readonly afterKeystroke?: (run: () => void) => () => void;
   /** Where strikes are rendered; on a worker thread where the web view offers one. */
@@ -127,15 +128,6 @@ function afterNextFrame(run: () => void): () => void {
   return () => {
     cancelAnimationFrame(frame);
     cancelIdle?.();
-  };
-}
-
-/** Right after the event being handled, before anything else. */
-function atOnce(run: () => void): () => void {
-  let live = true;
-  queueMicrotask(() => live && run());
-  return () => {
-    live = false;
   };
 }
 
@@ -507,9 +499,7 @@ export class KeySoundPlayer {
     this.queue.push(job);
     if (this.flushScheduled) return;
     this.flushScheduled = true;
-    const rendering = this.renderer();
-    const afterKeystroke = this.givenAfterKeystroke ?? (rendering === inlineRendering ? afterNextFrame : atOnce);
-    const cancel = afterKeystroke(() => this.flush());
+    const cancel = (this.givenAfterKeystroke ?? afterNextFrame)(() => this.flush());
     if (this.flushScheduled) this.cancelFlush = cancel;
   }
 
