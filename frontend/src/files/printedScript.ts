@@ -17,13 +17,15 @@ import { trimWhitespace } from '../model/whitespace';
 export const printMark = 8;
 export interface PrintedScript {
   readonly elements: ScriptElement[];
-  /** Per element: the style bits (bold, italic, underline, `printMark`) of each UTF-16 unit of its text. */
+  /** Per element: the style bits (bold, italic, underline, `printMark`) of each UTF-16 unit of its text; a unit past the end is plain. */
   readonly styles: readonly Uint8Array[];
   /** Per element: its whole-element construct, if any. */
   readonly constructs: readonly (LineConstruct | undefined)[];
   /** Per element: the index of the element it prints, in the list it was made from. */
   readonly source: readonly number[];
 }
+
+const plainStyles = new Uint8Array(0);
 
 /** What of the elements prints. */
 export function printedScript(elements: readonly ScriptElement[]): PrintedScript {
@@ -42,6 +44,14 @@ export function printedScript(elements: readonly ScriptElement[]): PrintedScript
       return;
     }
     if (isNonPrinting(pieces, construct)) return;
+    if (pieces.length === 1 && pieces[0].role === 'text' && pieces[0].style === 0 && construct === undefined) {
+      // Plain text prints as it is; a style that is never read past the text's end answers 0.
+      printed.push(element);
+      styles.push(plainStyles);
+      constructs.push(undefined);
+      source.push(e);
+      return;
+    }
     const text = withoutHidden(element.text, markup[e]);
     // A dual cue's final "^" goes, so that the cue is centred as it prints.
     if (element.kind === 'character') dropFinalMarks(text);

@@ -89,6 +89,9 @@ export interface ElementMarkup {
   readonly endsIn: OpenComment;
 }
 
+/** The characters that can begin or end a construct or a mark; a text without them is plain. */
+const markupCharacters = /[*_/[\]#=>~^\\<]/;
+
 const roleText = 0;
 const roleMark = 1;
 const roleHidden = 2;
@@ -96,6 +99,8 @@ const roleHidden = 2;
 /** The markup of an element's text; `startsIn` is what the elements before it left open. */
 export function elementMarkup(kind: ElementKind, text: string, startsIn: OpenComment = undefined): ElementMarkup {
   const n = text.length;
+  // Most lines hold no character that any construct begins or ends with.
+  if (startsIn === undefined && !markupCharacters.test(text)) return { construct: undefined, pieces: [{ start: 0, end: n, role: 'text', style: 0 }], endsIn: undefined };
   const roles = new Uint8Array(n);
   const styles = new Uint8Array(n);
   // Column markers look like boneyard but are the program's own structure.
