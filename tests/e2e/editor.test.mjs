@@ -3,8 +3,8 @@
 // root after the typing stops (the root keeps the reported text as the untitled draft).
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { chord, openUntitled, typing } from './editorInput.mjs';
+import { stopDisplay } from './webdriver.mjs';
+import { chord, typing, untitledForSuite } from './editorInput.mjs';
 
 after(stopDisplay);
 
@@ -21,16 +21,10 @@ const firstSheetLines = `
     .map((l) => [l.dataset.lineKind, l.textContent]);`;
 
 describe('typing into the writing surface', () => {
-  let home;
+  const suite = untitledForSuite();
   let app;
-  before(async () => {
-    home = makeHome();
-    app = await launchApp({ home });
-    await openUntitled(app);
-  });
-  after(async () => {
-    await app?.close();
-    removeHome(home);
+  before(() => {
+    app = suite.app;
   });
 
   test('a heading, a cue and a dialogue appear on the first sheet', async () => {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { chord, openUntitled, typing } from './editorInput.mjs';
+import { chord, openUntitled, typing, untitledForSuite } from './editorInput.mjs';
 
 after(stopDisplay);
 
@@ -61,20 +61,14 @@ const caretShown = 'return document.querySelector(\'[data-testid="editor-caret"]
 const selectionRects = 'return document.querySelectorAll("[data-selection-rect]").length';
 
 describe('mouse, clipboard and reading mode', () => {
-  let home;
+  const suite = untitledForSuite();
   let app;
   before(async () => {
-    home = makeHome();
-    app = await launchApp({ home });
-    await openUntitled(app);
+    app = suite.app;
     await app.actions([typing(`int. hall - day${ENTER}Bob waits.${ENTER}Ann leaves.`)]);
     await app.waitFor(`const l = (() => {${drawnLines}})(); return l.some((x) => x[1] === 'Ann leaves.');`, {
       what: 'the typed lines',
     });
-  });
-  after(async () => {
-    await app?.close();
-    removeHome(home);
   });
 
   test('a drag from one line into the next selects across both, and the caret is hidden while it does', async () => {

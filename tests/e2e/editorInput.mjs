@@ -1,4 +1,6 @@
 // Key input and the way into the writing surface, shared by the editor suites.
+import { before } from 'node:test';
+import { appForSuite } from './webdriver.mjs';
 
 /** One key-input source pressing and releasing each key of the text in turn. */
 export function typing(text) {
@@ -17,6 +19,16 @@ export async function openUntitled(app) {
     await app.click(await app.findElement('[data-testid="welcome-new"]'));
   }
   await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the hidden input focused' });
+}
+
+/**
+ * One program for the enclosing `describe`, with a fresh home and an untitled script open in it
+ * before its tests; closed and its home removed after them. Answers { app, home }, filled in then.
+ */
+export function untitledForSuite() {
+  const suite = appForSuite({ ready: null });
+  before(() => openUntitled(suite.app));
+  return suite;
 }
 
 export function chord(modifier, key) {

@@ -4,8 +4,8 @@
 // "|" where the caret is, and compares the drawn lines.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
-import { openUntitled, typing } from './editorInput.mjs';
+import { stopDisplay } from './webdriver.mjs';
+import { typing, untitledForSuite } from './editorInput.mjs';
 import { canPressKeys, displayOf, pressKeys } from './xinput.mjs';
 
 after(stopDisplay);
@@ -41,19 +41,13 @@ const cases = [
 ];
 
 describe('editing keys pressed in the real window', { skip: canPressKeys() ? false : 'no x_keys helper beside the program' }, () => {
-  let home;
+  const suite = untitledForSuite();
   let app;
   let display;
-  before(async () => {
-    home = makeHome();
-    app = await launchApp({ home });
-    await openUntitled(app);
-    display = displayOf(home);
+  before(() => {
+    app = suite.app;
+    display = displayOf(suite.home);
     assert.ok(display, 'the program runs on a display');
-  });
-  after(async () => {
-    await app?.close();
-    removeHome(home);
   });
 
   for (const [name, keys, expected] of cases) {
