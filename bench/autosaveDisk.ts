@@ -9,17 +9,13 @@
 //   npx tsx bench/autosaveDisk.ts [RUNS]
 import { appendFileSync, mkdirSync, watch, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { sleep } from '../tests/e2e/polling.mjs';
 import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
-// @ts-expect-error The X helpers of the end-to-end suites come without type declarations.
-import { displayOf as untypedDisplayOf, pressKeys as untypedPressKeys } from '../tests/e2e/xinput.mjs';
+import { displayOf, pressKeys } from '../tests/e2e/xinput.mjs';
 import { generateScript } from './generateScript';
-
-const displayOf = untypedDisplayOf as (home: string) => string | undefined;
-const pressKeys = untypedPressKeys as (display: string, ...combos: string[]) => void;
 
 const runs = Number(process.argv[2] ?? 7);
 const reportAndQuietMs = 120 + 1200;
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 function median(values: number[]): number {
   const sorted = [...values].sort((a, b) => a - b);

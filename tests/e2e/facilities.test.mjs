@@ -6,33 +6,18 @@ import { appendFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { typing } from './editorInput.mjs';
+import { inPage } from './pageChannel.mjs';
+import { eventually, sleep, waitUntil } from './polling.mjs';
 import { frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { askToClose, canPressKeys, displayOf, openMenuBar, pressKeys, shownWindowsBecome, topWindows, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const press = pressKeys;
-
-// Runs `body` (an async function body with `t` the channel) in the page; answers its result
-// or {error} with the rejection's text.
-function inPage(app, body, ...args) {
-  return app.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const t = window.__TESSALINE__;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
-    ...args,
-  );
-}
 
 const TITLE = '• <b>Pilot</b> %s.fountain — Tessaline';
 const END = '\uE010';
-
-function typing(text) {
-  const keys = [];
-  for (const key of Array.from(text)) keys.push({ type: 'keyDown', value: key }, { type: 'keyUp', value: key });
-  return { type: 'key', id: 'keyboard', actions: keys };
-}
 
 // The app's root installs its own menu at start; the menu bar then sits above the web view.
 async function appStarted(app) {
@@ -155,8 +140,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
 
     // No answer left for the seam: the box waits for a real key press.
     const pending = inPage(app, `return t.invoke('plugin:dialog|message', { title: 'More than one script', message: 'Opened a.fountain', kind: 'info' });`);
-    const until = Date.now() + 30000;
-    while (!topWindows(display).names.includes('More than one script') && Date.now() < until) await sleep(100);
+    await waitUntil(() => topWindows(display).names.includes('More than one script'));
     assert.ok(topWindows(display).names.includes('More than one script'), 'the box is on screen');
     press(display, 'Return');
     assert.equal(await pending, true);
@@ -218,11 +202,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     await app.click(await app.findElement('[data-testid="welcome-new"]'));
     await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the editor focused' });
     await app.actions([typing('EXT. PIER - DAWN'), typing(END)]);
-    const until = Date.now() + 30000;
-    while ((await inPage(app, `return t.invoke('plugin:window|title');`)) !== DIRTY) {
-      if (Date.now() > until) throw new Error('the title of the dirty script never showed');
-      await sleep(100);
-    }
+    await eventually(async () => (await inPage(app, `return t.invoke('plugin:window|title');`)) === DIRTY, 'the title of the dirty script');
 
     const seen = (await app.execute('return window.__seen')).length;
     askToClose(display, DIRTY);
@@ -245,8 +225,7 @@ describe('the desktop facilities in the real window', { skip: !canPressKeys() &&
     assert.equal(await app.execute('return 1 + 1'), 2, 'and its page still answers');
 
     await inPage(app, `return t.invoke('plugin:window|destroy');`).catch(() => {});
-    const until = Date.now() + 30000;
-    while (displayOf(home) && Date.now() < until) await sleep(100);
+    await waitUntil(() => !displayOf(home));
     assert.equal(displayOf(home), undefined, 'the program ended with its window');
   });
 });
@@ -298,8 +277,7 @@ describe('a window whose page does not listen for the close request', { skip: !c
   test("the window's close button closes it at once", async () => {
     const display = displayOf(home);
     askToClose(display, 'Tessaline');
-    const until = Date.now() + 30000;
-    while (displayOf(home) && Date.now() < until) await sleep(100);
+    await waitUntil(() => !displayOf(home));
     assert.equal(displayOf(home), undefined, 'the program ended with its window');
   });
 });

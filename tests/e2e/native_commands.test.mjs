@@ -6,19 +6,10 @@ import { spawnSync } from 'node:child_process';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { inPage } from './pageChannel.mjs';
 import { appBinary, appForSuite, stopDisplay } from './webdriver.mjs';
 
 after(stopDisplay);
-
-// Runs `body` in the page with `t` the command channel; answers its result or {error}.
-function inPage(app, body, ...args) {
-  return app.executeAsync(
-    `const done = arguments[arguments.length - 1];
-     const t = window.__TESSALINE__;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(done, (e) => done({ error: String(e) }));`,
-    ...args,
-  );
-}
 
 // The environment of the running program started with `home` (its display and folders), so a
 // later start can be made exactly as the user's desktop would make it.

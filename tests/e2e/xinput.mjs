@@ -4,6 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { eventually } from './polling.mjs';
 import { appBinary } from './webdriver.mjs';
 
 /** The key-press helper built beside the program (tests/native/facilities/x_keys.cpp). */
@@ -73,9 +74,5 @@ export async function openMenuBar(display, timeoutMs = 30000) {
 
 /** Waits until the count of windows on screen passes `check` (a menu closed: back to the count before it). */
 export async function shownWindowsBecome(display, check, what, timeoutMs = 30000) {
-  const until = Date.now() + timeoutMs;
-  while (!check(shownWindowCount(display))) {
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  await eventually(() => check(shownWindowCount(display)), what, timeoutMs, 50);
 }
