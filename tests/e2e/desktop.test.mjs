@@ -6,7 +6,8 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { appendFileSync, chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, afterEach, describe, test } from 'node:test';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { fdxScript } from './fixtures.mjs';
@@ -195,6 +196,37 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     const printed = readFileSync(record, 'utf8').trim();
     assert.match(printed, /Pilot_fountain\.pdf$/);
     assert.equal(readFileSync(printed).subarray(0, 5).toString('latin1'), '%PDF-');
+  });
+
+  test('the fixture script of every Fountain construct exports to a PDF that prints what it should', async () => {
+    const { folder, launch } = await start();
+    const file = join(folder, 'Marks.fountain');
+    writeFileSync(file, readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'constructs.fountain')));
+    await launch([file]);
+    await opened('Marks.fountain — Tessaline');
+
+    const pdf = join(folder, 'Marks.pdf');
+    answer(`path:${pdf}`);
+    await openMenuBar(display);
+    press('Up', 'Up', 'Up', 'Up', 'Right', 'Return');
+    await until(() => existsSync(pdf) && readFileSync(pdf).length > 0, 'the exported PDF');
+    const pdfjs = await import('pdfjs-dist/legacy/build/pdf.mjs');
+    const doc = await pdfjs.getDocument({ data: new Uint8Array(readFileSync(pdf)), isEvalSupported: false, disableFontFace: true, verbosity: 0 }).promise;
+    const pages = [];
+    for (let p = 1; p <= doc.numPages; p++) {
+      const items = (await (await doc.getPage(p)).getTextContent()).items;
+      pages.push(items.map((item) => item.str).join(' ').replace(/\s+/g, ' '));
+    }
+    await doc.destroy();
+    // A title page, the first body page up to the page break, and the page after it.
+    assert.equal(pages.length, 3);
+    assert.match(pages[1], /FADE IN:.*INT\. LIGHTHOUSE - NIGHT.*Mara climbs the winding stairs\..*An \*asterisk\* stays\..*Row, row, row your boat/);
+    assert.match(pages[2], /EXT\. SHORE - DAWN.*MARA.*KEEPER.*THE END/);
+    for (const hidden of ['Act One', 'lights go out', 'CELLAR', 'too slow', '**', '[[', '/*', '===', '~', '^']) {
+      assert.ok(!pages.join(' ').includes(hidden), `the PDF prints nothing of "${hidden}"`);
+    }
+    // The file itself is left as it was written.
+    assert.equal(readFileSync(file, 'utf8'), readFileSync(join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'constructs.fountain'), 'utf8'));
   });
 
   test('a PDF export of Polish and Cyrillic text names the characters no face has first, then embeds the faces it needs', async () => {
