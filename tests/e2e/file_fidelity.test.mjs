@@ -6,32 +6,14 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, describe, test } from 'node:test';
+import { otherProgramSceneLines } from './fixtures.mjs';
 import { eventually, sleep } from './polling.mjs';
 import { appPerTest, launchApp, makeHome, stopDisplay } from './webdriver.mjs';
 import { canPressKeys, displayOf, pressKeys, xKeys } from './xinput.mjs';
 
 after(stopDisplay);
 
-const lines = [
-  'Title: Night Run',
-  'Author:\tJane Doe',
-  '',
-  'INT. HOUSE - DAY #1#',
-  '',
-  'Ann waits. [[check the door]]',
-  '',
-  'ANN',
-  'Hello?',
-  '',
-  'BOB ^',
-  'Here.',
-  '',
-  '>THE END<',
-  '',
-  '',
-  'They leave. [[a note]]',
-  '',
-];
+const lines = ['Title: Night Run', 'Author:\tJane Doe', '', ...otherProgramSceneLines, '', 'They leave. [[a note]]', ''];
 const written = lines.join('\r\n');
 
 const editorReady = 'return document.activeElement?.dataset.testid === "editor-input"';

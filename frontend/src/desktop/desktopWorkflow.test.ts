@@ -7,6 +7,7 @@ import { isDirty, shownSaveStatus } from './desktopDocument';
 import { editorTextOf } from '../model/editorText';
 import { pdfReadingPatienceMs } from './pdfReadingLimit';
 import { PdfReadCancelledError } from '../files/pdfExtract';
+import { otherProgramSceneLines } from '../../../tests/e2e/fixtures.mjs';
 
 
 // Every line followed by a blank line: the import closes the gaps up.
@@ -253,20 +254,7 @@ describe('a file converted on open', () => {
 
 describe('a file written by another program', () => {
   // CRLF, a note, dual dialogue, a scene-number mark and centred text.
-  const crlf = [
-    'INT. HOUSE - DAY #1#',
-    '',
-    'Ann waits. [[check the door]]',
-    '',
-    'ANN',
-    'Hello?',
-    '',
-    'BOB ^',
-    'Here.',
-    '',
-    '>THE END<',
-    '',
-  ].join('\r\n');
+  const crlf = otherProgramSceneLines.join('\r\n');
 
   it('is not converted, so the first edit autosaves, and the save changes only the edited line', async () => {
     const { workflow, clock, type, platform } = await started(withFile('/s/Pilot.fountain', crlf));
