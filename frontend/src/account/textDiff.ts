@@ -193,15 +193,37 @@ export function mergeNearOps(old: string, ops: readonly EditOp[], gap: number): 
   return merged;
 }
 
+/** The start of the line holding offset `at` (at itself when a line starts there). */
+function lineStartAtOrBefore(text: string, at: number): number {
+  return at === 0 ? 0 : text.lastIndexOf('\n', at - 1) + 1;
+}
+
+/** The longest part of a shared suffix of `suffix` units that starts at a line start of `text`. */
+function lineStartSuffix(text: string, suffix: number): number {
+  const start = text.length - suffix;
+  if (start === 0 || text.charCodeAt(start - 1) === 10) return suffix;
+  const feed = text.indexOf('\n', start);
+  return feed < 0 ? 0 : text.length - (feed + 1);
+}
+
 /** The operations that turn `old` into `next`: empty for equal texts. */
 export function diffTextOps(old: string, next: string, options: DiffOptions = {}): EditOp[] {
   if (old === next) return [];
   const maxEdits = options.maxEdits ?? defaultMaxEdits;
   const mergeGap = options.mergeGap ?? defaultMergeGap;
-  const prefix = commonPrefixLength(old, next);
-  const suffix = commonSuffixLength(old, next, Math.min(old.length, next.length) - prefix);
-  const ops = lineDiff(old.slice(prefix, old.length - suffix), next.slice(prefix, next.length - suffix), maxEdits).map(
-    (op) => ({ at: op.at + prefix, del: op.del, ins: op.ins }),
-  );
+  // The shared ends are cut at line boundaries, so the middles compare as whole lines: a middle
+  // starting inside a line would pair its blank lines with the wrong ones and widen an edit onto
+  // the line after it.
+  const prefix = lineStartAtOrBefore(old, commonPrefixLength(old, next));
+  const suffix = lineStartSuffix(old, commonSuffixLength(old, next, Math.min(old.length, next.length) - prefix));
+  const oldMiddle = old.slice(prefix, old.length - suffix);
+  const newMiddle = next.slice(prefix, next.length - suffix);
+  let middleOps = lineDiff(oldMiddle, newMiddle, maxEdits);
+  // Past the edit bound the middles are one replacement, narrowed to the units that differ.
+  if (middleOps.length === 1 && middleOps[0].at === 0 && middleOps[0].del === oldMiddle.length) {
+    const narrowed = gapOp(oldMiddle, newMiddle, 0);
+    middleOps = narrowed ? [narrowed] : [];
+  }
+  const ops = middleOps.map((op) => ({ at: op.at + prefix, del: op.del, ins: op.ins }));
   return mergeNearOps(old, ops, mergeGap);
 }

@@ -12,6 +12,13 @@ describe('rebaseOps', () => {
     ['edits on the same line conflict', 'a\nbob\nc', 'a\nbobby\nc', 'a\nBob\nc', { ok: false, conflicts: [0] }],
     ['a local deletion of a whole line conflicts with a server edit on the line after it', 'a\nb\nc\nd', 'a\nc\nd', 'a\nb\nC\nd', { ok: false, conflicts: [0] }],
     ['two insertions at the very end of a text ending with a line feed conflict', 'a\nb\n', 'a\nb\nlocal', 'a\nb\nserver', { ok: false, conflicts: [0] }],
+    [
+      'server edits on lines around a local edit, blank lines between, do not conflict',
+      'INT. ROOM 0\n\nOne.\nTwo.\n\nINT. ROOM 1\n\nThree.\n',
+      'INT. ROOM 0\n\nOne.\nTwo.\n\nINT. ROOM 1 RAIN\n\nThree.\n',
+      'INT. ROOM 0\n\nOne. rain\nTwo. rain\n\nINT. ROOM 1\n\nThree. rain\n',
+      { ok: true, text: 'INT. ROOM 0\n\nOne. rain\nTwo. rain\n\nINT. ROOM 1 RAIN\n\nThree. rain\n' },
+    ],
     ['a server text equal to the base takes the local edits as they are', 'a\nb', 'a\nB', 'a\nb', { ok: true, text: 'a\nB' }],
   ])('%s', (_name, base, local, server, expected) => {
     const result = rebase(base, local, server);
