@@ -267,6 +267,20 @@ describe('conflicts', () => {
     expect(world.calls.map((c) => c.method)).toEqual(['PATCH', 'GET', 'PATCH']);
   });
 
+  it('rebases the edits the editor had not reported yet when the server text arrives', async () => {
+    await openStore();
+    server.content = base.replace('Rain on the roses.', 'Hail on the roses.');
+    server.updatedAt = 'other';
+    world.serve(acceptingService);
+    edit(base.replace('sings', 'whistles'));
+    // The last keys are still in the editor's pending change report when the merge replaces its text.
+    world.onFlush(() => edit(base.replace('sings', 'whistles').replace('NIGHT', 'NIGHT (LATER)')));
+    await store.saveNow();
+    const merged = base.replace('sings', 'whistles').replace('NIGHT', 'NIGHT (LATER)').replace('Rain', 'Hail');
+    expect(server.content).toBe(merged);
+    expect(store.fullScript()).toBe(merged);
+  });
+
   it('gives up after three rebases', async () => {
     await openStore();
     let n = 0;

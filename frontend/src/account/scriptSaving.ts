@@ -183,7 +183,9 @@ export function createSaving(core: StoreCore, focusWhole: () => void): Saving {
       return false;
     }
     if (!server || typeof server.content !== 'string' || core.loadEpoch.get() !== epoch) return false;
-    // The store's text now, with whatever was typed while the save was out, is what is carried over.
+    // The store's text now, with whatever was typed while the save was out (the editor's edits it
+    // has not reported yet included: the merge replaces its text), is what is carried over.
+    deps.flushEditors();
     const local = core.text.get();
     const rebased = rebaseOps(baseText, diffTextOps(baseText, local, { mergeGap: 0 }), server.content);
     if (!rebased.ok) return false;

@@ -36,6 +36,8 @@ export interface ScriptStoreDeps {
   random: () => number;
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Has every open editor hand over, at once, the edits it has not reported yet. */
+  flushEditors: () => void;
   /** The page: its events and whether it is hidden. */
   page: {
     addEventListener(type: string, listener: (event: Event) => void): void;

@@ -4,6 +4,7 @@
  * signed-in account's server), error reports, notices on the window, the page's timers and
  * events. Tests build their own `ScriptStoreDeps`.
  */
+import { flushEditsEvent } from '../editor/editorSession';
 import { reportError } from '../diagnostics/reportError';
 import { storageGet, storageRemove, storageSet } from '../model/storage';
 import { makeScriptRequests, sha256Hex } from './scriptRequests';
@@ -59,6 +60,7 @@ export function programScriptStoreDeps(): ScriptStoreDeps {
     now: () => Date.now(),
     random: () => Math.random(),
     ...timers,
+    flushEditors: () => globalThis.dispatchEvent?.(new Event(flushEditsEvent)),
     page: pageEvents,
   };
 }

@@ -42,6 +42,8 @@ export interface TestStoreWorld {
   page: { hidden: boolean; listeners: Map<string, Set<(event: Event) => void>>; fire(type: string, event?: Event): void };
   /** Sets how the service answers. */
   serve(handler: (call: SeenCall) => Scripted): void;
+  /** What the open editor hands over when asked for the edits it has not reported (nothing by default). */
+  onFlush(run: () => void): void;
 }
 
 export function testWorld(options: { storage?: Record<string, string>; user?: unknown } = {}): TestStoreWorld {
@@ -50,6 +52,7 @@ export function testWorld(options: { storage?: Record<string, string>; user?: un
   const notices: StoreNotice[] = [];
   const reports: { operation: string; message: string }[] = [];
   let handler: (call: SeenCall) => Scripted = () => answer(500);
+  let flush = () => {};
   const send: ScriptSend = async (method, path, body) => {
     const call = { method, path, body: body as Record<string, unknown> | undefined };
     calls.push(call);
@@ -82,6 +85,7 @@ export function testWorld(options: { storage?: Record<string, string>; user?: un
     })(),
     setTimeout: (run, ms) => setTimeout(run, ms),
     clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    flushEditors: () => flush(),
     page: {
       addEventListener: (type, listener) => {
         if (!listeners.has(type)) listeners.set(type, new Set());
@@ -91,5 +95,5 @@ export function testWorld(options: { storage?: Record<string, string>; user?: un
       hidden: () => page.hidden,
     },
   };
-  return { deps, storage, calls, notices, reports, page, serve: (next) => (handler = next) };
+  return { deps, storage, calls, notices, reports, page, serve: (next) => (handler = next), onFlush: (run) => (flush = run) };
 }

@@ -5,6 +5,7 @@ import { importPastedText } from '../files/importScript';
 import type { DocActions, EditorServices, KeySoundPlayer } from './editorTypes';
 import { hiddenFieldText } from './HiddenInput';
 import { ScriptEditorWith } from './ScriptEditor';
+import { flushEditsEvent } from './editorSession';
 
 interface Mounted {
   reports: string[];
@@ -265,15 +266,18 @@ describe('change reports to the host', () => {
     expect(seen).toEqual(['xBob']);
   });
 
-  test('unmounting with a report pending reports once; the page being hidden flushes too', () => {
+  test('unmounting with a report pending reports once; the page being hidden, or a call for pending edits, flushes too', () => {
     const m = mount('Bob');
     typeText(m, 'x');
     window.dispatchEvent(new Event('pagehide'));
     expect(m.reports).toEqual(['xBob']);
+    typeText(m, 'w');
+    window.dispatchEvent(new Event(flushEditsEvent));
+    expect(m.reports).toEqual(['xBob', 'xwBob']);
     typeText(m, 'y');
     m.unmount();
     vi.advanceTimersByTime(500);
-    expect(m.reports).toEqual(['xBob', 'xyBob']);
+    expect(m.reports).toEqual(['xBob', 'xwBob', 'xwyBob']);
   });
 
   test('a pasted title page alone adds its new fields and reports without an undo step', () => {

@@ -5,7 +5,7 @@ import { columnRegions } from '../model/columns';
 import type { ElementPosition } from '../model/elements';
 import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './layout/caretGeometry';
-import { createEditorSession } from './editorSession';
+import { createEditorSession, flushEditsEvent } from './editorSession';
 import { followElementIds, type ElementIds } from './elementIds';
 import { silentKeySoundPlayer, type EditorServices, type ScriptEditorProps } from './editorTypes';
 import { makeClipboardHandlers } from './clipboard';
@@ -316,12 +316,14 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') session.flushChangeReport();
     };
     const onPageHide = () => session.flushChangeReport();
+    const onFlushEdits = () => session.flushChangeReport();
     const onVisibility = () => {
       if (document.visibilityState === 'hidden') session.flushChangeReport();
     };
     const disposeBar = bar.mount();
     window.addEventListener('keydown', onKeyDownCapture, true);
     window.addEventListener('pagehide', onPageHide);
+    window.addEventListener(flushEditsEvent, onFlushEdits);
     document.addEventListener('visibilitychange', onVisibility);
     let observer: ResizeObserver | undefined;
     if (typeof ResizeObserver !== 'undefined') {
@@ -338,6 +340,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     onCleanup(() => {
       window.removeEventListener('keydown', onKeyDownCapture, true);
       window.removeEventListener('pagehide', onPageHide);
+      window.removeEventListener(flushEditsEvent, onFlushEdits);
       document.removeEventListener('visibilitychange', onVisibility);
       window.removeEventListener('focus', onWindowFocus);
       observer?.disconnect();

@@ -6,6 +6,9 @@ import { UndoHistory } from '../model/undoHistory';
 
 /** How long after the last change the full text is reported. */
 export const changeReportDelayMs = 120;
+
+/** A window event that has every mounted editor report its pending change at once. */
+export const flushEditsEvent = 'tessaline-flush-edits';
 /**
  * The longest a change waits for its report while edits keep coming faster
  * than the delay: the host's recovery copy is never further behind the typing.
