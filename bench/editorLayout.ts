@@ -1,7 +1,7 @@
 /**
  * Layout and pagination of the shared feature-length script (about 150
  * pages), as the writing surface recomputes them after every edit: the
- * element list read from the document cursor, `relayoutLines` on the
+ * document cursor's persistent element list, `relayoutLines` on the
  * 60-column grid through the editor's wrap cache, `repaginate` with 54 rows a
  * page and the column frames, each from the result before it and with the
  * options the editor gives (the previous results are given up, so an edit
@@ -14,13 +14,20 @@
  * - the same keystroke on the script repeated to 1×, 2×, 4× and 8× its
  *   length, with the growth exponent of the median (0: the cost of a key
  *   does not depend on the script's length; 1: it grows with it). Target:
- *   at most 0.3 ms at 8×.
+ *   at most 0.3 ms at 8×. Beside it, the action keystroke with the rest of
+ *   what the surface follows from one list to the next: the elements'
+ *   names, the scene numbers and the markup of the elements drawn.
  *
  *   npx tsx --expose-gc bench/editorLayout.ts   (without the flag the scale series runs without a collection between sizes)
  */
 import { columnRegions } from '../frontend/src/model/columns';
+import { regionsOfList } from '../frontend/src/model/columnSections';
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
+import { ElementList, type ElementSource } from '../frontend/src/model/elementList';
 import { ElementPosition, type ScriptElement } from '../frontend/src/model/elements';
+import { renumberScenes, type SceneNumbering } from '../frontend/src/model/sceneList';
+import { followElementIds, type ElementIds } from '../frontend/src/editor/elementIds';
+import { createMarkupReader } from '../frontend/src/editor/layout/lineMarkup';
 import { columnFramesAfter, createWrapCache, type FrameLayout, relayoutLines, type LineLayout } from '../frontend/src/editor/layout/gridLayout';
 import { editorRowsPerPage, repaginate, type PaginationState } from '../frontend/src/editor/layout/pagination';
 import { generateScriptElements } from './generateScript';
@@ -42,17 +49,26 @@ interface Derived {
   layout?: LineLayout;
   pages?: PaginationState;
   frames?: FrameLayout;
+  /** Given, the names, scene numbers and the drawn lines' markup are followed too. */
+  rest?: { ids?: ElementIds; scenes?: SceneNumbering; markup: ReturnType<typeof createMarkupReader> };
 }
 
 /** One pass of what the editor derives from a document revision, as its memos chain them. */
-function relayout(elements: readonly ScriptElement[], cache: ReturnType<typeof createWrapCache>, state: Derived) {
+function relayout(elements: ElementSource, cache: ReturnType<typeof createWrapCache>, state: Derived) {
   state.layout = relayoutLines(state.layout, elements, 60, cache, { inPlace: true });
-  const regions = columnRegions(elements);
+  const regions = elements instanceof ElementList ? regionsOfList(elements) : columnRegions(elements as readonly ScriptElement[]);
   state.pages = repaginate(state.pages, state.layout.lines, editorRowsPerPage, gapRows, regions, {
     retexted: state.layout.retexted,
     inPlace: true,
   });
   state.frames = columnFramesAfter(state.frames, state.pages.pagination.lines, 60, stride, regions);
+  const rest = state.rest;
+  if (rest) {
+    rest.ids = followElementIds(rest.ids, elements);
+    rest.scenes = renumberScenes(rest.scenes, elements);
+    // The sheet reads the markup of the lines it draws: here those of the edited element.
+    rest.markup.of(elements)(state.layout.lines[state.layout.retexted?.from ?? 0]?.element ?? 0);
+  }
   return state.pages.pagination;
 }
 
@@ -67,16 +83,16 @@ function cold(elements: readonly ScriptElement[], runs: number): number[] {
 }
 
 /** Typing at the end of element `element`: one character, then the whole relayout, timed together. */
-function afterEdits(elements: readonly ScriptElement[], element: number, edits: number): number[] {
+function afterEdits(elements: readonly ScriptElement[], element: number, edits: number, withRest = false): number[] {
   const cursor = DocumentCursor.fromDocument(elements, element, 0);
   cursor.move(new ElementPosition(element, 1000));
   const cache = createWrapCache();
-  const state: Derived = {};
-  relayout(cursor.elements, cache, state);
+  const state: Derived = withRest ? { rest: { markup: createMarkupReader() } } : {};
+  relayout(cursor.elementList, cache, state);
   return Array.from({ length: edits }, (_, i) =>
     timed(() => {
       cursor.insert(i % 6 === 5 ? ' ' : 'a');
-      relayout(cursor.elements, cache, state);
+      relayout(cursor.elementList, cache, state);
     }),
   );
 }
@@ -147,6 +163,9 @@ for (const scale of [1, 2, 4, 8]) {
     series[kind].push({ scale, cost: at(samples, 0.5) });
     row.push(`${kind} median ${at(samples, 0.5).toFixed(3)} ms, p95 ${at(samples, 0.95).toFixed(3)} ms`);
   }
+  collect?.();
+  const withRest = afterEdits(elements, where.action, 300, true);
+  row.push(`action with names, scene numbers and markup median ${at(withRest, 0.5).toFixed(3)} ms`);
   console.log(`  ${scale}x (${elements.length} elements): ${row.join('; ')}`);
 }
 for (const kind of ['action', 'section'] as const) {

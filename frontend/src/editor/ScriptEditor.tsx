@@ -1,7 +1,7 @@
 import { createMemo, createSignal, onCleanup, onMount, Show, type Component } from 'solid-js';
 import { importPastedText } from '../files/importScript';
 import { editorKeySounds } from '../keysounds/editorKeySounds';
-import { columnRegions } from '../model/columns';
+import { regionsOfList } from '../model/columnSections';
 import type { ElementPosition } from '../model/elements';
 import { cueIndexesOf, listScenes, renumberScenes, type SceneNumbering } from '../model/sceneList';
 import { caretBox, columnExitAtPoint, positionAtPoint } from './layout/caretGeometry';
@@ -151,18 +151,26 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   const grid = () => metrics().grid;
 
   const wrapCache = createWrapCache();
-  const elements = createMemo(() => {
+  // The document as the cursor's persistent list: a keystroke makes a new list that shares all but
+  // the chunk it touched, so what follows the document from one list to the next pays for the edit,
+  // not for the script's length.
+  const elementList = createMemo(() => {
+    session.documentRevision();
+    return session.cursor().elementList;
+  });
+  // The elements as an array, read only by what needs them now and then (scenes menu, part reading).
+  const elements = () => {
     session.documentRevision();
     return session.cursor().elements;
-  });
+  };
   // Each layout starts from the one before, so an edit re-wraps only what it reaches; the one
   // before is never read again, so typing rewrites the line lists in place rather than copying them.
   const lineLayout = createMemo<LineLayout | undefined>(
-    (last) => relayoutLines(last, elements(), 60, wrapCache, { inPlace: true }),
+    (last) => relayoutLines(last, elementList(), 60, wrapCache, { inPlace: true }),
     undefined,
   );
   const layout = () => lineLayout()!.lines;
-  const regions = createMemo(() => columnRegions(elements()));
+  const regions = createMemo(() => regionsOfList(elementList()));
   const gapRows = createMemo(() => metrics().gapRows);
   const paged = createMemo<PaginationState | undefined>(
     (last) =>
@@ -177,14 +185,14 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     undefined,
   );
   const baseFrames = () => frameLayout()!.frames;
-  const elementIds = createMemo<ElementIds | undefined>((last) => followElementIds(last, elements()), undefined);
+  const elementIds = createMemo<ElementIds | undefined>((last) => followElementIds(last, elementList()), undefined);
   const caretElement = createMemo(() => {
     session.viewRevision();
     return session.cursor().elementIndex;
   });
   const sceneStart = () => sceneStartOf(docActions());
   // Typing that changes no element's kind keeps the numbers, so the drawn numbers are not looked at again.
-  const sceneNumbering = createMemo<SceneNumbering | undefined>((last) => renumberScenes(last, elements(), sceneStart()), undefined);
+  const sceneNumbering = createMemo<SceneNumbering | undefined>((last) => renumberScenes(last, elementList(), sceneStart()), undefined);
   const sceneNumbers = createMemo(() => sceneNumbering()!.numbers);
   // Read only while the scenes menu is open, so typing does not list the scenes.
   const ownScenes = () => listScenes(elements(), sceneStart());
@@ -374,7 +382,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           pagination={pagination}
           frames={baseFrames}
           caretElement={caretElement}
-          elements={elements}
+          elements={elementList}
           elementIds={() => elementIds()!}
           sceneNumbers={sceneNumbers}
           window={drawnRows}

@@ -1,6 +1,7 @@
 import { createEffect, createMemo, createSignal, For, Index, onCleanup, Show, type Accessor, type Component, type JSX } from 'solid-js';
 import { codePointLength } from '../model/codePoints';
-import type { ScriptElement, SelectionRange } from '../model/elements';
+import type { ElementSource } from '../model/elementList';
+import type { SelectionRange } from '../model/elements';
 import { bold, italic, underline } from '../model/markup';
 import type { ElementIds } from './elementIds';
 import type { ColumnFrame, LayoutLine } from './layout/gridLayout';
@@ -18,7 +19,7 @@ export interface SheetProps {
   readonly pagination: Accessor<Pagination>;
   readonly frames: Accessor<readonly ColumnFrame[]>;
   /** The elements, whose Fountain markup the lines are drawn with; lines are drawn plain without them. */
-  readonly elements?: Accessor<readonly ScriptElement[]>;
+  readonly elements?: Accessor<ElementSource>;
   /** The caret's element: the frames of the side holding it are drawn active. */
   readonly caretElement: Accessor<number>;
   /** Names of the elements that outlast edits; without them a line is known by its element's index. */
@@ -334,7 +335,7 @@ export const Sheet: Component<SheetProps> = (props) => {
               () => {
                 const read = markupOf();
                 const shownLine = line();
-                const element = props.elements?.()[shownLine.element];
+                const element = props.elements?.().at(shownLine.element);
                 if (!read || !element || ghost()) return undefined;
                 return drawnPieces(shownLine, element.text, read(shownLine.element), props.caretElement() === shownLine.element);
               },

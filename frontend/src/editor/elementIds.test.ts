@@ -3,7 +3,7 @@ import { makeElement, type ScriptElement } from '../model/elements';
 import { followElementIds } from './elementIds';
 
 const list = (...texts: string[]) => texts.map((text) => makeElement('action', text));
-const names = (ids: ReturnType<typeof followElementIds>) => ids.elements.map((_, i) => ids.of(i));
+const names = (ids: ReturnType<typeof followElementIds>) => Array.from({ length: ids.elements.length }, (_, i) => ids.of(i));
 
 describe('followElementIds', () => {
   const start = list('A', 'B', 'C', 'D');

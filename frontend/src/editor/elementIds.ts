@@ -1,3 +1,4 @@
+import { sharedEnds, type ElementSource } from '../model/elementList';
 import type { ScriptElement } from '../model/elements';
 
 /**
@@ -7,7 +8,7 @@ import type { ScriptElement } from '../model/elements';
  * moved (a wrap above it, a new element before it) is the same drawing moved.
  */
 export interface ElementIds {
-  readonly elements: readonly ScriptElement[];
+  readonly elements: ElementSource;
   /** The name of the element at the index. */
   of(index: number): number;
 }
@@ -18,20 +19,16 @@ export interface ElementIds {
  * new record takes the name of the k-th record it replaced, and records
  * beyond those the edit replaced get new names.
  */
-export function followElementIds(previous: ElementIds | undefined, elements: readonly ScriptElement[]): ElementIds {
+export function followElementIds(previous: ElementIds | undefined, elements: ElementSource): ElementIds {
   const state = previous instanceof ElementIdTable ? previous : new ElementIdTable();
   const before = previous?.elements ?? [];
   const count = elements.length;
-  const most = Math.min(count, before.length);
-  let head = 0;
-  while (head < most && before[head] === elements[head]) head++;
-  let tail = 0;
-  while (tail < most - head && before[before.length - 1 - tail] === elements[count - 1 - tail]) tail++;
+  const { head, tail } = sharedEnds(before, elements);
   const replaced = before.length - tail - head;
   for (let i = head; i < count - tail; i++) {
-    const element = elements[i];
+    const element = elements.at(i) as ScriptElement;
     if (state.names.has(element)) continue;
-    const was = i - head < replaced ? state.names.get(before[i]) : undefined;
+    const was = i - head < replaced ? state.names.get(before.at(i) as ScriptElement) : undefined;
     state.names.set(element, was ?? state.fresh());
   }
   return state.over(elements);
@@ -40,10 +37,10 @@ export function followElementIds(previous: ElementIds | undefined, elements: rea
 /** One editor's names, shared by all its lists. */
 class ElementIdTable implements ElementIds {
   readonly names: WeakMap<ScriptElement, number>;
-  readonly elements: readonly ScriptElement[];
+  readonly elements: ElementSource;
   #counter: { next: number };
 
-  constructor(names = new WeakMap<ScriptElement, number>(), elements: readonly ScriptElement[] = [], counter = { next: 0 }) {
+  constructor(names = new WeakMap<ScriptElement, number>(), elements: ElementSource = [], counter = { next: 0 }) {
     this.names = names;
     this.elements = elements;
     this.#counter = counter;
@@ -53,12 +50,12 @@ class ElementIdTable implements ElementIds {
     return this.#counter.next++;
   }
 
-  over(elements: readonly ScriptElement[]): ElementIdTable {
+  over(elements: ElementSource): ElementIdTable {
     return new ElementIdTable(this.names, elements, this.#counter);
   }
 
   of(index: number): number {
-    const element = this.elements[index];
+    const element = index >= 0 ? this.elements.at(index) : undefined;
     return element === undefined ? -1 - index : (this.names.get(element) ?? -1 - index);
   }
 }

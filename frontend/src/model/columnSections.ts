@@ -165,6 +165,11 @@ export function columnRegionsOfList(
   return regionsOfMarkers({ indexes, markers: kinds }, list.length);
 }
 
+/** Every section of the list, in order: what `columnRegions` finds among its elements. */
+export function regionsOfList(list: ElementList): readonly ColumnRegion[] {
+  return listSections(list, () => list.toArray()).regions;
+}
+
 /**
  * True when every element inside the section is a marker or has exactly
  * empty text. A section without an end marker reaches to the end of the

@@ -1,4 +1,5 @@
 import { codePointLength } from './codePoints';
+import type { ElementSource } from './elementList';
 import { ElementPosition, type ScriptElement } from './elements';
 import { sceneHeadingRules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitFlags } from './whitespace';
@@ -88,11 +89,11 @@ function isAnyMarker(element: ScriptElement): boolean {
 }
 
 /** The section opened by the start marker at `start`, or none. */
-export function columnRegionAt(elements: readonly ScriptElement[], start: number): ColumnRegion | undefined {
+export function columnRegionAt(elements: ElementSource, start: number): ColumnRegion | undefined {
   let sep = -1;
   let i = start + 1;
   for (; i < elements.length; i++) {
-    const marker = markerOf(elements[i].text);
+    const marker = markerOf((elements.at(i) as ScriptElement).text);
     if (marker === columnsStartMarker) break;
     if (marker === columnsEndMarker) {
       return sep < 0 ? undefined : { startIndex: start, sepIndex: sep, endIndex: i };

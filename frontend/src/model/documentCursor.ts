@@ -188,6 +188,17 @@ export class DocumentCursor {
     return elements;
   }
 
+  /**
+   * The document's elements as a persistent list, the focused element in its
+   * slot: the same list until the document changes. A change answers a new
+   * list that shares with the one before every chunk the change did not
+   * touch, so a reader that follows the document from version to version
+   * (`sharedEnds`) pays for what changed, not for the document's length.
+   */
+  get elementList(): ElementList {
+    return this.#commit();
+  }
+
   /** The caret position. */
   get caret(): ElementPosition {
     return new ElementPosition(this.#index, this.#leftLength);

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { ElementList } from './elementList';
+import { ElementList, sharedEnds } from './elementList';
 import { makeElement, type ScriptElement } from './elements';
 
 const numbered = (from: number, count: number): ScriptElement[] =>
@@ -37,12 +37,20 @@ describe('ElementList', () => {
           versions.push([list, model.slice()]);
           expect(list.length).toBe(model.length);
         }
+        for (let v = 1; v < versions.length; v++) {
+          // The shared ends found through the chunks are those found element by element.
+          const [before, beforeModel] = versions[v - 1];
+          const [after, afterModel] = versions[v];
+          expect(sharedEnds(before, after)).toEqual(sharedEnds(beforeModel, afterModel));
+          expect(sharedEnds(versions[0][0], after)).toEqual(sharedEnds(versions[0][1], afterModel));
+        }
         for (const [version, expected] of versions) {
           const all = version.toArray();
           expect(all.length === expected.length && all.every((element, i) => element === expected[i])).toBe(true);
           if (expected.length > 0) {
             const probe = expected.length >> 1;
             expect(version.get(probe)).toBe(expected[probe]);
+            expect(version.at(probe)).toBe(expected[probe]);
             expect(version.slice(probe - 3, probe + 70)).toEqual(expected.slice(Math.max(0, probe - 3), probe + 70));
           }
         }
@@ -58,5 +66,6 @@ describe('ElementList', () => {
     expect(list.splice(10, 0, [])).toBe(list);
     expect(() => list.get(100)).toThrow(RangeError);
     expect(() => list.get(-1)).toThrow(RangeError);
+    expect([list.at(100), list.at(-1), list.at(2.5)]).toEqual([undefined, undefined, undefined]);
   });
 });

@@ -9,6 +9,13 @@ import type { ScriptElement } from './elements';
  * identity in the new version.
  */
 
+/** Elements read by index: an array of them or an `ElementList`. */
+export interface ElementSource {
+  readonly length: number;
+  /** The element at the index, for 0 ≤ index < length (an array counts a negative index from its end). */
+  at(index: number): ScriptElement | undefined;
+}
+
 const chunkSize = 64;
 /** A chunk left smaller than this after an edit is merged with a neighbour. */
 const smallChunk = chunkSize / 2;
@@ -82,6 +89,35 @@ export class ElementList {
     return this.chunks[k][i - this.chunkStart(k)];
   }
 
+  /** The element at index i (0 ≤ i < length); none for any other index. */
+  at(i: number): ScriptElement | undefined {
+    if (!(i >= 0 && i < this.length) || !Number.isInteger(i)) return undefined;
+    const k = this.chunkIndexOf(i);
+    return this.chunks[k][i - this.chunkStart(k)];
+  }
+
+  /**
+   * How many elements this list and `other` share, as the same records, at
+   * their start (`head`) and, apart from those, at their end (`tail`).
+   * Chunks both lists hold are passed over whole, so for two versions of
+   * one list the cost follows the chunks the edits between them touched.
+   */
+  sharedEnds(other: ElementList): { head: number; tail: number } {
+    const a = this.chunks;
+    const b = other.chunks;
+    const most = Math.min(this.length, other.length);
+    let head = 0;
+    for (let k = 0; k < a.length && k < b.length && a[k] === b[k]; k++) head += a[k].length;
+    while (head < most && this.get(head) === other.get(head)) head++;
+    let tail = 0;
+    for (let k = 1; k <= a.length && k <= b.length && a[a.length - k] === b[b.length - k]; k++) {
+      if (tail + a[a.length - k].length > most - head) break;
+      tail += a[a.length - k].length;
+    }
+    while (tail < most - head && this.get(this.length - 1 - tail) === other.get(other.length - 1 - tail)) tail++;
+    return { head, tail };
+  }
+
   /** The list with the element at index i replaced; this list when it already holds that element there. */
   set(i: number, element: ScriptElement): ElementList {
     if (this.get(i) === element) return this;
@@ -138,6 +174,21 @@ export class ElementList {
     for (const chunk of this.chunks) for (const element of chunk) out.push(element);
     return out;
   }
+}
+
+/**
+ * How many elements two sources share, as the same records, at their start
+ * and, apart from those, at their end; for two `ElementList`s see its
+ * `sharedEnds`.
+ */
+export function sharedEnds(before: ElementSource, after: ElementSource): { head: number; tail: number } {
+  if (before instanceof ElementList && after instanceof ElementList) return after.sharedEnds(before);
+  const most = Math.min(before.length, after.length);
+  let head = 0;
+  while (head < most && before.at(head) === after.at(head)) head++;
+  let tail = 0;
+  while (tail < most - head && before.at(before.length - 1 - tail) === after.at(after.length - 1 - tail)) tail++;
+  return { head, tail };
 }
 
 /** A new element that nobody who holds it can change. */

@@ -254,14 +254,19 @@ export function openCommentsBefore(elements: readonly ScriptElement[]): OpenComm
   let open: OpenComment;
   for (let e = 0; e < elements.length; e++) {
     result[e] = open;
-    const text = elements[e].text;
-    if (open === undefined && text.indexOf('/*') < 0 && text.indexOf('[[') < 0) continue;
-    if (typeof open === 'number' && text.indexOf('*/') < 0 && text.indexOf('/*') < 0) continue;
-    if (open === 'note' && text.indexOf(']]') < 0) continue;
-    if (isColumnMarker(text)) continue;
-    open = markComments(text, undefined, open);
+    open = openAfterElement(elements[e].text, open);
   }
   return result;
+}
+
+/** What stays open after an element of that text, given what it begins inside; a column marker changes nothing. */
+export function openAfterElement(text: string, open: OpenComment): OpenComment {
+  // Most texts are passed over without reading them through.
+  if (open === undefined && text.indexOf('/*') < 0 && text.indexOf('[[') < 0) return open;
+  if (typeof open === 'number' && text.indexOf('*/') < 0 && text.indexOf('/*') < 0) return open;
+  if (open === 'note' && text.indexOf(']]') < 0) return open;
+  if (isColumnMarker(text)) return open;
+  return markComments(text, undefined, open);
 }
 
 /** The markup of every element of a list, each with what the elements before it left open. */

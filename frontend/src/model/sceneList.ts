@@ -1,4 +1,5 @@
 import { cueName } from './completion';
+import { sharedEnds, type ElementSource } from './elementList';
 import type { ScriptElement } from './elements';
 import { sceneNumberOf, stripSceneNumbers } from './sceneNumbers';
 
@@ -32,18 +33,18 @@ export function listScenes(elements: readonly ScriptElement[], start = 0): Scene
 }
 
 /** The scene number of every scene-heading element, by element index. */
-export function sceneNumbersByElement(elements: readonly ScriptElement[], start = 0): Map<number, string> {
+export function sceneNumbersByElement(elements: ElementSource, start = 0): Map<number, string> {
   // The numbers alone: the headings' texts are not needed, so none is stripped.
   const numbers = new Map<number, string>();
   for (let index = 0; index < elements.length; index++) {
-    if (elements[index].kind === 'scene-heading') numbers.set(index, sceneNumberOf(start + numbers.size));
+    if ((elements.at(index) as ScriptElement).kind === 'scene-heading') numbers.set(index, sceneNumberOf(start + numbers.size));
   }
   return numbers;
 }
 
 /** Scene numbers with the list and start they were counted from. */
 export interface SceneNumbering {
-  readonly elements: readonly ScriptElement[];
+  readonly elements: ElementSource;
   readonly start: number;
   readonly numbers: ReadonlyMap<number, string>;
 }
@@ -52,7 +53,7 @@ export interface SceneNumbering {
  * The scene numbers of the list, the previous numbers themselves when the list has the kinds
  * they were counted from (an edit that changed only texts), counted afresh otherwise.
  */
-export function renumberScenes(previous: SceneNumbering | undefined, elements: readonly ScriptElement[], start = 0): SceneNumbering {
+export function renumberScenes(previous: SceneNumbering | undefined, elements: ElementSource, start = 0): SceneNumbering {
   const numbers =
     previous && previous.start === start && sameKinds(previous.elements, elements)
       ? previous.numbers
@@ -60,9 +61,11 @@ export function renumberScenes(previous: SceneNumbering | undefined, elements: r
   return { elements, start, numbers };
 }
 
-function sameKinds(a: readonly ScriptElement[], b: readonly ScriptElement[]): boolean {
+function sameKinds(a: ElementSource, b: ElementSource): boolean {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (a[i] !== b[i] && a[i].kind !== b[i].kind) return false;
+  // Only the records between the shared ends can differ.
+  const { head, tail } = sharedEnds(a, b);
+  for (let i = head; i < a.length - tail; i++) if ((a.at(i) as ScriptElement).kind !== (b.at(i) as ScriptElement).kind) return false;
   return true;
 }
 

@@ -1,6 +1,7 @@
 import { codePointLength, codePoints, hasNoSurrogates } from '../../model/codePoints';
 import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../../model/elementTypes';
+import { sharedEnds, type ElementSource } from '../../model/elementList';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 import { isCentredText } from '../../model/markup';
 
@@ -153,7 +154,7 @@ type Wrap = (element: ScriptElement, width: number) => readonly WrapFragment[];
  * when one is given.
  */
 export function layoutLines(
-  elements: readonly ScriptElement[],
+  elements: ElementSource,
   width: number = defaultGridWidth,
   cache?: WrapCache,
 ): LayoutLine[] {
@@ -167,7 +168,7 @@ export function layoutLines(
  * last; and which elements are column markers.
  */
 export interface LineLayout {
-  readonly elements: readonly ScriptElement[];
+  readonly elements: ElementSource;
   readonly width: number;
   readonly lines: LayoutLine[];
   /** Row reached before the item the element begins; -1 when it begins none. */
@@ -213,11 +214,12 @@ function stopOf(element: ScriptElement): number {
  * changed record (back to the last item a section search from before it
  * cannot cross) and, once the walk past the last changed record meets an
  * item in the same state as before, everything after it, moved by the rows
- * and elements the edit added.
+ * and elements the edit added. Given the successive `ElementList`s of a
+ * document, finding what changed costs what the edit touched.
  */
 export function relayoutLines(
   previous: LineLayout | undefined,
-  elements: readonly ScriptElement[],
+  elements: ElementSource,
   width: number = defaultGridWidth,
   cache?: WrapCache,
   options: RelayoutOptions = {},
@@ -233,10 +235,8 @@ export function relayoutLines(
   let tail = 0;
   if (old) {
     const oldCount = old.elements.length;
-    const most = Math.min(count, oldCount);
-    while (head < most && old.elements[head] === elements[head]) head++;
+    ({ head, tail } = sharedEnds(old.elements, elements));
     if (head === count && count === oldCount) return { ...old, elements, retexted: { from: 0, to: 0 } };
-    while (tail < most - head && old.elements[oldCount - 1 - tail] === elements[count - 1 - tail]) tail++;
     const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap, options.inPlace === true) : undefined;
     if (retexted) return retexted;
   }
@@ -265,7 +265,7 @@ export function relayoutLines(
     }
     kept = firstLineAtOrAfter(old.lines, start);
   }
-  for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements[i]);
+  for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements.at(i) as ScriptElement);
   if (old && !reuse) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
 
   // The lines the walk lays out, from the walk's start on.
@@ -295,7 +295,7 @@ export function relayoutLines(
     }
     itemRow[i] = row;
     itemPrevious[i] = kindCode(last);
-    const element = elements[i];
+    const element = elements.at(i) as ScriptElement;
     const region = stops[i] === 1 ? columnRegionAt(elements, i) : undefined;
     if (region) {
       if (last !== undefined) row += 1;
@@ -343,7 +343,7 @@ function sameLinePlaces(old: readonly LayoutLine[], from: number, to: number, li
  */
 function rewrapTexts(
   old: LineLayout,
-  elements: readonly ScriptElement[],
+  elements: ElementSource,
   from: number,
   to: number,
   wrap: Wrap,
@@ -352,8 +352,8 @@ function rewrapTexts(
   const widths = lineWidthsByKind(old.width);
   const changed: { first: number; kind: ElementKind; frags: readonly WrapFragment[] }[] = [];
   for (let i = from; i < to; i++) {
-    const before = old.elements[i];
-    const element = elements[i];
+    const before = old.elements.at(i) as ScriptElement;
+    const element = elements.at(i) as ScriptElement;
     if (old.itemRow[i] < 0 || element.kind !== before.kind) return undefined;
     if (markerOf(before.text) !== undefined || markerOf(element.text) !== undefined) return undefined;
     const first = firstLineAtOrAfter(old.lines, i);
@@ -365,7 +365,7 @@ function rewrapTexts(
   const lines = inPlace ? old.lines : old.lines.slice();
   for (let c = 0; c < changed.length; c++) {
     const { first, kind, frags } = changed[c];
-    pushLines(lines, from + c, kind, frags, lines[first].row, indentFor(elements[from + c], old.width), first);
+    pushLines(lines, from + c, kind, frags, lines[first].row, indentFor(elements.at(from + c) as ScriptElement, old.width), first);
   }
   return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) } };
 }
@@ -438,7 +438,7 @@ function indentFor(element: ScriptElement, width: number): (text: string) => num
 
 /** Lays out both sides of a section from row `start`; answers the first row after it. */
 function layoutSection(
-  elements: readonly ScriptElement[],
+  elements: ElementSource,
   region: ColumnRegion,
   start: number,
   width: number,
@@ -451,7 +451,7 @@ function layoutSection(
     let row = start;
     let previous: ElementKind | undefined;
     for (let i = from; i < to; i++) {
-      const element = elements[i];
+      const element = elements.at(i) as ScriptElement;
       if (previous !== undefined) row += blankLinesBetween(previous, element.kind);
       const kind = element.kind;
       const frags = wrap(element, kind === 'parenthetical' ? paren.width : geometry.width);

@@ -1,8 +1,18 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../../model/columns';
-import { elementKinds, makeElement, type ScriptElement } from '../../model/elements';
-import { columnFrames, columnFramesAfter, layoutLines, relayoutLines, type FrameLayout, type LineLayout } from './gridLayout';
+import { regionsOfList } from '../../model/columnSections';
+import { DocumentCursor } from '../../model/documentCursor';
+import { ElementPosition, elementKinds, makeElement, type ScriptElement } from '../../model/elements';
+import {
+  columnFrames,
+  columnFramesAfter,
+  createWrapCache,
+  layoutLines,
+  relayoutLines,
+  type FrameLayout,
+  type LineLayout,
+} from './gridLayout';
 import { paginate, repaginate, type PaginationState } from './pagination';
 
 const texts = [
@@ -16,6 +26,7 @@ const texts = [
   columnsStartMarker,
   ` ${columnSeparatorMarker}`,
   columnsEndMarker,
+  '===',
 ];
 
 const element = fc
@@ -261,5 +272,108 @@ describe('columnFramesAfter', () => {
     expect(second.frames.frames.slice(0, 2)).toEqual(first.frames.frames.slice(0, 2));
     expect(second.frames.frames[0]).toBe(first.frames.frames[0]);
     expect(second.frames.frames[2]).not.toBe(first.frames.frames[2]);
+  });
+});
+
+/** One change a writer makes through the document cursor at element `at` (taken modulo the document), or an undo. */
+type CursorEdit =
+  | { op: 'type'; at: number; text: string }
+  | { op: 'enter' | 'join' | 'section' | 'pageBreak'; at: number }
+  | { op: 'paste'; at: number; lines: string[] }
+  | { op: 'cut'; at: number; count: number }
+  | { op: 'undo'; back: number };
+
+const cursorEdit: fc.Arbitrary<CursorEdit> = fc.oneof(
+  fc.record({ op: fc.constant('type' as const), at: fc.nat(), text: fc.constantFrom('x', ' ', ' word', ` ${'long words '.repeat(7)}`) }),
+  fc.record({ op: fc.constantFrom('enter' as const, 'join' as const, 'section' as const, 'pageBreak' as const), at: fc.nat() }),
+  fc.record({ op: fc.constant('paste' as const), at: fc.nat(), lines: fc.array(fc.constantFrom(...texts), { minLength: 2, maxLength: 8 }) }),
+  fc.record({ op: fc.constant('cut' as const), at: fc.nat(), count: fc.integer({ min: 1, max: 20 }) }),
+  fc.record({ op: fc.constant('undo' as const), back: fc.nat() }),
+);
+
+/** Scripts of many pages at small page heights: elements, speeches, page breaks and dual-dialogue sections. */
+const longScript = fc
+  .array(fc.oneof(element.map((one) => [one]), speech, fc.constant(null).map(section), fc.constant([makeElement('action', '===')])), {
+    minLength: 10,
+    maxLength: 60,
+  })
+  .map((parts) => parts.flat());
+
+function applyCursorEdit(cursor: DocumentCursor, edit: CursorEdit): void {
+  if (edit.op === 'undo') return;
+  const count = cursor.elementList.length;
+  const at = edit.at % count;
+  cursor.move(new ElementPosition(at, edit.op === 'join' ? 0 : Infinity));
+  if (edit.op === 'type') cursor.insert(edit.text);
+  else if (edit.op === 'enter') cursor.splitLine();
+  else if (edit.op === 'join') cursor.deleteBackward();
+  else if (edit.op === 'section') cursor.insertColumnSection();
+  else if (edit.op === 'pageBreak') {
+    cursor.splitLine();
+    cursor.insert('===');
+  } else if (edit.op === 'paste') cursor.insertMultiline(edit.lines.join('\n'));
+  else if (edit.op === 'cut') {
+    cursor.extend(new ElementPosition(Math.min(count - 1, at + edit.count), 3));
+    cursor.deleteSelection();
+  }
+}
+
+describe("the editor's layout, pages and frames, followed through the document cursor's lists", () => {
+  it('are those of a whole layout and pagination of its elements after every edit and undo', () => {
+    fc.assert(
+      fc.property(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 }), fc.integer({ min: 3, max: 14 }), (start, edits, rowsPerPage) => {
+        let cursor = DocumentCursor.fromDocument(start);
+        const history = [cursor.clone()];
+        const cache = createWrapCache();
+        const stride = rowsPerPage + 4;
+        // As the writing surface chains them: each from the one before, given up and rewritten in place.
+        const follow = (last?: { layout: LineLayout; pages: PaginationState; frames: FrameLayout }) => {
+          const list = cursor.elementList;
+          const regions = regionsOfList(list);
+          const layout = relayoutLines(last?.layout, list, 60, cache, { inPlace: true });
+          const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { retexted: layout.retexted, inPlace: true });
+          return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions) };
+        };
+        let laid = follow();
+        for (const edit of edits) {
+          if (edit.op === 'undo') cursor = history[history.length - 1 - (edit.back % history.length)].clone();
+          else applyCursorEdit(cursor, edit);
+          history.push(cursor.clone());
+          laid = follow(laid);
+          const elements = cursor.elements;
+          const regions = columnRegions(elements);
+          expect(regionsOfList(cursor.elementList)).toEqual(regions);
+          const whole = paginate(layoutLines(elements, 60), rowsPerPage, 4, regions);
+          expect(laid.layout.lines).toEqual(layoutLines(elements, 60));
+          expect(laid.pages.pagination).toEqual(whole);
+          expect(laid.frames.frames).toEqual(columnFrames(elements, whole.lines, 60, stride));
+        }
+      }),
+      { numRuns: 150 },
+    );
+  });
+
+  it('generates edits that move page breaks over many pages, carried speeches, page breaks and sections', () => {
+    const samples = fc.sample(fc.tuple(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 })), { numRuns: 100, seed: 11 });
+    let movedFar = 0;
+    let carried = 0;
+    let forced = 0;
+    let sections = 0;
+    for (const [start, edits] of samples) {
+      const cursor = DocumentCursor.fromDocument(start);
+      const before = paginate(layoutLines(cursor.elements, 60), 6, 4, columnRegions(cursor.elements));
+      for (const edit of edits) applyCursorEdit(cursor, edit);
+      const after = paginate(layoutLines(cursor.elements, 60), 6, 4, columnRegions(cursor.elements));
+      const firsts = (p: typeof before) => p.lines.filter((line, l) => l > 0 && line.row % 10 === 0).map((line) => line.element);
+      const a = firsts(before);
+      const b = firsts(after);
+      let differ = 0;
+      for (let q = 0; q < Math.min(a.length, b.length); q++) if (a[q] !== b[q]) differ++;
+      if (differ >= 5) movedFar++;
+      if (after.marks.length > 0) carried++;
+      if (cursor.elements.some((e) => e.text === '===')) forced++;
+      if (columnRegions(cursor.elements).length > 0) sections++;
+    }
+    expect(Math.min(movedFar, carried, forced, sections)).toBeGreaterThan(20);
   });
 });

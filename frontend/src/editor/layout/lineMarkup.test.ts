@@ -1,5 +1,8 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { ElementList } from '../../model/elementList';
 import { makeElement } from '../../model/elements';
+import { elementMarkup, openCommentsBefore } from '../../model/markup';
 import { layoutLines } from './gridLayout';
 import { createMarkupReader, drawnPieces } from './lineMarkup';
 
@@ -23,5 +26,34 @@ describe('the pieces a line is drawn in', () => {
     expect(drawn[1].at(-1)).toBe('mark0:**');
     expect(drawn[1][0].startsWith('text1:')).toBe(true);
     expect(drawn.slice(2)).toEqual([['hidden0:/* open'], ['hidden0:INT. HOUSE']]);
+  });
+});
+
+describe('the markup reader over successive lists', () => {
+  const texts = ['Plain.', '/* open', 'close */', '/* both */ in one', '[[note', 'note]]', '[[inline]]', '/* COLUMNS */', '**bold**'];
+  const element = fc.tuple(fc.constantFrom('action' as const, 'dialogue' as const), fc.constantFrom(...texts)).map(([kind, text]) => makeElement(kind, text));
+  const edit = fc.tuple(fc.constantFrom('set', 'insert', 'remove'), fc.nat(), element);
+
+  it('reads every element as a fresh reading of its list does, however the lists were edited', () => {
+    fc.assert(
+      fc.property(fc.array(element, { minLength: 1, maxLength: 200 }), fc.array(edit, { maxLength: 12 }), (start, edits) => {
+        const reader = createMarkupReader();
+        let list = ElementList.from(start);
+        const check = () => {
+          const array = list.toArray();
+          const open = openCommentsBefore(array);
+          const read = reader.of(list);
+          array.forEach((e, i) => expect(read(i)).toEqual(elementMarkup(e.kind, e.text, open[i])));
+        };
+        check();
+        for (const [op, at, record] of edits) {
+          if (op === 'insert') list = list.splice(at % (list.length + 1), 0, [record]);
+          else if (op === 'remove' && list.length > 1) list = list.splice(at % list.length, 1);
+          else list = list.set(at % list.length, record);
+          check();
+        }
+      }),
+      { numRuns: 300 },
+    );
   });
 });

@@ -1,6 +1,7 @@
 import { codePointSlice } from '../../model/codePoints';
+import { sharedEnds, type ElementSource } from '../../model/elementList';
 import type { ScriptElement } from '../../model/elements';
-import { elementMarkup, openCommentsBefore, type ElementMarkup, type OpenComment, type PieceRole } from '../../model/markup';
+import { elementMarkup, openAfterElement, type ElementMarkup, type OpenComment, type PieceRole } from '../../model/markup';
 import type { LayoutLine } from './gridLayout';
 
 /**
@@ -25,24 +26,20 @@ export interface DrawnPiece {
 /** A reader of the elements' markup that keeps what it read for elements that did not change. */
 export interface MarkupReader {
   /** The markup of every element of the list, read lazily, element by element. */
-  of(elements: readonly ScriptElement[]): (index: number) => ElementMarkup;
+  of(elements: ElementSource): (index: number) => ElementMarkup;
 }
 
 /** A new reader; the editor keeps one for its lifetime. */
 export function createMarkupReader(): MarkupReader {
   const cache = new WeakMap<ScriptElement, { startsIn: OpenComment; markup: ElementMarkup }>();
-  let lastList: readonly ScriptElement[] | undefined;
-  let lastOpen: OpenComment[] = [];
+  let last: OpenStretches | undefined;
   return {
     of(elements) {
-      if (elements !== lastList) {
-        lastList = elements;
-        lastOpen = openCommentsBefore(elements);
-      }
-      const open = lastOpen;
+      if (elements !== last?.elements) last = followOpenStretches(last, elements);
+      const stretches = last;
       return (index) => {
-        const element = elements[index];
-        const startsIn = open[index];
+        const element = elements.at(index) as ScriptElement;
+        const startsIn = openBefore(stretches, index);
         const entry = cache.get(element);
         if (entry && entry.startsIn === startsIn) return entry.markup;
         const markup = elementMarkup(element.kind, element.text, startsIn);
@@ -51,6 +48,77 @@ export function createMarkupReader(): MarkupReader {
       };
     },
   };
+}
+
+/**
+ * What the elements of a list begin inside (boneyard or a note left open by
+ * the elements before), kept as the indexes where that changes: a script
+ * holds few such stretches, so nothing here grows with its length.
+ */
+interface OpenStretches {
+  readonly elements: ElementSource;
+  /** Ascending element indexes where what is open changes... */
+  readonly starts: readonly number[];
+  /** ...and what is open from each of them on (before the first, nothing). */
+  readonly open: readonly OpenComment[];
+}
+
+/** What the element at the index begins inside. */
+function openBefore(stretches: OpenStretches, index: number): OpenComment {
+  const k = lastStartAtOrBefore(stretches.starts, index);
+  return k < 0 ? undefined : stretches.open[k];
+}
+
+/** Index of the last start at or before the element; -1 when none is. */
+function lastStartAtOrBefore(starts: readonly number[], element: number): number {
+  let lo = 0;
+  let hi = starts.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (starts[mid] <= element) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo - 1;
+}
+
+/**
+ * The stretches of `elements`, following those of the list before: what the
+ * records both share at their start begin inside stays; from the first
+ * changed record the elements are read again until, past the last changed
+ * one, a record begins inside what it began inside before, after which the
+ * old stretches follow, moved by the elements the edit added.
+ */
+function followOpenStretches(previous: OpenStretches | undefined, elements: ElementSource): OpenStretches {
+  const count = elements.length;
+  const { head, tail } = previous ? sharedEnds(previous.elements, elements) : { head: 0, tail: 0 };
+  const shift = previous ? count - previous.elements.length : 0;
+  const starts: number[] = [];
+  const open: OpenComment[] = [];
+  let state: OpenComment;
+  if (previous) {
+    const kept = lastStartAtOrBefore(previous.starts, head) + 1;
+    for (let k = 0; k < kept; k++) {
+      starts.push(previous.starts[k]);
+      open.push(previous.open[k]);
+    }
+    state = openBefore(previous, head);
+  }
+  for (let e = head; e < count; e++) {
+    if (previous && e >= count - tail && state === openBefore(previous, e - shift)) {
+      for (let k = lastStartAtOrBefore(previous.starts, e - shift) + 1; k < previous.starts.length; k++) {
+        starts.push(previous.starts[k] + shift);
+        open.push(previous.open[k]);
+      }
+      break;
+    }
+    const next = openAfterElement((elements.at(e) as ScriptElement).text, state);
+    if (next !== state) {
+      starts.push(e + 1);
+      open.push(next);
+      state = next;
+    }
+  }
+  return { elements, starts, open };
 }
 
 /** The pieces of a laid-out line of an element with that markup; `editing` when the caret is in the element. */
