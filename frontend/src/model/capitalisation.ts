@@ -24,6 +24,31 @@ const lowerCase = /\p{Ll}/u;
 const letter = /\p{L}/u;
 const number = /\p{N}/u;
 
+/**
+ * True when the text holds a Unicode letter. Text in ASCII is read without
+ * the pattern, whose letter class is costly to build the first time it runs.
+ */
+export function holdsLetter(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0x80) return letter.test(text);
+    if ((unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a)) return true;
+  }
+  return false;
+}
+
+/** True when the text holds a Unicode letter and no lower-case one; ASCII text read without the patterns. */
+export function holdsCapitalsOnly(text: string): boolean {
+  let letters = false;
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0x80) return letter.test(text) && !lowerCase.test(text);
+    if (unit >= 0x61 && unit <= 0x7a) return false;
+    if (unit >= 0x41 && unit <= 0x5a) letters = true;
+  }
+  return letters;
+}
+
 function classOf(ch: string, unit: number): number {
   if (unit < 0x80) {
     if (unit >= 0x61 && unit <= 0x7a) return LOWER;
@@ -53,7 +78,7 @@ function classAt(text: string, i: number): number {
  * begins with a digit never counts as lower-case.
  */
 export function isCapitalisedText(text: string): boolean {
-  if (!letter.test(text)) return false;
+  if (!holdsLetter(text)) return false;
   const lastClose = text.lastIndexOf(')');
   let leading = true; // before the first letter or number of the current piece
   for (let i = 0; i < text.length; i++) {

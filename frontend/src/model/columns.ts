@@ -169,10 +169,12 @@ export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[
 /** The indexes of marker elements that belong to no section, ascending. */
 export function strayMarkerIndexes(elements: readonly ScriptElement[]): number[] {
   const markers = columnMarkersOf(elements);
+  return strayAmong(markers, regionsOfMarkers(markers, elements.length));
+}
+
+function strayAmong(markers: ColumnMarkers, regions: readonly ColumnRegion[]): number[] {
   const owned = new Set<number>();
-  for (const r of regionsOfMarkers(markers, elements.length)) {
-    owned.add(r.startIndex).add(r.sepIndex).add(r.endIndex);
-  }
+  for (const r of regions) owned.add(r.startIndex).add(r.sepIndex).add(r.endIndex);
   return markers.indexes.filter((i) => !owned.has(i));
 }
 
@@ -222,6 +224,35 @@ export function dropEmptyColumnSections(elements: ScriptElement[]): ScriptElemen
   }
   if (drop.size === 0) return elements;
   return elements.filter((_, i) => !drop.has(i));
+}
+
+/**
+ * `dropEmptyColumnSections` of `dropStrayMarkers` of the list, reading the
+ * markers once where none is stray; the same list when nothing is dropped.
+ */
+export function repairColumnSections(elements: ScriptElement[]): ScriptElement[] {
+  const markers = columnMarkersOf(elements);
+  if (markers.indexes.length === 0) return elements;
+  const regions = regionsOfMarkers(markers, elements.length);
+  if (strayAmong(markers, regions).length > 0) return dropEmptyColumnSections(dropStrayMarkers(elements));
+  const drop: number[] = [];
+  for (const region of regions) {
+    if (sideHoldsText(elements, region.startIndex + 1, region.sepIndex) || sideHoldsText(elements, region.sepIndex + 1, region.endIndex)) continue;
+    for (let i = region.startIndex; i <= lastIndexOf(region, elements.length); i++) drop.push(i);
+  }
+  if (drop.length === 0) return elements;
+  const dropped = new Set(drop);
+  return elements.filter((_, i) => !dropped.has(i));
+}
+
+/** True when an element from `from` up to min(to, length), other than a marker, holds text once trimmed. */
+function sideHoldsText(elements: readonly ScriptElement[], from: number, to: number): boolean {
+  const end = Math.min(to, elements.length);
+  for (let i = from; i < end; i++) {
+    const text = elements[i].text;
+    if (markerOf(text) === undefined && trimWhitespace(text) !== '') return true;
+  }
+  return false;
 }
 
 /**

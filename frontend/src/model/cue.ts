@@ -1,3 +1,4 @@
+import { holdsCapitalsOnly } from './capitalisation';
 import { isWhitespaceUnit } from './whitespace';
 
 /**
@@ -13,9 +14,6 @@ export interface CueMatch {
   /** The parenthesised extensions with the whitespace before them, or none (group 2). */
   readonly extension: string | undefined;
 }
-
-const letter = /\p{L}/u;
-const lowerCase = /\p{Ll}/u;
 
 function allWhitespace(text: string, from: number): boolean {
   for (let i = from; i < text.length; i++) if (!isWhitespaceUnit(text.charCodeAt(i))) return false;
@@ -34,7 +32,7 @@ export function matchCue(text: string): CueMatch | undefined {
   while (nameEnd > 0 && isWhitespaceUnit(text.charCodeAt(nameEnd - 1))) nameEnd--;
   if (nameEnd === 0) return undefined;
   const name = text.slice(0, nameEnd);
-  if (isWhitespaceUnit(name.charCodeAt(0)) || !letter.test(name) || lowerCase.test(name)) return undefined;
+  if (isWhitespaceUnit(name.charCodeAt(0)) || !holdsCapitalsOnly(name)) return undefined;
   if (open < 0) return { name, extension: undefined };
   let at = open;
   let lastClose = -1;

@@ -1,6 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText } from './capitalisation';
+import { capitalisedSuffixes, countLowerCaseWords, holdsCapitalsOnly, holdsLetter, isCapitalisedText } from './capitalisation';
+import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers, repairColumnSections } from './columns';
+import { makeElement } from './elements';
 import { matchCue } from './cue';
 import {
   compiled,
@@ -157,6 +159,42 @@ describe('fast paths agree with the plain definitions', () => {
         const b = plain.exec(t);
         expect(a && [a[0], a[1], a[2]]).toEqual(b && [b[0], b[1], b[2]]);
         if (a) expect(couldOpenHeading(t), 'the quick test lets the line through').toBe(true);
+      }),
+      runs,
+    );
+  });
+
+  it('the quick heading test lets through every opening of two characters that the head can match', () => {
+    const head = new RegExp(headingHeadPattern, 'iu');
+    const units = [...Array.from({ length: 0x80 }, (_, u) => String.fromCharCode(u)), '\u017f', '\u212a', '\u00e9', '\u00a0', '\u2013', '\u3000'];
+    const tails = ['', ' HOUSE', '. HOUSE', 'T. HOUSE', 'NT. HOUSE', '/E. HOUSE', ' / EXT. HOUSE', '.-EXT. HOUSE', 'TERIOR: HOUSE', 'C. 12 INT. HOUSE', 'ENE 4A: INT. HOUSE', '2 INT. HOUSE'];
+    for (const first of units) {
+      for (const second of units) {
+        for (const tail of tails) {
+          const t = first + second + tail;
+          if (head.test(t)) expect(couldOpenHeading(t), JSON.stringify(t)).toBe(true);
+        }
+      }
+    }
+  });
+
+  it('the letter tests and the Unicode letter classes', () => {
+    fc.assert(
+      fc.property(text, (t) => {
+        expect(holdsLetter(t)).toBe(/\p{L}/u.test(t));
+        expect(holdsCapitalsOnly(t)).toBe(/\p{L}/u.test(t) && !/\p{Ll}/u.test(t));
+      }),
+      runs,
+    );
+  });
+
+  it('the column repair in one reading and the two repairs it stands for', () => {
+    const texts = [columnsStartMarker, columnSeparatorMarker, columnsEndMarker, ` ${columnSeparatorMarker}\t`, 'a', '', ' '];
+    const list = fc.array(fc.tuple(fc.constantFrom('action', 'character', 'dialogue') as fc.Arbitrary<'action'>, fc.constantFrom(...texts)), { maxLength: 14 });
+    fc.assert(
+      fc.property(list, (pairs) => {
+        const elements = pairs.map(([kind, t]) => makeElement(kind, t));
+        expect(repairColumnSections(elements)).toEqual(dropEmptyColumnSections(dropStrayMarkers(elements)));
       }),
       runs,
     );

@@ -110,22 +110,62 @@ export const headingHeadPattern = (() => {
 // match; one opening outside ASCII is left to the pattern, whose
 // case-insensitive matching lets some of those characters stand for ASCII
 // letters (U+017F for S, U+212A for K).
+//
+// After a word's first letter, only the characters that can stand second in
+// a match can follow: the word's second letter in either case, or, after a
+// one-letter word of a pair (I/E), the period, a joiner or whitespace.
+// `headSeconds` holds them for each opening letter; a second character
+// outside ASCII is left to the pattern, as above.
 const headOpeners = new Uint8Array(0x80);
+const headSeconds: (Uint8Array | undefined)[] = [];
 for (let digit = 0x30; digit <= 0x39; digit++) headOpeners[digit] = 1;
 let asciiOpenersOnly = true;
-for (const word of [
-  ...rules.printedNumber.prefixWords,
-  ...rules.setting.spellings.flatMap((s) => (s.kind === 'word' ? [s.word] : s.words)),
-]) {
+
+/** The ASCII units that match the character case-insensitively (none for other characters). */
+function asciiCaseUnits(ch: string): number[] {
+  const units: number[] = [];
+  for (const variant of [ch, ch.toUpperCase(), ch.toLowerCase()]) {
+    for (const form of [variant.toUpperCase(), variant.toLowerCase()]) {
+      if (form.length === 1 && form.charCodeAt(0) < 0x80) units.push(form.charCodeAt(0));
+    }
+  }
+  return units;
+}
+
+/** Lets `word` open a head, followed by one of `seconds` (any character when none are given). */
+function allowHeadWord(word: string, seconds: readonly string[] | undefined): void {
   for (const ch of [word[0].toUpperCase(), word[0].toLowerCase()]) {
     const unit = ch.charCodeAt(0);
-    if (ch.length !== 1 || unit >= 0x80) asciiOpenersOnly = false;
-    else headOpeners[unit] = 1;
+    if (ch.length !== 1 || unit >= 0x80) {
+      asciiOpenersOnly = false;
+      continue;
+    }
+    headOpeners[unit] = 1;
+    const table = (headSeconds[unit] ??= new Uint8Array(0x80));
+    if (seconds === undefined) table.fill(1);
+    else for (const second of seconds) for (const u of asciiCaseUnits(second)) table[u] = 1;
   }
+}
+
+const secondOf = (word: string) => (word.length > 1 ? [word[1]] : undefined);
+for (const word of rules.printedNumber.prefixWords) allowHeadWord(word, secondOf(word));
+for (const spelling of rules.setting.spellings) {
+  if (spelling.kind === 'word') {
+    allowHeadWord(spelling.word, secondOf(spelling.word));
+    continue;
+  }
+  // A one-letter word of a pair is followed by its optional period and the joiner.
+  const afterLetter = [rules.setting.period, ...spelling.joiners.map((j) => j[0])];
+  if (spelling.spacesAroundJoiner) afterLetter.push(...rules.whitespace.map((w) => w[0]));
+  for (const word of spelling.words) allowHeadWord(word, word.length > 1 ? [word[1]] : afterLetter);
 }
 
 function isAsciiLetter(unit: number): boolean {
   return (unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a);
+}
+
+function isDigit(unit: number): boolean {
+  return unit >= 0x30 && unit <= 0x39;
 }
 
 /**
@@ -135,10 +175,13 @@ function isAsciiLetter(unit: number): boolean {
  */
 export function couldOpenHeading(text: string): boolean {
   const first = text.charCodeAt(0);
-  if (!asciiOpenersOnly || first >= 0x80 || headOpeners[first] === 1) return true;
-  if (!rules.printedNumber.letterBefore || !isAsciiLetter(first)) return false;
+  if (!asciiOpenersOnly || first >= 0x80 || isDigit(first)) return true;
   const second = text.charCodeAt(1);
-  return second >= 0x30 && second <= 0x39;
+  // A letter in front of a printed number.
+  if (rules.printedNumber.letterBefore && isAsciiLetter(first) && isDigit(second)) return true;
+  if (headOpeners[first] !== 1) return false;
+  if (text.length < 2 || second >= 0x80) return true;
+  return (headSeconds[first] as Uint8Array)[second] === 1;
 }
 
 /** A leading run of whitespace and after-setting punctuation. */
@@ -231,6 +274,5 @@ export const compiled = {
   spacedHyphenRun: new RegExp(`${ws}${hyphen}+${ws}`, 'u'),
   leadingHyphen: new RegExp(`^${ws}*${hyphen}`, 'u'),
   transitionShape: /^[A-Z][A-Z ]*TO:$/,
-  letter: /\p{L}/u,
   anyDash: new RegExp(`[${dashChars}]`, 'u'),
 } as const;

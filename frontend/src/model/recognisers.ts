@@ -1,4 +1,4 @@
-import { capitalisedSuffixes, countLowerCaseWords, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
+import { capitalisedSuffixes, countLowerCaseWords, holdsLetter, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
 import { compiled, couldOpenHeading, timeOfDayTailFinder } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
@@ -130,7 +130,7 @@ export function isEstablishingHeading(shape: HeadingShape): boolean {
   if (!shape.inCapitals) return false;
   const text = shape.match.rest.replace(compiled.fountainNumberTail, '').replace(compiled.weldedNumberTail, '');
   const start = timeOfDayTailStart(text);
-  return start >= 0 && compiled.letter.test(text.slice(0, start));
+  return start >= 0 && holdsLetter(text.slice(0, start));
 }
 
 function holdsSpelledOutPunctuation(afterSetting: string): boolean {
@@ -148,7 +148,7 @@ export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
   const { match, inCapitals, afterSetting } = shape;
   const { rest, settingText, strong } = match;
   const hasPeriod = settingText.includes(period);
-  if (rest !== '' && !compiled.letter.test(rest)) return undefined;
+  if (rest !== '' && !holdsLetter(rest)) return undefined;
   if (endsWithAskOrExclaim(rest) && !(hasPeriod && inCapitals)) return undefined;
   const upperSetting = settingText.toUpperCase();
   if (establishingWords.some((w) => upperSetting.startsWith(w)) && !isEstablishingHeading(shape)) return undefined;

@@ -1,5 +1,5 @@
 import { classifyLineList, dialogueEscape, isForcedHeading, type ClassifiedLine } from './classifyLines';
-import { dropEmptyColumnSections, dropStrayMarkers, isColumnMarker } from './columns';
+import { isColumnMarker, repairColumnSections } from './columns';
 import { DocumentCursor } from './documentCursor';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
@@ -236,17 +236,21 @@ export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   const classified = classifyLineList(raw);
   const elements: ScriptElement[] = [];
+  let inSpeech = false;
+  // Only a cue ending in "^" can pair two speeches; most scripts hold none.
+  let pairsSpeeches = false;
   for (let i = 0; i < classified.length; i++) {
     if (classified[i].type === 'blank') continue;
     const element = elementOfLine(classified[i], raw[i]);
     // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
     if (!element || element.text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
-    const previous = elements[elements.length - 1]?.kind;
-    const inSpeech = previous === 'character' || previous === 'dialogue' || previous === 'parenthetical';
-    elements.push(isSpeechLine(element.kind) && !inSpeech ? makeElement('action', element.text) : element);
+    const kind: ElementKind = isSpeechLine(element.kind) && !inSpeech ? 'action' : element.kind;
+    elements.push(kind === element.kind ? element : makeElement(kind, element.text));
+    inSpeech = kind === 'character' || isSpeechLine(kind);
+    if (kind === 'character' && element.text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
-  const repaired = dropEmptyColumnSections(dropStrayMarkers(sectionsFromDualCues(elements)));
+  const repaired = repairColumnSections(pairsSpeeches ? sectionsFromDualCues(elements) : elements);
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }
 

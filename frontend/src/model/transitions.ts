@@ -15,17 +15,24 @@ export const transitionWords: readonly string[] = Object.freeze([
 
 const knownTransitions: ReadonlySet<string> = new Set(transitionWords);
 const longestPhrase = Math.max(...transitionWords.map((w) => w.length));
-// Every phrase starts with one of these units; most lines are turned away by their first character.
+// Every phrase starts with one of these units, and has one of the second ones
+// after it; most lines are turned away by their first two characters.
 const phraseStarts = new Uint8Array(0x10000);
-for (const phrase of transitionWords) phraseStarts[phrase.charCodeAt(0)] = 1;
+const phraseSeconds = new Uint8Array(0x10000);
+for (const phrase of transitionWords) {
+  phraseStarts[phrase.charCodeAt(0)] = 1;
+  phraseSeconds[phrase.charCodeAt(1)] = 1;
+}
 
 /**
  * False only when the trimmed text can be neither a transition line nor an
  * upper-case colon line: it neither ends with ":" nor starts as a known
- * phrase does. Read from two characters, before any of those tests runs.
+ * phrase does. Read from three characters, before any of those tests runs.
  */
 export function couldBeTransition(text: string): boolean {
-  return text.charCodeAt(text.length - 1) === 0x3a /* : */ || phraseStarts[text.charCodeAt(0)] === 1;
+  if (text.charCodeAt(text.length - 1) === 0x3a /* : */) return true;
+  // A known phrase matches the text's own characters from its start, in their case.
+  return phraseStarts[text.charCodeAt(0)] === 1 && phraseSeconds[text.charCodeAt(1)] === 1;
 }
 
 /** True when the text holds a capital A to Z and equals its own upper-case form. */
