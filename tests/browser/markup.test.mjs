@@ -1,6 +1,7 @@
 // The sheet draws the Fountain marks of our fixture script: what never prints dimmed, emphasis in
 // its styles with its marks dimmed, centred text centred with its marks hidden, lyrics in
-// italics, a page break starting the next sheet and a "^" speech beside the one before it.
+// italics, a page break starting the next sheet, a "^" speech beside the one before it, and the
+// scene numbers in the margins, a heading's written number in place of the counted one.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -32,9 +33,15 @@ const drawnLines = () => {
         underline: style.textDecorationLine.includes('underline'),
       };
     });
+    // The scene numbers drawn in this line's row, left and right.
+    const inRow = (side) =>
+      [...document.querySelectorAll(`[data-scene-number-${side}]`)]
+        .filter((number) => Math.abs(number.getBoundingClientRect().top - box.top) < 1)
+        .map((number) => [number.textContent, Math.round((number.getBoundingClientRect().left - container.left) / charWidth)]);
     return {
       text: line.textContent,
       kind: line.dataset.lineKind,
+      numbers: [...inRow('left'), ...inRow('right')],
       sheet: sheets.findIndex((sheet) => box.top >= sheet.top && box.bottom <= sheet.bottom),
       column: Math.round((box.left - container.left) / charWidth - 15),
       top: Math.round(box.top),
@@ -85,7 +92,14 @@ describe('the sheet draws the Fountain marks', () => {
 
       // The page break takes its row at the end of the first sheet; what follows starts the next.
       assert.equal(line('===').sheet, 0);
-      assert.equal(line('EXT. SHORE - DAWN').sheet, 1);
+      assert.equal(line('EXT. SHORE - DAWN #12#').sheet, 1);
+
+      // Scene numbers in both margins (the left one ending at column 13, the right at column 79):
+      // the counted one, or the one written in the heading's mark, which is drawn dimmed.
+      assert.deepEqual(line('INT. LIGHTHOUSE - NIGHT').numbers, [['1', 12], ['1', 79]]);
+      assert.deepEqual(line('EXT. SHORE - DAWN #12#').numbers, [['12', 11], ['12', 79]]);
+      assert.deepEqual(line('EXT. SHORE - DAWN #12#').pieces.filter((p) => p.role === 'mark').map((p) => [p.text, p.dim]), [['#12#', true]]);
+      assert.ok(piece('EXT. SHORE - DAWN #12#', 'EXT. SHORE - DAWN ').bold, 'the heading drawn bold');
 
       // The "^" speech stands beside the one before it, its mark dimmed.
       assert.equal(lines.filter((l) => l.text === 'MARA').at(-1).top, line('KEEPER ^').top);

@@ -222,7 +222,10 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     assert.equal(pages.length, 3);
     assert.match(pages[1], /FADE IN:.*INT\. LIGHTHOUSE - NIGHT.*Mara climbs the winding stairs\..*An \*asterisk\* stays\..*Row, row, row your boat/);
     assert.match(pages[2], /EXT\. SHORE - DAWN.*MARA.*KEEPER.*THE END/);
-    for (const hidden of ['Act One', 'lights go out', 'CELLAR', 'too slow', '**', '[[', '/*', '===', '~', '^']) {
+    // Scene numbers in both margins: the counted one, and the one the heading's mark gives.
+    assert.match(pages[1], /INT\. LIGHTHOUSE - NIGHT 1 1 /);
+    assert.match(pages[2], /EXT\. SHORE - DAWN 12 12 /);
+    for (const hidden of ['Act One', 'lights go out', 'CELLAR', 'too slow', '**', '[[', '/*', '===', '~', '^', '#']) {
       assert.ok(!pages.join(' ').includes(hidden), `the PDF prints nothing of "${hidden}"`);
     }
     // The file itself is left as it was written.

@@ -13,10 +13,18 @@ describe('sceneBoundariesOf', () => {
     },
     {
       name: 'a first-line heading is scene 1 at index 0; printed numbers are stripped',
-      text: 'INT. HOUSE - DAY #1#\n\nA door.\n\n12 EXT. YARD - NIGHT 12\n\nRain.\n',
+      text: 'INT. HOUSE - DAY\n\nA door.\n\n12 EXT. YARD - NIGHT 12\n\nRain.\n',
       ranges: [
         { index: 0, heading: 'INT. HOUSE - DAY', sceneNumber: '1', startLine: 0, endLine: 4 },
         { index: 1, heading: 'EXT. YARD - NIGHT', sceneNumber: '2', startLine: 4, endLine: 8 },
+      ],
+    },
+    {
+      name: 'a heading numbered in its "#…#" mark has that number, and the count goes on',
+      text: 'INT. HOUSE - DAY #12A#\n\nA door.\n\nEXT. YARD - NIGHT\n\nRain.',
+      ranges: [
+        { index: 0, heading: 'INT. HOUSE - DAY', sceneNumber: '12A', startLine: 0, endLine: 4 },
+        { index: 1, heading: 'EXT. YARD - NIGHT', sceneNumber: '2', startLine: 4, endLine: 7 },
       ],
     },
     {

@@ -9,7 +9,7 @@
  */
 import type { SceneBoundary } from '../editor/editorTypes';
 import { classifyLineList } from '../model/classifyLines';
-import { sceneNumberOf, stripSceneNumbers } from '../model/sceneNumbers';
+import { sceneNumberOf, stripSceneNumbers, writtenSceneNumber } from '../model/sceneNumbers';
 
 export type { SceneBoundary };
 
@@ -34,7 +34,10 @@ export function normaliseHeading(text: string): string {
   return text.replace(/\s+/g, ' ').trim().toUpperCase();
 }
 
-/** The scene ranges of a text: lines before the first heading, if any, then one range a heading. */
+/**
+ * The scene ranges of a text: lines before the first heading, if any, then one range a heading,
+ * numbered by the number written in its "#…#" mark, else by its place.
+ */
 export function sceneBoundariesOf(text: string): SceneBoundary[] {
   if (text === '') return [];
   const lines = splitLines(text);
@@ -48,7 +51,7 @@ export function sceneBoundariesOf(text: string): SceneBoundary[] {
     ranges.push({
       index: ranges.length,
       heading: blank ? '' : stripSceneNumbers(open.heading),
-      sceneNumber: blank ? '' : sceneNumberOf(headings - 1),
+      sceneNumber: blank ? '' : (writtenSceneNumber(open.heading) ?? sceneNumberOf(headings - 1)),
       startLine: open.start,
       endLine: end,
     });

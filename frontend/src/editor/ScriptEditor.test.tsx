@@ -137,6 +137,20 @@ describe('sheets', () => {
     expect(off.root.querySelector('[data-scene-number-left]')).toBeNull();
   });
 
+  test('a heading whose mark holds its number shows that number in both margins, following what is typed into the mark', () => {
+    const m = mount('INT. A #12A#\n\nRain.\n\nINT. B');
+    const numbers = () =>
+      ['left', 'right'].map((side) => [...m.root.querySelectorAll(`[data-scene-number-${side}]`)].map((n) => n.textContent));
+    expect(numbers()).toEqual([['12A', '2'], ['12A', '2']]);
+    keyDown(m.input, 'End');
+    beforeInput(m.input, 'deleteContentBackward');
+    beforeInput(m.input, 'deleteContentBackward');
+    expect(numbers()).toEqual([['1', '2'], ['1', '2']]);
+    typeText(m, '#');
+    expect(numbers()).toEqual([['12', '2'], ['12', '2']]);
+    expect(lineTexts(m.root)[0]).toEqual(['scene-heading', 'INT. A #12#']);
+  });
+
   test('column frames mark the side that holds the caret as active', () => {
     const m = mount('INT. HALL - DAY\n\n/* COLUMNS */\n\nANN\nHi.\n\n/* COLUMN */\n\nBOB\nYo.\n\n/* END COLUMNS */');
     const frames = () => [...m.root.querySelectorAll('[data-column-frame]')].map((f) => [f.getAttribute('data-column-frame'), f.getAttribute('data-active')]);

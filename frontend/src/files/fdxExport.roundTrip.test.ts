@@ -2,8 +2,11 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import fc from 'fast-check';
 import { isColumnMarker } from '../model/columns';
-import { elementsFromBody } from '../model/scriptText';
+import { makeElement, type ElementKind } from '../model/elements';
+import { writtenSceneNumber } from '../model/sceneNumbers';
+import { bodyFromElements, elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody } from '../model/titlePage';
 import { writeFdx } from './fdxExport';
 import { corpusFiles, describeCorpus, readCorpusText } from '../testing/corpus';
@@ -12,19 +15,27 @@ import { printedScript, printMark } from './printedScript';
 
 /**
  * What a script keeps through FDX: every element that prints with its kind
- * and its printed text (no boneyard, notes, sections, synopses or page
- * breaks; marks left out; column sections as consecutive speeches, their
- * markers dropped, a dual cue without its mark) and every title-page field.
+ * and its printed text (no boneyard, notes, sections or synopses; marks left
+ * out; column sections as consecutive speeches, their markers dropped, a
+ * dual cue without its mark), a heading's written scene number, a page break
+ * before the next element that prints (several in a row as one), and every
+ * title-page field.
  */
 const kept = (text: string) => {
   const printed = printedScript(elementsFromBody(scriptBody(text)));
+  let pageBreak = false;
   return {
     elements: printed.elements.flatMap((e, i) => {
+      if (printed.constructs[i] === 'page-break') pageBreak = true;
       if (isColumnMarker(e.text) || printed.constructs[i] === 'page-break') return [];
       let shown = '';
       for (let u = 0; u < e.text.length; u++) if (!(printed.styles[i][u] & printMark)) shown += e.text[u];
       if (shown.trim() === '') return [];
-      return [`${e.kind}: ${e.kind === 'character' ? shown.replace(/\s*\^$/, '') : shown.trim()}`];
+      const number = e.kind === 'scene-heading' ? writtenSceneNumber(e.text) : undefined;
+      const element = `${e.kind}: ${e.kind === 'character' ? shown.replace(/\s*\^$/, '') : shown.trim()}${number === undefined ? '' : ` [${number}]`}`;
+      const breaks = pageBreak ? ['page break'] : [];
+      pageBreak = false;
+      return [...breaks, element];
     }),
     // Fields come back grouped by where the page puts them.
     titlePage: parseTitlePage(text).page.fields.map((f) => `${f.key}: ${f.value}`).sort(),
@@ -52,8 +63,41 @@ describe('script text to FDX and back', () => {
   });
 });
 
+// Generated scripts of headings with and without written numbers, page breaks
+// anywhere (at the start, in a row, before a "^" speech, at the end), speeches
+// with "^" speeches after them, and actions with marks.
+const e = (kind: ElementKind, text: string) => makeElement(kind, text);
+const headingText = fc
+  .tuple(
+    fc.constantFrom('INT. HOUSE - DAY', 'EXT. ROUTE 66', '12 INT. BARN 12', 'KITCHEN', 'int. café'),
+    fc.constantFrom('', '', ' #12#', ' #1A#', ' #I-1-A#', '#4#', ' # 5 #', ' #1.#', ' #&amp;#', " #it's#"),
+  )
+  .map(([heading, mark]) => heading + mark);
+const block = fc.oneof(
+  headingText.map((t) => [e('scene-heading', t)]),
+  fc.constantFrom('Rain.', '**Bold** rain.', '> THE END <', 'A [[note]] here.', '# Section').map((t) => [e('action', t)]),
+  fc.constantFrom('===', '====').map((t) => [e('action', t)]),
+  fc
+    .tuple(fc.constantFrom('ANN', 'BOB ^', 'CARL (V.O.)'), fc.constantFrom('Hi.', '(beat)', '~La la.'))
+    .map(([cue, line]) => [e('character', cue), e(line.startsWith('(') ? 'parenthetical' : 'dialogue', line)]),
+);
+const generatedScript = fc.array(block, { minLength: 1, maxLength: 10 }).map((blocks) => bodyFromElements(blocks.flat()));
+
+describe('generated scripts to FDX and back', () => {
+  it('keep every element that prints, written scene numbers and page breaks', () => {
+    fc.assert(
+      fc.property(generatedScript, (text) => {
+        const expected = kept(text);
+        if (expected.elements.every((element) => element === 'page break')) return;
+        expect(kept(fdxToScriptText(writeFdx(text)))).toEqual(expected);
+      }),
+      { numRuns: 300 },
+    );
+  });
+});
+
 describe('the fixture script of every construct, to FDX and back', () => {
-  it('keeps its emphasis, centred text and dual dialogue, and drops what never prints', () => {
+  it('keeps its emphasis, centred text, dual dialogue, page break and scene number, and drops what never prints', () => {
     const fixture = readFileSync(join(import.meta.dirname, '../../../tests/fixtures/constructs.fountain'), 'utf8');
     const back = elementsFromBody(scriptBody(fdxToScriptText(writeFdx(fixture)))).map((e) => `${e.kind}: ${e.text}`);
     expect(back).toEqual([
@@ -64,7 +108,8 @@ describe('the fixture script of every construct, to FDX and back', () => {
       'action: An \\*asterisk\\* stays.',
       'character: MARA',
       'dialogue: *Row, row, row your boat*',
-      'scene-heading: EXT. SHORE - DAWN',
+      'action: ===',
+      'scene-heading: EXT. SHORE - DAWN #12#',
       'action: /* COLUMNS */',
       'character: MARA',
       "dialogue: Who's there?",

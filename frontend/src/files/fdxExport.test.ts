@@ -65,6 +65,17 @@ describe('writeFdx', () => {
       [para('Action', 'Rain.'), para('Action', 'He waits.'), '    <Paragraph Type="Scene Heading" StartsNewPage="Yes"><Text>INT. HOUSE - DAY</Text></Paragraph>'],
     ],
     [
+      "a heading's written scene number is its paragraph's Number, its mark left out of the text; counted numbers are not written",
+      'INT. HOUSE - DAY #12#\n\nRain.\n\nEXT. YARD #I-1-A#\n\nEXT. ROAD\n\n.FLASHBACK # 1A #',
+      [
+        '    <Paragraph Type="Scene Heading" Number="12"><Text>INT. HOUSE - DAY</Text></Paragraph>',
+        para('Action', 'Rain.'),
+        '    <Paragraph Type="Scene Heading" Number="I-1-A"><Text>EXT. YARD</Text></Paragraph>',
+        para('Scene Heading', 'EXT. ROAD'),
+        '    <Paragraph Type="Scene Heading" Number="1A"><Text>FLASHBACK</Text></Paragraph>',
+      ],
+    ],
+    [
       'emphasis as runs of its style, centred text centred, lyrics in italics, an escaped star as a star',
       'x\n\n**FADE IN:** He *runs* _fast_ ***now***.\n\n> THE END <\n\nBOB\n~La la.\n\nA \\*star\\*.',
       [

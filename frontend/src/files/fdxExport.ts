@@ -1,6 +1,7 @@
 import { columnRegions, isColumnMarker } from '../model/columns';
 import { isDualCueText } from '../model/dualCues';
 import { bold, italic, underline } from '../model/markup';
+import { writtenSceneNumber } from '../model/sceneNumbers';
 import type { ElementKind, ScriptElement } from '../model/elements';
 import { trimWhitespace } from '../model/whitespace';
 import { elementsFromBody } from '../model/scriptText';
@@ -40,12 +41,13 @@ export function escapeFdxText(text: string): string {
   return text.replace(notXml, '').replace(/[&<>"']/g, (ch) => entities[ch]);
 }
 
-/** One paragraph to write: its type, its text in styled runs, and how it is placed. */
+/** One paragraph to write: its type, its text in styled runs, how it is placed, and a heading's written scene number. */
 interface FdxParagraph {
   readonly kind: ElementKind;
   readonly runs: readonly { text: string; style: number }[];
   readonly centred: boolean;
   readonly newPage: boolean;
+  readonly number?: string;
 }
 
 const styleNames: readonly [number, string][] = [
@@ -57,6 +59,7 @@ const styleNames: readonly [number, string][] = [
 function paragraphXml(indent: string, paragraph: FdxParagraph): string {
   const attributes =
     `Type="${escapeFdxText(fdxParagraphTypes[paragraph.kind])}"` +
+    (paragraph.number !== undefined ? ` Number="${escapeFdxText(paragraph.number)}"` : '') +
     (paragraph.centred ? ' Alignment="Center"' : '') +
     (paragraph.newPage ? ' StartsNewPage="Yes"' : '');
   const runs = paragraph.runs.length > 0 ? paragraph.runs : [{ text: '', style: 0 }];
@@ -110,7 +113,8 @@ function bodyBlocks(elements: readonly ScriptElement[]): { dual: boolean; paragr
   const paragraphOf = (i: number): FdxParagraph => {
     const element = list[i];
     const runs = styledRuns(element.text, printed.styles[i]);
-    const paragraph = { kind: element.kind, runs, centred: printed.constructs[i] === 'centred', newPage };
+    const number = element.kind === 'scene-heading' ? writtenSceneNumber(element.text) : undefined;
+    const paragraph = { kind: element.kind, runs, centred: printed.constructs[i] === 'centred', newPage, number };
     newPage = false;
     return paragraph;
   };
@@ -131,7 +135,11 @@ function bodyBlocks(elements: readonly ScriptElement[]): { dual: boolean; paragr
       }
     }
     if (isColumnMarker(element.text) || printed.constructs[i] === 'page-break') {
-      if (printed.constructs[i] === 'page-break') newPage = true;
+      if (printed.constructs[i] === 'page-break') {
+        newPage = true;
+        // A speech on the next page cannot stand beside one on this page.
+        lastSpeech = undefined;
+      }
       i++;
       continue;
     }
@@ -203,7 +211,8 @@ function titlePageBlock(page: TitlePage): string {
  * block, a page break as the next paragraph starting a new page; then the
  * title page laid out as title pages are. Boneyard, notes, sections and
  * synopses are left out; other column sections are written as their
- * elements in order; scene numbers are not kept. Never fails.
+ * elements in order; a heading's "#…#" scene number is its paragraph's
+ * Number, the counted numbers are not written. Never fails.
  */
 export function writeFdx(text: string): string {
   const { page } = parseTitlePage(text);

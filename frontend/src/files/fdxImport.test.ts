@@ -104,6 +104,53 @@ describe('fdxToScriptText body paragraphs', () => {
   });
 });
 
+describe('fdxToScriptText scene numbers and page breaks', () => {
+  const heading = (text: string, attributes: string) => paragraph('Scene Heading', text, attributes);
+
+  it.each<[string, string, string]>([
+    ['a number', heading('INT. HOUSE - DAY', ' Number="12"'), 'scene-heading: INT. HOUSE - DAY #12#'],
+    ['a number with letters and dashes', heading('INT. HOUSE - DAY', ' Number="I-1-A"'), 'scene-heading: INT. HOUSE - DAY #I-1-A#'],
+    ['a number with spaces around it', heading('INT. HOUSE - DAY', ' Number=" 1A "'), 'scene-heading: INT. HOUSE - DAY #1A#'],
+    ['an empty number', heading('INT. HOUSE - DAY', ' Number=""'), 'scene-heading: INT. HOUSE - DAY'],
+    ['a number that holds a "#"', heading('INT. HOUSE - DAY', ' Number="1#2"'), 'scene-heading: INT. HOUSE - DAY'],
+    ['a text that ends in its own mark', heading('INT. HOUSE - DAY #3#', ' Number="3"'), 'scene-heading: INT. HOUSE - DAY #3#'],
+    ['a number on a shot', paragraph('Shot', 'CLOSE ON BOB', ' Number="4"'), 'scene-heading: CLOSE ON BOB #4#'],
+    ['a number on an action', paragraph('Action', 'Rain.', ' Number="5"'), 'action: Rain.'],
+  ])('a heading paragraph with %s', (_name, body, element) => {
+    expect(elementsOf(fdxToScriptText(fdx(paragraph('Action', 'Open.') + body)))).toEqual(['action: Open.', element]);
+  });
+
+  it('reads a paragraph that starts a new page as a page break before it', () => {
+    const body = [
+      paragraph('Action', 'Rain.'),
+      heading('INT. HOUSE - DAY', ' StartsNewPage="Yes"'),
+      paragraph('Action', 'Bob sits.', ' StartsNewPage="No"'),
+      // A break on a paragraph that holds nothing goes with the next one.
+      paragraph('Action', '  ', ' StartsNewPage="Yes"'),
+      paragraph('Action', 'Later.'),
+      `<Paragraph StartsNewPage="Yes"><DualDialogue>${paragraph('Character', 'ANN')}${paragraph('Dialogue', 'Hi.')}` +
+        `${paragraph('Character', 'BOB', ' StartsNewPage="Yes"')}${paragraph('Dialogue', 'Yo.')}</DualDialogue></Paragraph>`,
+    ].join('');
+    expect(elementsOf(fdxToScriptText(fdx(body)))).toEqual([
+      'action: Rain.',
+      'action: ===',
+      'scene-heading: INT. HOUSE - DAY',
+      'action: Bob sits.',
+      'action: ===',
+      'action: Later.',
+      'action: ===',
+      // A break between the two speeches of a block would part them; only the block starts a page.
+      'action: /* COLUMNS */',
+      'character: ANN',
+      'dialogue: Hi.',
+      'action: /* COLUMN */',
+      'character: BOB ^',
+      'dialogue: Yo.',
+      'action: /* END COLUMNS */',
+    ]);
+  });
+});
+
 describe('fdxToScriptText title page', () => {
   const centred = (text: string) => paragraph(undefined, text, ' Alignment="Center"');
   const left = (text: string) => paragraph(undefined, text, ' Alignment="Left"');

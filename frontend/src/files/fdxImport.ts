@@ -1,6 +1,8 @@
 import { reportError } from '../diagnostics/reportError';
 import { classifyLineList } from '../model/classifyLines';
 import { kindOfLineType, makeElement, type ElementKind, type ScriptElement } from '../model/elements';
+import { sceneHeadingRules as rules } from '../model/rules/sceneHeadingRules';
+import { sceneNumberMarkOf } from '../model/sceneNumbers';
 import { bodyFromElements } from '../model/scriptText';
 import { formatTitlePage, knownTitleKeys, TitlePage, withTitlePage } from '../model/titlePage';
 import { isWhitespaceUnit, trimWhitespace, trimWhitespaceStart } from '../model/whitespace';
@@ -194,12 +196,29 @@ function titlePageFields(doc: Document): TitlePage {
 const lineBreaks = /\r\n|[\n\r\u2028\u2029\u0085]/;
 const standardTitleKeys = ['title', 'credit', 'author', 'authors', 'source', 'draft date', 'date', 'revision', 'contact', 'copyright', 'notes'];
 
-/** One body paragraph as the import sees it: its Type, its text, and whether it is a later cue of a dual-dialogue block. */
+/**
+ * One body paragraph as the import sees it: its Type, its text, whether it is a later cue of a
+ * dual-dialogue block, whether it starts a new page, and the scene number it carries.
+ */
 interface BodyParagraph {
   readonly type: string;
   readonly text: string;
   readonly dualCue: boolean;
+  readonly newPage: boolean;
+  readonly number: string | undefined;
 }
+
+/** True when the paragraph says it starts a new page. */
+const startsNewPage = (paragraph: Element) => trimWhitespace(paragraph.getAttribute('StartsNewPage') ?? '').toLowerCase() === 'yes';
+
+/** The scene number a paragraph carries, when it can stand in a "#…#" mark: no "#" and no line break in it. */
+function numberOf(paragraph: Element): string | undefined {
+  const number = trimWhitespace(paragraph.getAttribute('Number') ?? '');
+  return number === '' || number.includes(sceneNumberMark) || lineBreaks.test(number) ? undefined : number;
+}
+
+const sceneNumberMark = rules.fountain.sceneNumberMark;
+const pageBreak = '===';
 
 /**
  * The lines a paragraph of a Type that names no kind stands on, so that the
@@ -224,27 +243,39 @@ function readingLines(paragraph: BodyParagraph, pieces: readonly string[]): stri
 /**
  * The elements of the body paragraphs: the kind their Type names, else the
  * kind the line classifier reads from the text where it stands; the text as
- * written (a parenthetical inside its parentheses, a later dual cue with " ^"),
- * a paragraph of several lines giving one element a line.
+ * written (a parenthetical inside its parentheses, a later dual cue with " ^",
+ * a heading with the scene number it carries in a "#…#" mark), a paragraph
+ * of several lines giving one element a line; a page break ("===") before
+ * the paragraph that starts a new page.
  */
 function bodyElements(paragraphs: readonly BodyParagraph[]): ScriptElement[] {
   const lines: string[] = [];
-  const placed: { paragraph: BodyParagraph; pieces: string[]; firstLine: number }[] = [];
+  const placed: { paragraph: BodyParagraph; pieces: string[]; firstLine: number; pageBreak: boolean }[] = [];
+  let newPage = false;
   for (const paragraph of paragraphs) {
+    // A page break on a paragraph that holds nothing goes to the next one that does.
+    newPage ||= paragraph.newPage;
     const pieces = paragraph.text.split(lineBreaks).map(trimWhitespace).filter((piece) => piece !== '');
     if (pieces.length === 0) continue;
+    if (newPage) lines.push('', pageBreak);
     const reading = readingLines(paragraph, pieces);
-    placed.push({ paragraph, pieces, firstLine: lines.length + reading.length - pieces.length });
+    placed.push({ paragraph, pieces, firstLine: lines.length + reading.length - pieces.length, pageBreak: newPage });
     lines.push(...reading);
+    newPage = false;
   }
   const classified = classifyLineList(lines);
   const elements: ScriptElement[] = [];
-  for (const { paragraph, pieces, firstLine } of placed) {
+  for (const { paragraph, pieces, firstLine, pageBreak: breaks } of placed) {
+    if (breaks) elements.push(makeElement('action', pageBreak));
     pieces.forEach((piece, i) => {
       const kind = fdxElementKinds.get(paragraph.type) ?? kindOfLineType(classified[firstLine + i].type) ?? 'action';
       let text = piece;
       if (kind === 'parenthetical' && !(text.startsWith('(') && text.endsWith(')'))) text = `(${text})`;
       if (kind === 'character' && paragraph.dualCue) text = `${text} ^`;
+      // The number goes with the heading's first line, unless the text already ends in a mark of its own.
+      if (kind === 'scene-heading' && i === 0 && paragraph.number !== undefined && sceneNumberMarkOf(text) === undefined) {
+        text = `${text} ${sceneNumberMark}${paragraph.number}${sceneNumberMark}`;
+      }
       elements.push(makeElement(kind, text));
     });
   }
@@ -253,11 +284,12 @@ function bodyElements(paragraphs: readonly BodyParagraph[]): ScriptElement[] {
 
 function dualDialogueParagraphs(dual: Element): BodyParagraph[] {
   let characters = 0;
-  return findBelow(dual, 'Paragraph').map((paragraph) => {
+  return findBelow(dual, 'Paragraph').map((paragraph, index) => {
     const type = typeOf(paragraph);
     const text = bodyParagraphText(paragraph);
     const cue = type === 'Character' && trimWhitespace(text) !== '';
-    const read = { type, text, dualCue: cue && characters > 0 };
+    // Only the block as a whole can start a page: a break between its speeches would part them.
+    const read = { type, text, dualCue: cue && characters > 0, newPage: index === 0 && startsNewPage(paragraph), number: numberOf(paragraph) };
     if (cue) characters++;
     return read;
   });
@@ -269,7 +301,7 @@ function bodyParagraphs(content: Element): BodyParagraph[] {
     if (child.localName !== 'Paragraph') return [];
     // Final Draft writes a dual-dialogue block inside a paragraph of its own.
     const duals = findBelow(child, 'DualDialogue', (element) => element.localName !== 'DualDialogue');
-    const own = { type: typeOf(child), text: bodyParagraphText(child), dualCue: false };
+    const own = { type: typeOf(child), text: bodyParagraphText(child), dualCue: false, newPage: startsNewPage(child), number: numberOf(child) };
     return [own, ...duals.flatMap(dualDialogueParagraphs)];
   });
 }

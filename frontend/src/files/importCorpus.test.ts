@@ -45,6 +45,8 @@ const exceptions: Record<string, string> = {
     'a PDF carries no dual-dialogue mark, and each name is a cue only once, which the position reading does not take as a cue',
   'screenplain/extended-characters.pdf':
     'the PDF prints its non-Latin lines with missing glyphs (glyph 0), so their text is not in the file',
+  'screenplain/scene-numbers.pdf':
+    'a PDF prints scene numbers in the margins, which its reading splits off the headings instead of keeping them as the "#…#" marks of the Fountain text',
   'screenplain/title-page.pdf':
     'its title page has no by-line and the document information title "(anonymous)" matches no line, so no title page is detected and its lines stay in the body',
 };

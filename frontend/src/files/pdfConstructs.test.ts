@@ -19,7 +19,7 @@ describe('the PDF of the fixture script', async () => {
 
   it('prints no boneyard, notes, sections, synopses or marks', () => {
     const printed = all.map((r) => r.text).join('\n');
-    for (const hidden of ['Act One', 'lights go out', 'CELLAR', 'Nobody goes', 'too slow', '/*', '[[', '**', '===', '~', '>', '<', '^']) {
+    for (const hidden of ['Act One', 'lights go out', 'CELLAR', 'Nobody goes', 'too slow', '/*', '[[', '**', '===', '~', '>', '<', '^', '#12#']) {
       expect(printed).not.toContain(hidden);
     }
     expect(printed).toContain('An *asterisk* stays.');
@@ -42,6 +42,20 @@ describe('the PDF of the fixture script', async () => {
     expect(body[0].some((r) => r.text.includes('Row, row'))).toBe(true);
     expect(body[1][0].text).toBe('EXT. SHORE - DAWN');
     expect(body[1][0].baselineY).toBe(72);
+  });
+
+  it('prints the scene numbers in both margins, the written one in place of the counted one, and not the mark', () => {
+    const numbersBeside = (heading: string) => {
+      const { baselineY } = run(heading);
+      const page = body.find((runs) => runs.some((r) => r.text === heading))!;
+      return page
+        .filter((r) => r.baselineY === baselineY && r.text !== heading)
+        .map((r) => [r.text, Math.round((r.x + (r.x < 108 ? r.text.length * 7.2 : 0)) * 100) / 100, withoutSubsetTag(r.font)]);
+    };
+    // Left numbers end at 96, right ones start at 552.
+    expect(numbersBeside('INT. LIGHTHOUSE - NIGHT')).toEqual([['1', 96, 'Courier-Bold'], ['1', 552, 'Courier-Bold']]);
+    expect(numbersBeside('EXT. SHORE - DAWN')).toEqual([['12', 96, 'Courier-Bold'], ['12', 552, 'Courier-Bold']]);
+    expect(all.map((r) => r.text).join('\n')).not.toContain('#');
   });
 
   it('prints the "^" speech beside the one before it', () => {

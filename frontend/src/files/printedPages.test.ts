@@ -11,6 +11,7 @@ import { editorRowsPerPage, repaginate, type Pagination, type PaginationState } 
 import { defaultPageLook } from '../editor/lookSettings';
 import { columnRegions } from '../model/columns';
 import { makeElement, type ScriptElement } from '../model/elements';
+import { withoutSceneNumberMark } from '../model/sceneNumbers';
 import { bodyFromElements, elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody, withTitlePage } from '../model/titlePage';
 import { openScriptFile, type ScriptImportDeps } from './importScript';
@@ -84,7 +85,10 @@ function printedColumn(text: string, indent: number): number {
 function surfaceSheets(pagination: Pagination): string[][] {
   const stride = pagination.rowsPerPage + pagination.pageGapRows;
   const sheets = Array.from({ length: pagination.pageCount }, (): string[] => []);
-  for (const { row, indent, text } of [...pagination.lines, ...pagination.marks]) {
+  for (const line of [...pagination.lines, ...pagination.marks]) {
+    const { row, indent } = line;
+    // A heading's "#…#" number prints in the margins, beside the heading rather than in it.
+    const text = 'kind' in line && line.kind === 'scene-heading' ? withoutSceneNumberMark(line.text) : line.text;
     if (printed(text) === '') continue;
     const page = Math.floor((row + 1e-9) / stride);
     sheets[page].push(`${round(row - page * stride)}:${printedColumn(text, indent)}:${printed(text)}`);

@@ -57,9 +57,10 @@ describe('buildCompletionPool', () => {
       'MARY (V.O.)\nHello.',
       'EXT. PARK - NIGHT',
       'JOHN ^\nYes.',
-      'INT. KITCHEN - DAY',
+      'INT. KITCHEN - DAY #12#',
       "(CONT'D)\nNo name.",
     ].join('\n\n');
+    // A heading's "#…#" scene number is no part of its location.
     expect(buildCompletionPool(body)).toEqual({
       characters: ['JOHN', 'MARY'],
       locations: ['KITCHEN - DAY', 'PARK - NIGHT'],
@@ -83,12 +84,14 @@ describe('completionPoolOfElements', () => {
       '/* COLUMN */',
       'MARY ^\nRight.',
       '/* END COLUMNS */',
-      '.FLASHBACK',
+      '.FLASHBACK #3#',
+      'INT. KITCHEN - DAY #1A#',
       'JOHN (CONT\'D)\nAgain.',
     ].join('\n\n');
     const elements = elementsFromBody(body);
     expect(completionPoolOfElements(elements)).toEqual(buildCompletionPool(bodyFromElements(elements)));
     expect(completionPoolOfElements(elements).characters).toEqual(['JOHN', 'MARY', 'MCCLANE']);
+    expect(completionPoolOfElements(elements).locations).toEqual(['KITCHEN - DAY', 'FLASHBACK']);
   });
 });
 
@@ -109,6 +112,8 @@ describe('completionSuggestions and applyCompletion', () => {
     ['no space after the hyphen: locations', 'scene-heading', 'INT. KITCHEN -', ['KITCHEN - DAY', 'KITCHEN - NIGHT', 'KITCHEN - LATER']],
     ['a heading without a setting', 'scene-heading', 'KIT', ['KITCHEN - DAY', 'KITCHEN - NIGHT', 'KITCHEN - LATER']],
     ['an empty heading: the first six locations', 'scene-heading', '', ['KITCHEN - DAY', 'KITCHEN - NIGHT', 'KITCHEN - LATER', 'PARK', 'A', 'B']],
+    ['a heading with a scene number', 'scene-heading', 'INT. KIT #12#', ['KITCHEN - DAY', 'KITCHEN - NIGHT', 'KITCHEN - LATER']],
+    ['a time in a heading with a scene number', 'scene-heading', 'INT. KITCHEN - n #12#', ['NIGHT']],
     ['other kinds get none', 'action', 'jo', []],
   ])('%s', (_name, kind, text, expected) => {
     expect(completionSuggestions(kind, text, pool)).toEqual(expected);
@@ -127,6 +132,8 @@ describe('completionSuggestions and applyCompletion', () => {
     ['a setting with no space typed yet gets one before the location', 'scene-heading', 'EXT.', 'PARK', 'EXT. PARK'],
     ['a location typed right after the setting keeps its spelling', 'scene-heading', 'INT.KIT', 'KITCHEN - DAY', 'INT.KITCHEN - DAY'],
     ['a heading without a setting is replaced whole', 'scene-heading', 'KIT', 'KITCHEN - DAY', 'KITCHEN - DAY'],
+    ['a location before a scene number, which stays', 'scene-heading', 'INT. KIT #12#', 'KITCHEN - NIGHT', 'INT. KITCHEN - NIGHT #12#'],
+    ['a time before a scene number, which stays', 'scene-heading', 'INT. KITCHEN - n  #1A#', 'NIGHT', 'INT. KITCHEN - NIGHT  #1A#'],
     ['a cue drops what was typed, extension included', 'character', 'jo (V.O.)', 'joanna', 'JOANNA'],
     ['other kinds take the suggestion as it is', 'action', 'x', 'Maybe', 'Maybe'],
   ])('%s', (_name, kind, text, suggestion, expected) => {

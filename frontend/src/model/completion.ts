@@ -3,6 +3,7 @@ import { isColumnMarker } from './columns';
 import type { ScriptElement } from './elements';
 import { matchSceneHeadingShape } from './recognisers';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
+import { sceneNumberMarkOf, withoutSceneNumberMark } from './sceneNumbers';
 import { isWhitespace, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
 
 /**
@@ -14,7 +15,7 @@ import { isWhitespace, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } 
 export interface CompletionPool {
   /** Cue names, upper-case. */
   readonly characters: readonly string[];
-  /** Heading texts after the setting (location and time of day), upper-case. */
+  /** Heading texts after the setting (location and time of day) without a "#…#" scene number, upper-case. */
   readonly locations: readonly string[];
 }
 
@@ -102,13 +103,16 @@ function ranked(tallies: Map<string, Tally>): string[] {
     .map(([key]) => key);
 }
 
+/** What a heading adds to the locations: its rest, upper-case, without its scene-number mark. */
+const locationOf = (heading: string) => headingRestOf(withoutSceneNumberMark(heading)).toUpperCase();
+
 /** The completion pool of a script body: its cue names and heading locations, ranked. */
 export function buildCompletionPool(body: string): CompletionPool {
   const characters = new Map<string, Tally>();
   const locations = new Map<string, Tally>();
   for (const line of classifyLines(body)) {
     if (line.type === 'character') count(characters, cueName(line.text).toUpperCase(), line.lineNumber);
-    else if (line.type === 'scene-heading') count(locations, headingRestOf(line.text).toUpperCase(), line.lineNumber);
+    else if (line.type === 'scene-heading') count(locations, locationOf(line.text), line.lineNumber);
   }
   return { characters: ranked(characters), locations: ranked(locations) };
 }
@@ -125,7 +129,7 @@ export function completionPoolOfElements(elements: readonly ScriptElement[]): Co
     if (element.kind !== 'character' && element.kind !== 'scene-heading') return;
     if (isColumnMarker(element.text)) return;
     if (element.kind === 'character') count(characters, cueName(element.text).toUpperCase(), index);
-    else count(locations, headingRestOf(element.text).toUpperCase(), index);
+    else count(locations, locationOf(element.text), index);
   });
   return { characters: ranked(characters), locations: ranked(locations) };
 }
@@ -143,9 +147,10 @@ export function completionSuggestions(kind: string, text: string, pool: Completi
     candidates = pool.characters;
     typed = trimWhitespace(text).toUpperCase();
   } else if (kind === 'scene-heading') {
-    const time = typedTimeOfDay(text);
+    const heading = withoutSceneNumberMark(text);
+    const time = typedTimeOfDay(heading);
     candidates = time === undefined ? pool.locations : rules.suggestions.times;
-    typed = time ?? headingRestOf(text).toUpperCase();
+    typed = time ?? headingRestOf(heading).toUpperCase();
   } else {
     return [];
   }
@@ -173,14 +178,17 @@ function headingBeforeLocation(text: string): string {
 /**
  * The focused element's text with a suggestion applied: in a heading the
  * time typed so far, or else the rest, replaced by the suggestion in
- * capitals; a cue becomes the suggestion in capitals; other kinds the
- * suggestion unchanged.
+ * capitals, its "#…#" scene number kept after it; a cue becomes the
+ * suggestion in capitals; other kinds the suggestion unchanged.
  */
 export function applyCompletion(kind: string, text: string, suggestion: string): string {
   if (kind === 'scene-heading') {
-    const start = timeOfDayStart(text);
-    if (start >= 0) return text.slice(0, start) + suggestion.toUpperCase();
-    return headingBeforeLocation(text) + suggestion.toUpperCase();
+    const mark = sceneNumberMarkOf(text);
+    const heading = mark ? text.slice(0, mark.start) : text;
+    const kept = mark ? text.slice(mark.start) : '';
+    const start = timeOfDayStart(heading);
+    if (start >= 0) return heading.slice(0, start) + suggestion.toUpperCase() + kept;
+    return headingBeforeLocation(heading) + suggestion.toUpperCase() + kept;
   }
   if (kind === 'character') return suggestion.toUpperCase();
   return suggestion;

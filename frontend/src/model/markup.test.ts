@@ -34,6 +34,10 @@ describe('the markup of one element', () => {
     ['a dual cue', 'character', 'ALICE ^', 'ALICE {^}', undefined],
     ['a column marker is no boneyard', 'action', '/* COLUMNS */', '/* COLUMNS */', undefined],
     ['a heading opening with "#" is no section', 'scene-heading', '#12 HOUSE', '#12 HOUSE', undefined],
+    ["a heading's scene number", 'scene-heading', 'INT. HOUSE - DAY #12A#', 'INT. HOUSE - DAY {#12A#}', undefined],
+    ['a scene number with spaces in it, after emphasis', 'scene-heading', 'INT. *HOUSE*  # I-1 #', 'INT. {*}i(HOUSE){*}  {# I-1 #}', undefined],
+    ['a "#…#" inside a heading is text', 'scene-heading', 'INT. HOUSE #1# - DAY', 'INT. HOUSE #1# - DAY', undefined],
+    ['a "#…#" at the end of an action is text', 'action', 'He reads #12#', 'He reads #12#', undefined],
   ])('%s', (_name, kind, text, expected, construct) => {
     const markup = elementMarkup(kind, text);
     expect(shown(text, markup)).toBe(expected);

@@ -1,6 +1,7 @@
 import { isColumnMarker } from './columns';
 import type { ElementKind, ScriptElement } from './elements';
-import { trimWhitespace } from './whitespace';
+import { sceneNumberMarkOf } from './sceneNumbers';
+import { trimWhitespace, trimWhitespaceStart } from './whitespace';
 
 /**
  * What the text of an element means beyond its kind, as Fountain writes it:
@@ -12,6 +13,8 @@ import { trimWhitespace } from './whitespace';
  *   ("/* … *\/", other than the column markers) and notes ("[[ … ]]").
  * - A page break ("===", three or more "="): prints nothing and starts a page.
  * - Centred action ("> … <"), lyrics ("~…", in italics), a dual cue's final "^".
+ * - A scene heading's trailing "#…#" scene number, which stands in the
+ *   margins beside the heading rather than in it.
  * - Emphasis: "*italic*", "**bold**", "***bold italic***", "_underline_";
  *   a backslash before "*" or "_" keeps it a literal character.
  * Marks are the characters that only say how the rest looks; they take their
@@ -120,6 +123,9 @@ export function elementMarkup(kind: ElementKind, text: string, startsIn: OpenCom
       styles.fill(italic, lead + 1, tail);
     } else if (kind === 'character' && text.trimEnd().endsWith('^')) {
       markRun(roles, tail - 1, tail);
+    } else if (kind === 'scene-heading') {
+      const mark = sceneNumberMarkOf(text);
+      if (mark) markRun(roles, mark.start + (text.length - mark.start - trimWhitespaceStart(text.slice(mark.start)).length), tail);
     }
     markEmphasis(text, roles, styles);
   }

@@ -12,31 +12,57 @@ describe('listScenes', () => {
     ['scene-heading', '12 EXT. B 12'],
   );
 
-  it('numbers headings by their order, ignoring printed numbers', () => {
+  it('numbers headings by their order, ignoring printed numbers, or by the number written in their mark', () => {
     expect(listScenes(doc)).toEqual([
-      { element: 1, heading: 'INT. A', sceneNumber: '1' },
+      { element: 1, heading: 'INT. A', sceneNumber: '4' },
       { element: 3, heading: 'EXT. B', sceneNumber: '2' },
     ]);
   });
 
   it('counts from the scenes before the given elements', () => {
-    expect(listScenes(doc, 5).map((s) => s.sceneNumber)).toEqual(['6', '7']);
-    expect(sceneNumbersByElement(doc, 5)).toEqual(new Map([[1, '6'], [3, '7']]));
+    expect(listScenes(doc, 5).map((s) => s.sceneNumber)).toEqual(['4', '7']);
+    expect(sceneNumbersByElement(doc, 5)).toEqual(new Map([[1, '4'], [3, '7']]));
     expect(listScenes(els(['action', 'x']))).toEqual([]);
+  });
+
+  it('gives written numbers as written and counts the headings without one as before', () => {
+    const written = els(
+      ['scene-heading', 'INT. A #1A#'],
+      ['scene-heading', 'INT. B'],
+      ['scene-heading', 'INT. C #I-1-A#'],
+      ['scene-heading', 'INT. D # 12 #'],
+      ['scene-heading', 'INT. E # #'],
+      ['scene-heading', 'INT. F #1.#'],
+      ['scene-heading', 'INT. G'],
+    );
+    expect(listScenes(written).map((s) => [s.heading, s.sceneNumber])).toEqual([
+      ['INT. A', '1A'],
+      ['INT. B', '2'],
+      ['INT. C', 'I-1-A'],
+      ['INT. D', '12'],
+      ['INT. E', '5'],
+      ['INT. F', '1.'],
+      ['INT. G', '7'],
+    ]);
+    expect([...sceneNumbersByElement(written).values()]).toEqual(listScenes(written).map((s) => s.sceneNumber));
   });
 });
 
 describe('renumberScenes', () => {
-  const doc = els(['scene-heading', 'INT. A'], ['action', 'Open.'], ['scene-heading', 'EXT. B'], ['action', 'Close.']);
+  const doc = els(['scene-heading', 'INT. A'], ['action', 'Open.'], ['scene-heading', 'EXT. B #7#'], ['action', 'Close.']);
   const edits: [string, (list: ReturnType<typeof els>) => ReturnType<typeof els>, number, boolean][] = [
     ['a text typed in', (list) => list.map((e, i) => (i === 1 ? makeElement('action', 'Opened.') : e)), 0, true],
-    ['a heading retitled', (list) => list.map((e, i) => (i === 2 ? makeElement('scene-heading', 'EXT. C') : e)), 0, true],
+    ['a heading retitled', (list) => list.map((e, i) => (i === 0 ? makeElement('scene-heading', 'INT. C') : e)), 0, true],
+    ['a numbered heading retitled', (list) => list.map((e, i) => (i === 2 ? makeElement('scene-heading', 'EXT. C #7#') : e)), 0, true],
+    ['a written number changed', (list) => list.map((e, i) => (i === 2 ? makeElement('scene-heading', 'EXT. B #8#') : e)), 0, false],
+    ['a written number removed', (list) => list.map((e, i) => (i === 2 ? makeElement('scene-heading', 'EXT. B') : e)), 0, false],
+    ['a number written in a heading', (list) => list.map((e, i) => (i === 0 ? makeElement('scene-heading', 'INT. A #1#') : e)), 0, false],
     ['an action made a heading', (list) => list.map((e, i) => (i === 1 ? makeElement('scene-heading', 'Open.') : e)), 0, false],
     ['an element added', (list) => [makeElement('action', 'Before.'), ...list], 0, false],
     ['another start', (list) => list.slice(), 3, false],
   ];
 
-  it.each(edits)('after %s, keeps the numbers only when no kind changed', (_, change, start, kept) => {
+  it.each(edits)('after %s, keeps the numbers only when no kind or written number changed', (_, change, start, kept) => {
     const before = renumberScenes(undefined, doc);
     const list = change(doc);
     const after = renumberScenes(before, list, start);

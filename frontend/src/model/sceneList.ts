@@ -1,14 +1,14 @@
 import { cueName } from './completion';
 import { sharedEnds, type ElementSource } from './elementList';
 import type { ScriptElement } from './elements';
-import { sceneNumberOf, stripSceneNumbers } from './sceneNumbers';
+import { sceneNumberOf, stripSceneNumbers, writtenSceneNumber } from './sceneNumbers';
 
 /**
  * The scene list behind the scenes menu and the scene-number gutter, and the
  * character lists behind part reading.
  */
 
-/** One scene: its heading element, the heading without printed numbers, and its ordinal number. */
+/** One scene: its heading element, the heading without printed numbers or its "#…#" mark, and its number. */
 export interface SceneListEntry {
   readonly element: number;
   readonly heading: string;
@@ -17,7 +17,9 @@ export interface SceneListEntry {
 
 /**
  * One entry per scene heading, in document order, numbered from `start` + 1
- * (`start` being the number of scenes before the given elements).
+ * (`start` being the number of scenes before the given elements); a heading
+ * whose "#…#" mark holds a number has that number instead, and the count
+ * goes on past it.
  */
 export function listScenes(elements: readonly ScriptElement[], start = 0): SceneListEntry[] {
   const scenes: SceneListEntry[] = [];
@@ -26,18 +28,19 @@ export function listScenes(elements: readonly ScriptElement[], start = 0): Scene
     scenes.push({
       element: index,
       heading: stripSceneNumbers(element.text),
-      sceneNumber: sceneNumberOf(start + scenes.length),
+      sceneNumber: writtenSceneNumber(element.text) ?? sceneNumberOf(start + scenes.length),
     });
   });
   return scenes;
 }
 
-/** The scene number of every scene-heading element, by element index. */
+/** The scene number of every scene-heading element, by element index, as `listScenes` numbers them. */
 export function sceneNumbersByElement(elements: ElementSource, start = 0): Map<number, string> {
   // The numbers alone: the headings' texts are not needed, so none is stripped.
   const numbers = new Map<number, string>();
   for (let index = 0; index < elements.length; index++) {
-    if ((elements.at(index) as ScriptElement).kind === 'scene-heading') numbers.set(index, sceneNumberOf(start + numbers.size));
+    const element = elements.at(index) as ScriptElement;
+    if (element.kind === 'scene-heading') numbers.set(index, writtenSceneNumber(element.text) ?? sceneNumberOf(start + numbers.size));
   }
   return numbers;
 }
@@ -51,21 +54,28 @@ export interface SceneNumbering {
 
 /**
  * The scene numbers of the list, the previous numbers themselves when the list has the kinds
- * they were counted from (an edit that changed only texts), counted afresh otherwise.
+ * they were counted from and the headings' written numbers (an edit that changed only other
+ * texts), counted afresh otherwise.
  */
 export function renumberScenes(previous: SceneNumbering | undefined, elements: ElementSource, start = 0): SceneNumbering {
   const numbers =
-    previous && previous.start === start && sameKinds(previous.elements, elements)
+    previous && previous.start === start && sameNumbering(previous.elements, elements)
       ? previous.numbers
       : sceneNumbersByElement(elements, start);
   return { elements, start, numbers };
 }
 
-function sameKinds(a: ElementSource, b: ElementSource): boolean {
+function sameNumbering(a: ElementSource, b: ElementSource): boolean {
   if (a.length !== b.length) return false;
   // Only the records between the shared ends can differ.
   const { head, tail } = sharedEnds(a, b);
-  for (let i = head; i < a.length - tail; i++) if ((a.at(i) as ScriptElement).kind !== (b.at(i) as ScriptElement).kind) return false;
+  for (let i = head; i < a.length - tail; i++) {
+    const before = a.at(i) as ScriptElement;
+    const after = b.at(i) as ScriptElement;
+    if (before === after) continue;
+    if (before.kind !== after.kind) return false;
+    if (before.kind === 'scene-heading' && writtenSceneNumber(before.text) !== writtenSceneNumber(after.text)) return false;
+  }
   return true;
 }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { sceneNumberOf, splitPrintedSceneNumber, stripSceneNumbers } from './sceneNumbers';
+import { sceneNumberOf, splitPrintedSceneNumber, stripSceneNumbers, withoutPrintedNumbers, writtenSceneNumber } from './sceneNumbers';
 
 describe('sceneNumberOf', () => {
   it.each([
@@ -43,5 +43,25 @@ describe('stripSceneNumbers', () => {
     ['HELLO 12', 'HELLO 12'],
   ])('%j gives %j', (text, heading) => {
     expect(stripSceneNumbers(text)).toBe(heading);
+  });
+});
+
+describe('the written scene number of a heading', () => {
+  it.each<[string, string | undefined, string]>([
+    ['INT. HOUSE - DAY #12#', '12', 'INT. HOUSE - DAY #12#'],
+    ['INT. HOUSE - DAY #1A#', '1A', 'INT. HOUSE - DAY #1A#'],
+    ['INT. HOUSE - DAY #1a#', '1a', 'INT. HOUSE - DAY #1a#'],
+    ['INT. HOUSE - DAY #I-1-A#  ', 'I-1-A', 'INT. HOUSE - DAY #I-1-A#'],
+    ['INT. HOUSE - DAY #1.#', '1.', 'INT. HOUSE - DAY #1.#'],
+    ['INT. HOUSE - DAY - FLASHBACK (1944) #110A#', '110A', 'INT. HOUSE - DAY - FLASHBACK (1944) #110A#'],
+    ['INT. HOUSE - DAY  # 4 #', '4', 'INT. HOUSE - DAY  # 4 #'],
+    ['INT. HOUSE - DAY # #', undefined, 'INT. HOUSE - DAY # #'],
+    ['12 INT. HOUSE - DAY 12 #12#', '12', 'INT. HOUSE - DAY #12#'],
+    ['INT. HOUSE #1# - DAY', undefined, 'INT. HOUSE #1# - DAY'],
+    ['INT. HOUSE - DAY ##', undefined, 'INT. HOUSE - DAY ##'],
+    ['12 INT. HOUSE - DAY 12', undefined, 'INT. HOUSE - DAY'],
+  ])('%j: written number %j, without printed numbers %j', (text, number, kept) => {
+    expect(writtenSceneNumber(text)).toBe(number);
+    expect(withoutPrintedNumbers(text)).toBe(kept);
   });
 });

@@ -5,9 +5,11 @@ import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, trimWhitespaceEnd } from './whitespace';
 
 /**
- * Scene numbers are ordinal: the n-th scene heading is scene n. Numbers
- * printed in a heading (in front, behind, or between two "#") are split off
- * here and never used for numbering.
+ * Scene numbers are ordinal: the n-th scene heading is scene n, unless the
+ * writer wrote its number in a trailing "#…#" mark (INT. HOUSE - DAY #12#),
+ * which is kept in the heading and stands in place of the counted number.
+ * Numbers that other programs print in a heading (in front of it or behind
+ * it) are split off here and never used for numbering.
  */
 
 /** A heading separated from the scene number printed in it. */
@@ -75,6 +77,29 @@ function withoutWeldedNumber(heading: string, sceneNumber: string): string {
   return found ? trimWhitespaceEnd(heading.slice(0, found.index)) : heading;
 }
 
+/** A heading's trailing "#…#" mark, as the writer wrote it. */
+export interface SceneNumberMark {
+  /** Where the mark begins in the text, the white space before it included. */
+  readonly start: number;
+  /** The number written between the two "#", trimmed; none when only white space stands there. */
+  readonly sceneNumber: string | undefined;
+}
+
+/** The trailing "#…#" scene-number mark of a heading text; none when the text ends in none. */
+export function sceneNumberMarkOf(text: string): SceneNumberMark | undefined {
+  const found = compiled.fountainNumberTail.exec(text);
+  if (!found) return undefined;
+  const mark = trimWhitespace(found[0]);
+  const written = trimWhitespace(mark.slice(rules.fountain.sceneNumberMark.length, -rules.fountain.sceneNumberMark.length));
+  return { start: found.index, sceneNumber: written === '' ? undefined : written };
+}
+
+/** The scene number written in a heading's trailing "#…#" mark; none without one. */
+export function writtenSceneNumber(text: string): string | undefined {
+  // Most headings hold no mark character at all.
+  return text.includes(rules.fountain.sceneNumberMark) ? sceneNumberMarkOf(text)?.sceneNumber : undefined;
+}
+
 /**
  * The heading text without a trailing "#…#" scene-number mark; the text
  * unchanged when it ends in none.
@@ -82,6 +107,18 @@ function withoutWeldedNumber(heading: string, sceneNumber: string): string {
 export function withoutSceneNumberMark(text: string): string {
   const found = compiled.fountainNumberTail.exec(text);
   return found ? trimWhitespaceEnd(text.slice(0, found.index)) : text;
+}
+
+/**
+ * The heading without the numbers and revision marks printed in it, its
+ * trailing "#…#" mark kept as written: the writer's own scene number, which
+ * the program shows and prints in place of the counted one.
+ */
+export function withoutPrintedNumbers(text: string): string {
+  const mark = sceneNumberMarkOf(text);
+  if (!mark) return splitPrintedSceneNumber(text).heading;
+  const heading = splitPrintedSceneNumber(text.slice(0, mark.start)).heading;
+  return heading + trimWhitespaceEnd(text.slice(mark.start));
 }
 
 /**

@@ -13,7 +13,6 @@ import { buildCompletionPool, completionPoolOfElements } from './completion';
 import { sectionsFromDualCues } from './dualCues';
 import { elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { openCommentsBefore } from './markup';
-import { withoutSceneNumberMark } from './sceneNumbers';
 import { bodyFromElements, elementsFromBody } from './scriptText';
 import { TitlePage, parseTitlePage, scriptBody, withTitlePage, type TitlePageField } from './titlePage';
 import { normalizeLineBreaks } from './transitions';
@@ -29,7 +28,7 @@ function saveAndReopen(elements: readonly ScriptElement[], page: TitlePage) {
 const bracketed = (text: string) => `${text.startsWith('(') ? '' : '('}${text}${text.endsWith(')') ? '' : ')'}`;
 
 // What a save and a reopen may change, and nothing else:
-// texts are trimmed, a parenthetical typed without its brackets gets them, headings lose a trailing "#…#" mark, empty elements are
+// texts are trimmed, a parenthetical typed without its brackets gets them, empty elements are
 // lost, every line inside boneyard or a note that runs over lines comes back
 // as an action of its text, a "^" speech right after another speech comes
 // back beside it as a column section, stray markers and sections with both
@@ -42,7 +41,7 @@ function expectedElements(elements: readonly ScriptElement[]): ScriptElement[] {
     const text = trimWhitespace(e.text);
     if (commented[i]) return makeElement('action', text);
     if (e.kind === 'parenthetical') return makeElement(e.kind, bracketed(text));
-    return makeElement(e.kind, e.kind === 'scene-heading' ? withoutSceneNumberMark(text) : text);
+    return makeElement(e.kind, text);
   });
   const repaired = dropEmptyColumnSections(dropStrayMarkers(sectionsFromDualCues(kept)));
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
@@ -83,7 +82,7 @@ const heading = fc.oneof(
       fc.constantFrom('INT.', 'EXT.', 'INT./EXT.', 'I/E.'),
       fc.constantFrom('HOUSE', 'ROUTE 66', 'APARTMENT 4B', 'BARN - LOFT', 'CAFÉ 😀'),
       fc.constantFrom('', ' - DAY', ' - NIGHT', ' – DUSK', ' - DAY12'),
-      fc.constantFrom('', '', ' 12', ' 7B', ' *', ' #3#', ' #1-A#'),
+      fc.constantFrom('', '', ' 12', ' 7B', ' *', ' #3#', ' #1-A#', ' #12A#', ' #I-1-A#', '#4#', ' # 5 #', ' #1.#', ' 12 #12#'),
     )
     .map(([n, setting, place, time, tail]) => `${n}${setting} ${place}${time}${tail}`),
   fc.constantFrom('.HOUSE', '!BANG', '@HOME', '>GATE', 'THE BEACH', 'INT. HOUSE - DAY (CONTINUED)', 'Int kitchen'),

@@ -124,9 +124,25 @@ describe('writing a body', () => {
   });
 
   it('still strips printed numbers from headings that other programs wrote bare', () => {
-    expect(elementsFromBody('EXT. ROUTE 66\n\n12 INT. HOUSE - DAY 12\n\nINT. BARN #4A#\n\n.FLASHBACK #3#')).toEqual(
-      els(['scene-heading', 'EXT. ROUTE'], ['scene-heading', 'INT. HOUSE - DAY'], ['scene-heading', 'INT. BARN'], ['scene-heading', 'FLASHBACK']),
-    );
+    expect(elementsFromBody('EXT. ROUTE 66\n\n12 INT. HOUSE - DAY 12')).toEqual(els(['scene-heading', 'EXT. ROUTE'], ['scene-heading', 'INT. HOUSE - DAY']));
+  });
+
+  it.each<[string, string]>([
+    ['INT. KITCHEN - DAY #12#', 'INT. KITCHEN - DAY #12#'],
+    ['INT. KITCHEN - DAY #1A#', 'INT. KITCHEN - DAY #1A#'],
+    ['INT. KITCHEN - DAY #I-1-A#', 'INT. KITCHEN - DAY #I-1-A#'],
+    ['INT. KITCHEN - DAY #1.#', 'INT. KITCHEN - DAY #1.#'],
+    ['INT. KITCHEN - DAY   # 4 #  ', 'INT. KITCHEN - DAY   # 4 #'],
+    ['INT. KITCHEN - DAY#7#', 'INT. KITCHEN - DAY#7#'],
+    ['EXT. ROUTE 66 #4#', 'EXT. ROUTE #4#'],
+    ['12 INT. HOUSE - DAY 12 #12#', 'INT. HOUSE - DAY #12#'],
+    ['.FLASHBACK #3#', 'FLASHBACK #3#'],
+    ['INT. HOUSE #1# - DAY', 'INT. HOUSE #1# - DAY'],
+  ])('the heading %s keeps its "#…#" scene number as written', (line, text) => {
+    const elements = elementsFromBody(line);
+    expect(elements).toEqual(els(['scene-heading', text]));
+    // Written back, it reads as the same heading again.
+    expect(elementsFromBody(bodyFromElements(elements))).toEqual(elements);
   });
 });
 

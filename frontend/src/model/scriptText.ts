@@ -4,7 +4,7 @@ import { DocumentCursor } from './documentCursor';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
-import { stripSceneNumbers, withoutSceneNumberMark } from './sceneNumbers';
+import { withoutPrintedNumbers } from './sceneNumbers';
 import { isCentredText, openCommentsBefore } from './markup';
 import { parseTitleLine, parseTitlePage } from './titlePage';
 import { isTransitionLike } from './transitions';
@@ -32,8 +32,8 @@ import { trimWhitespace } from './whitespace';
  * Dialogue and parentheticals read back as such only inside a speech block:
  * a dialogue line that begins with a mark, reads as "(…)" or would read as
  * another kind there is written after "\\"; a parenthetical typed without
- * its brackets is written with them. Empty elements are lost, texts are
- * trimmed, and every heading loses a trailing "#…#" mark.
+ * its brackets is written with them. Empty elements are lost and texts are
+ * trimmed; a heading keeps its trailing "#…#" scene-number mark as written.
  *
  * Fountain's other constructs stay in the element texts as written (see
  * markup.ts): centred text keeps its "> … <", lines inside boneyard or a
@@ -53,7 +53,7 @@ function startsWithForcingMark(text: string): boolean {
 
 /** True when the bare heading would read back with words taken for printed numbers. */
 function losesWordsWhenBare(text: string): boolean {
-  return stripSceneNumbers(text) !== withoutSceneNumberMark(text);
+  return withoutPrintedNumbers(text) !== text;
 }
 
 /** The element's forced form, which the classifier reads as its kind whatever the context; none where there is no such form. */
@@ -151,7 +151,7 @@ function misreadElements(elements: readonly ScriptElement[], body: string, lineI
 }
 
 function sameElement(read: ScriptElement | undefined, kind: ElementKind, text: string): boolean {
-  const expected = kind === 'scene-heading' ? withoutSceneNumberMark(text) : kind === 'parenthetical' ? bracketed(text) : text;
+  const expected = kind === 'parenthetical' ? bracketed(text) : text;
   return read?.kind === kind && read.text === expected;
 }
 
@@ -209,12 +209,12 @@ function isForcedHeadingLine(line: string): boolean {
 /**
  * The text of a line that the classifier read as a scene heading, as the
  * body reading gives it: a forced heading (".…") as written, a bare heading
- * without its printed numbers and revision marks; both without a trailing
+ * without its printed numbers and revision marks; both keep a trailing
  * "#…#" mark. `rawLine` is the line as it stands in the text.
  */
 export function headingTextOfLine(line: ClassifiedLine, rawLine: string): string {
-  if (isForcedHeadingLine(rawLine)) return trimWhitespace(withoutSceneNumberMark(line.text));
-  return stripSceneNumbers(line.text);
+  if (isForcedHeadingLine(rawLine)) return trimWhitespace(line.text);
+  return withoutPrintedNumbers(line.text);
 }
 
 /** The element that one classified line gives; none for a blank line. */
@@ -227,8 +227,8 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
 /**
  * The elements of a body text, one per non-blank line that holds text, of
  * the kind the line classifier gives it, with trimmed texts. A bare heading loses its printed
- * scene numbers and revision marks; every heading loses a trailing "#…#"
- * scene-number mark. Stray column markers and sections with both columns
+ * scene numbers and revision marks; a trailing "#…#" scene-number mark
+ * stays. Stray column markers and sections with both columns
  * empty are dropped. Never empty: a body without elements gives one empty
  * scene heading.
  */
