@@ -16,7 +16,9 @@
  *   does not depend on the script's length; 1: it grows with it). Target:
  *   at most 0.3 ms at 8×. Beside it, the action keystroke with the rest of
  *   what the surface follows from one list to the next: the elements'
- *   names, the scene numbers and the markup of the elements drawn.
+ *   names, the scene numbers and the markup of the elements drawn; and the
+ *   keys that move every line after them (a word that starts a new row,
+ *   Enter), whose relayout still rewrites the line records that follow.
  *
  *   npx tsx --expose-gc bench/editorLayout.ts   (without the flag the scale series runs without a collection between sizes)
  */
@@ -82,8 +84,16 @@ function cold(elements: readonly ScriptElement[], runs: number): number[] {
   return Array.from({ length: runs }, () => timed(() => relayout(elements, createWrapCache(), {})));
 }
 
-/** Typing at the end of element `element`: one character, then the whole relayout, timed together. */
-function afterEdits(elements: readonly ScriptElement[], element: number, edits: number, withRest = false): number[] {
+/** A key pressed at the caret. */
+type Key = (cursor: DocumentCursor, i: number) => void;
+const typedCharacter: Key = (cursor, i) => cursor.insert(i % 6 === 5 ? ' ' : 'a');
+/** A word long enough to start a row of its own: every later line moves down a row. */
+const wrappingWord: Key = (cursor) => cursor.insert(` ${'w'.repeat(40)}`);
+/** Enter: a new element, every later line moves down and to the next element index. */
+const enter: Key = (cursor) => cursor.splitLine();
+
+/** Keys at the end of element `element` (typed characters unless told), each with the whole relayout after it, timed together. */
+function afterEdits(elements: readonly ScriptElement[], element: number, edits: number, withRest = false, key: Key = typedCharacter): number[] {
   const cursor = DocumentCursor.fromDocument(elements, element, 0);
   cursor.move(new ElementPosition(element, 1000));
   const cache = createWrapCache();
@@ -91,7 +101,7 @@ function afterEdits(elements: readonly ScriptElement[], element: number, edits: 
   relayout(cursor.elementList, cache, state);
   return Array.from({ length: edits }, (_, i) =>
     timed(() => {
-      cursor.insert(i % 6 === 5 ? ' ' : 'a');
+      key(cursor, i);
       relayout(cursor.elementList, cache, state);
     }),
   );
@@ -166,6 +176,10 @@ for (const scale of [1, 2, 4, 8]) {
   collect?.();
   const withRest = afterEdits(elements, where.action, 300, true);
   row.push(`action with names, scene numbers and markup median ${at(withRest, 0.5).toFixed(3)} ms`);
+  for (const [name, key] of [['a word that starts a new row', wrappingWord], ['Enter', enter]] as const) {
+    collect?.();
+    row.push(`${name} median ${at(afterEdits(elements, where.action, 40, false, key), 0.5).toFixed(3)} ms`);
+  }
   console.log(`  ${scale}x (${elements.length} elements): ${row.join('; ')}`);
 }
 for (const kind of ['action', 'section'] as const) {
