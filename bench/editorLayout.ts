@@ -31,7 +31,7 @@ import { renumberScenes, type SceneNumbering } from '../frontend/src/model/scene
 import { followElementIds, type ElementIds } from '../frontend/src/editor/elementIds';
 import { createMarkupReader } from '../frontend/src/editor/layout/lineMarkup';
 import { columnFramesAfter, createWrapCache, type FrameLayout, relayoutLines, type LineLayout } from '../frontend/src/editor/layout/gridLayout';
-import { editorRowsPerPage, repaginate, type PaginationState } from '../frontend/src/editor/layout/pagination';
+import { editorRowsPerPage, lineEdit, repaginate, type PaginationState } from '../frontend/src/editor/layout/pagination';
 import { generateScriptElements } from './generateScript';
 
 const gapRows = 4;
@@ -60,7 +60,7 @@ function relayout(elements: ElementSource, cache: ReturnType<typeof createWrapCa
   state.layout = relayoutLines(state.layout, elements, 60, cache, { inPlace: true });
   const regions = elements instanceof ElementList ? regionsOfList(elements) : columnRegions(elements as readonly ScriptElement[]);
   state.pages = repaginate(state.pages, state.layout.lines, editorRowsPerPage, gapRows, regions, {
-    retexted: state.layout.retexted,
+    ...lineEdit(state.layout),
     inPlace: true,
   });
   state.frames = columnFramesAfter(state.frames, state.pages.pagination.lines, 60, stride, regions);

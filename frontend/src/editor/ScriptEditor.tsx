@@ -22,7 +22,7 @@ import { returnFocusWhenPanelsClose } from './panelFocus';
 import { openingPreview } from './openingPreview';
 import { afterNextPaint, noteFirstSheet } from './openTiming';
 import { pageMetrics } from './layout/pageMetrics';
-import { editorRowsPerPage, repaginate, type PaginationState } from './layout/pagination';
+import { editorRowsPerPage, lineEdit, repaginate, type PaginationState } from './layout/pagination';
 import { Sheet } from './Sheet';
 import { createSheetDrag } from './sheetDrag';
 import { caretScrollTop, nextViewMeasure, rowWindow, type ViewMeasure } from './layout/sheetLayers';
@@ -174,7 +174,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   const gapRows = createMemo(() => metrics().gapRows);
   const paged = createMemo<PaginationState | undefined>(
     (last) =>
-      repaginate(last, layout(), editorRowsPerPage, gapRows(), regions(), { retexted: lineLayout()!.retexted, inPlace: true }),
+      repaginate(last, layout(), editorRowsPerPage, gapRows(), regions(), { ...lineEdit(lineLayout()!), inPlace: true }),
     undefined,
   );
   const pagination = () => paged()!.pagination;

@@ -7,7 +7,7 @@ import { describe, expect, it } from 'vitest';
 import { generateScript } from '../../../bench/generateScript';
 import { createWrapCache, relayoutLines, type LineLayout } from '../editor/layout/gridLayout';
 import { pageMetrics } from '../editor/layout/pageMetrics';
-import { editorRowsPerPage, repaginate, type Pagination, type PaginationState } from '../editor/layout/pagination';
+import { editorRowsPerPage, lineEdit, repaginate, type Pagination, type PaginationState } from '../editor/layout/pagination';
 import { defaultPageLook } from '../editor/lookSettings';
 import { columnRegions } from '../model/columns';
 import { makeElement, type ScriptElement } from '../model/elements';
@@ -64,7 +64,7 @@ class SurfacePages {
     this.elements = elements;
     this.layout = relayoutLines(this.layout, elements, 60, this.cache, { inPlace: true });
     this.state = repaginate(this.state, this.layout.lines, editorRowsPerPage, this.gapRows, columnRegions(elements), {
-      retexted: this.layout.retexted,
+      ...lineEdit(this.layout),
       inPlace: true,
     });
     return this.state.pagination;

@@ -183,6 +183,24 @@ export interface LineLayout {
    * previous record.
    */
   readonly retexted?: LineRange;
+  /**
+   * When the edit from the previous layout, given up, was laid out into its line list in place
+   * and moved the lines after it: which lines are new and how the rest moved.
+   */
+  readonly moved?: LineMove;
+}
+
+/**
+ * An edit of a line list made in place: the lines before `from` are the previous records, those
+ * in [from, to) are new, and from `to` on they are the previous lines from `oldTo` on, moved by
+ * `rows` rows and `elements` elements (the same records when neither moved).
+ */
+export interface LineMove {
+  readonly from: number;
+  readonly to: number;
+  readonly oldTo: number;
+  readonly rows: number;
+  readonly elements: number;
 }
 
 /** The lines [from, to) of a layout. */
@@ -194,9 +212,9 @@ export interface LineRange {
 /** How a new layout may treat the one before it. */
 export interface RelayoutOptions {
   /**
-   * The previous layout is given up, so an edit that changes only line texts rewrites its line
-   * list in place instead of copying it; it must not be read again, and its lines list is the new
-   * layout's. For an editor, whose every keystroke would otherwise copy the whole list.
+   * The previous layout is given up, so an edit rewrites its line list in place instead of
+   * copying it; it must not be read again, and its lines list is the new layout's. For an
+   * editor, whose every keystroke would otherwise copy the whole list.
    */
   readonly inPlace?: boolean;
 }
@@ -236,7 +254,7 @@ export function relayoutLines(
   if (old) {
     const oldCount = old.elements.length;
     ({ head, tail } = sharedEnds(old.elements, elements));
-    if (head === count && count === oldCount) return { ...old, elements, retexted: { from: 0, to: 0 } };
+    if (head === count && count === oldCount) return { ...old, elements, retexted: { from: 0, to: 0 }, moved: undefined };
     const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap, options.inPlace === true) : undefined;
     if (retexted) return retexted;
   }
@@ -283,10 +301,16 @@ export function relayoutLines(
         for (let k = 0; k < walked.length; k++) old.lines[kept + k] = walked[k];
         return { elements, width, lines: old.lines, itemRow, itemPrevious, stops, retexted: { from: kept, to: kept + walked.length } };
       }
+      moveItems(old, i, shift, rows, itemRow, itemPrevious);
+      if (options.inPlace === true && walked.length <= maxSpliced) {
+        const to = kept + walked.length;
+        const moved = { from: kept, to, oldTo: oldFrom, rows, elements: shift };
+        return { elements, width, lines: moveLinesInPlace(old.lines, walked, moved), itemRow, itemPrevious, stops, retexted: undefined, moved };
+      }
       return {
         elements,
         width,
-        lines: appendMoved(old, i, shift, rows, withKeptLines(old.lines, kept, walked), itemRow, itemPrevious),
+        lines: appendMoved(old, i, shift, rows, withKeptLines(old.lines, kept, walked)),
         itemRow,
         itemPrevious,
         stops,
@@ -312,7 +336,7 @@ export function relayoutLines(
     last = kind;
     i++;
   }
-  return { elements, width, lines: old ? withKeptLines(old.lines, kept, walked) : walked, itemRow, itemPrevious, stops, retexted: undefined };
+  return { elements, width, lines: old ? withKeptLines(old.lines, kept, walked) : walked, itemRow, itemPrevious, stops, retexted: undefined, moved: undefined };
 }
 
 /** The first `kept` of the previous lines followed by the walked ones, in a new list. */
@@ -367,7 +391,7 @@ function rewrapTexts(
     const { first, kind, frags } = changed[c];
     pushLines(lines, from + c, kind, frags, lines[first].row, indentFor(elements.at(from + c) as ScriptElement, old.width), first);
   }
-  return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) } };
+  return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) }, moved: undefined };
 }
 
 /** Codes of the kinds in a layout's `itemPrevious`: 0 for none. */
@@ -378,19 +402,8 @@ function kindCode(kind: ElementKind | undefined): number {
   return kind === undefined ? 0 : (kindCodes.get(kind) as number);
 }
 
-/**
- * `lines` followed by the previous layout from new element `from` on, moved
- * by `shift` elements and `rows` rows; the unmoved lines are the same records.
- */
-function appendMoved(
-  old: LineLayout,
-  from: number,
-  shift: number,
-  rows: number,
-  lines: LayoutLine[],
-  itemRow: Int32Array,
-  itemPrevious: Uint8Array,
-): LayoutLine[] {
+/** The previous layout's item tables from new element `from` on, moved by `shift` elements and `rows` rows. */
+function moveItems(old: LineLayout, from: number, shift: number, rows: number, itemRow: Int32Array, itemPrevious: Uint8Array): void {
   itemPrevious.set(old.itemPrevious.subarray(from - shift, from - shift + itemRow.length - from), from);
   if (rows === 0) itemRow.set(old.itemRow.subarray(from - shift, from - shift + itemRow.length - from), from);
   else {
@@ -399,12 +412,38 @@ function appendMoved(
       itemRow[i] = r < 0 ? -1 : r + rows;
     }
   }
+}
+
+/**
+ * `lines` followed by the previous layout from new element `from` on, moved
+ * by `shift` elements and `rows` rows; the unmoved lines are the same records.
+ */
+function appendMoved(old: LineLayout, from: number, shift: number, rows: number, lines: LayoutLine[]): LayoutLine[] {
   const oldLines = old.lines;
   const first = firstLineAtOrAfter(oldLines, from - shift);
   if (shift === 0 && rows === 0) return lines.concat(oldLines.slice(first));
-  for (let l = first; l < oldLines.length; l++) {
-    const line = oldLines[l];
-    lines.push({ ...line, element: line.element + shift, row: line.row + rows });
+  for (let l = first; l < oldLines.length; l++) lines.push(movedLine(oldLines[l], shift, rows));
+  return lines;
+}
+
+function movedLine(line: LayoutLine, elements: number, rows: number): LayoutLine {
+  // Every field written out, in the order the layout writes them, so that all lines share one shape.
+  const { kind, startOffset, text, isFirstLine, indent } = line;
+  return { element: line.element + elements, kind, startOffset, text, isFirstLine, row: line.row + rows, indent };
+}
+
+/** The most walked lines put into a list in place, as arguments of one call. */
+const maxSpliced = 4096;
+
+/**
+ * The previous lines with [from, oldTo) replaced by the walked ones and the lines after them
+ * moved, written into that list itself: the list is never copied, and only the moved lines are
+ * new records.
+ */
+function moveLinesInPlace(lines: LayoutLine[], walked: readonly LayoutLine[], move: LineMove): LayoutLine[] {
+  lines.splice(move.from, move.oldTo - move.from, ...walked);
+  if (move.rows !== 0 || move.elements !== 0) {
+    for (let l = move.to; l < lines.length; l++) lines[l] = movedLine(lines[l], move.elements, move.rows);
   }
   return lines;
 }

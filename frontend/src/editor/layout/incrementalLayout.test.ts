@@ -13,7 +13,7 @@ import {
   type FrameLayout,
   type LineLayout,
 } from './gridLayout';
-import { paginate, repaginate, type PaginationState } from './pagination';
+import { lineEdit, paginate, repaginate, type PaginationState } from './pagination';
 
 const texts = [
   '',
@@ -174,7 +174,7 @@ describe('repaginate over a series of edits', () => {
             list = applyEdit(list, step);
             layout = relayoutLines(layout, list, 60, undefined, inPlace);
             expect(layout.lines).toEqual(layoutLines(list, 60));
-            pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list), { ...inPlace, retexted: layout.retexted });
+            pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list), { ...inPlace, ...lineEdit(layout) });
             expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
             frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
             expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
@@ -192,7 +192,7 @@ describe('repaginate over a series of edits', () => {
     expect(carried.length).toBeGreaterThan(20);
   });
 
-  it('rewrites the lists in place only for an edit of texts alone, and paginates afresh for other sections', () => {
+  it('rewrites the lists in place, an edit of texts alone into the pages too, and paginates afresh for other sections', () => {
     const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
     const layout = relayoutLines(undefined, list, 60);
     const pages = repaginate(undefined, layout.lines, 10, 4);
@@ -206,11 +206,15 @@ describe('repaginate over a series of edits', () => {
     const other = repaginate(pages, retyped.lines, 10, 4, sections, { retexted: retyped.retexted, inPlace: true });
     expect(other.pagination.lines).not.toBe(pages.pagination.lines);
     expect(other.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, sections));
+    // A new element: the lines after it move down a row and on by an element, in the same list.
     const grown = typed.slice();
     grown.splice(10, 0, makeElement('action', 'New.'));
     const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
-    expect(regrown.lines).not.toBe(retyped.lines);
-    expect(regrown.retexted).toBeUndefined();
+    expect(regrown.lines).toBe(retyped.lines);
+    expect([regrown.retexted, regrown.moved]).toEqual([undefined, { from: 10, to: 11, oldTo: 10, rows: 2, elements: 1 }]);
+    expect(regrown.lines).toEqual(layoutLines(grown, 60));
+    const repaged = repaginate(other, regrown.lines, 10, 4, sections, { ...lineEdit(regrown), inPlace: true });
+    expect(repaged.pagination).toEqual(paginate(layoutLines(grown, 60), 10, 4, sections));
   });
 
   it('rewrites the lists in place for typing inside a section while its lines keep their places', () => {
@@ -230,12 +234,12 @@ describe('repaginate over a series of edits', () => {
     expect(retyped.lines).toEqual(layoutLines(typed, 60));
     const repaged = repaginate(pages, retyped.lines, 10, 4, columnRegions(typed), { retexted: retyped.retexted, inPlace: true });
     expect(repaged.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, columnRegions(typed)));
-    // A side that wraps onto another line moves the lines after it: a new list.
+    // A side that wraps onto two more lines moves the lines after it down two rows.
     const grown = typed.slice();
     grown[22] = makeElement('dialogue', 'Left, typed on and on until the side of the section wraps.');
     const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
-    expect(regrown.lines).not.toBe(retyped.lines);
     expect(regrown.retexted).toBeUndefined();
+    expect(regrown.moved).toMatchObject({ rows: 2, elements: 0 });
     expect(regrown.lines).toEqual(layoutLines(grown, 60));
   });
 
@@ -331,7 +335,7 @@ describe("the editor's layout, pages and frames, followed through the document c
           const list = cursor.elementList;
           const regions = regionsOfList(list);
           const layout = relayoutLines(last?.layout, list, 60, cache, { inPlace: true });
-          const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { retexted: layout.retexted, inPlace: true });
+          const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { ...lineEdit(layout), inPlace: true });
           return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions) };
         };
         let laid = follow();

@@ -3,7 +3,7 @@ import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
 import { isPageBreakText } from '../../model/markup';
-import { firstLineAtOrAfter, type LayoutLine, type LineRange } from './gridLayout';
+import { firstLineAtOrAfter, type LayoutLine, type LineLayout, type LineMove, type LineRange } from './gridLayout';
 
 /**
  * Cuts the continuous laid-out lines into pages as the printed script breaks
@@ -125,8 +125,18 @@ export interface RepaginateOptions {
    * compared with the previous ones, which may be the same list rewritten in place.
    */
   readonly retexted?: LineRange;
+  /**
+   * How the previous pagination's lines were rewritten in place into these (a layout's `moved`).
+   * Given, the lines are not compared with the previous ones, which are these rewritten.
+   */
+  readonly moved?: LineMove;
   /** The previous pagination is given up: its line list may become this one's, rewritten in place. */
   readonly inPlace?: boolean;
+}
+
+/** What a layout tells the pagination that follows it of the edit it made: `retexted` and `moved`. */
+export function lineEdit(layout: LineLayout): Pick<RepaginateOptions, 'retexted' | 'moved'> {
+  return { retexted: layout.retexted, moved: layout.moved };
 }
 
 /**
@@ -147,8 +157,11 @@ export function repaginate(
   const gap = Math.max(0, gapRows);
   const count = lines.length;
   let old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
+  // The previous lines rewritten into these, without word of how: nothing can be compared.
+  if (old && old.source === lines && !options.retexted && !options.moved) old = undefined;
   const sameShape = old !== undefined && old.source.length === count && sameSections(old.sections, sections);
-  const retexted = options.retexted ?? (sameShape ? retextedLines(old!.source, lines) : undefined);
+  const moved = options.moved;
+  const retexted = options.retexted ?? (sameShape && !moved ? retextedLines(old!.source, lines) : undefined);
   if (sameShape && retexted && !breaksIn(old!.breaks, lines, retexted)) {
     return retextPages(old!, lines, sections, retexted, options.inPlace === true);
   }
@@ -197,7 +210,12 @@ export function repaginate(
   // edit above them added), as a layout moves what lies past an edit.
   let head = 0;
   let tail = 0;
-  if (old) {
+  // The previous lines' count: they may be these rewritten.
+  const oldCount = old ? old.pageOf.length : 0;
+  if (old && moved) {
+    head = moved.from;
+    tail = count - moved.to;
+  } else if (old) {
     const before = old.source;
     const most = Math.min(count, before.length);
     while (head < most && before[head] === lines[head]) head++;
@@ -208,18 +226,20 @@ export function repaginate(
       const elements = last.element - lastBefore.element;
       while (tail < most - head && isMovedLine(before[before.length - 1 - tail], lines[count - 1 - tail], rows, elements)) tail++;
     }
+  }
+  if (old) {
     // A section reaching into the change changes as a whole.
     head = Math.min(head, spanStartBefore(old.spanEnd, head), spanStartBefore(spanEnd, head));
     tail = Math.max(
       0,
-      Math.min(tail, count - spanEndAfter(spanEnd, count - tail), before.length - spanEndAfter(old.spanEnd, before.length - tail)),
+      Math.min(tail, count - spanEndAfter(spanEnd, count - tail), oldCount - spanEndAfter(old.spanEnd, oldCount - tail)),
     );
-    if (head > Math.min(count - tail, before.length - tail)) head = Math.min(count - tail, before.length - tail);
+    if (head > Math.min(count - tail, oldCount - tail)) head = Math.min(count - tail, oldCount - tail);
   }
   const changedEnd = count - tail;
-  const lineShift = old ? count - old.source.length : 0;
-  const rowShift = old && tail > 0 ? lines[changedEnd].row - old.source[changedEnd - lineShift].row : 0;
-  const elementShift = old && tail > 0 ? lines[changedEnd].element - old.source[changedEnd - lineShift].element : 0;
+  const lineShift = old ? count - oldCount : 0;
+  const rowShift = old && tail > 0 ? (moved ? moved.rows : lines[changedEnd].row - old.source[changedEnd - lineShift].row) : 0;
+  const elementShift = old && tail > 0 ? (moved ? moved.elements : lines[changedEnd].element - old.source[changedEnd - lineShift].element) : 0;
 
   let page = 0;
   let pageFirst = 0; // the first line of the block the current page begins with
@@ -229,7 +249,7 @@ export function repaginate(
   let speech = -1; // the first line of the cue of the speech whose body the walk is in
   // Lines before this one are on pages the walk does not reach again: their records are kept whole.
   let keptLines = 0;
-  if (old && old.source.length > 0) {
+  if (old && oldCount > 0) {
     let resume = 0;
     while (resume + 1 < old.pageLine.length && old.pageSettled[resume + 1] <= head) resume++;
     page = resume;
@@ -422,7 +442,7 @@ export function repaginate(
     paged.push(
       // A line only moved in the layout (a wrap or a new element above it) keeps its record when
       // it lands where it was on the surface, as lines on the pages after an edit's page do.
-      reuse && reuse.row === row && (old!.source[o] === line || showsSameLine(reuse, line))
+      reuse && reuse.row === row && ((!moved && old!.source[o] === line) || showsSameLine(reuse, line))
         ? reuse
         : {
             element: line.element,
@@ -560,9 +580,9 @@ function appendMovedPages(
   const pageShift = page - match;
   const from = old.pageLine[match];
   if (pageShift === 0) into.pageOf.set(old.pageOf.subarray(from), from + lineShift);
-  else for (let l = from; l < old.source.length; l++) into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
+  else for (let l = from; l < old.pageOf.length; l++) into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
   if (rowShift === 0) into.originOf.set(old.originOf.subarray(from), from + lineShift);
-  else for (let l = from; l < old.source.length; l++) into.originOf[l + lineShift] = old.originOf[l] + rowShift;
+  else for (let l = from; l < old.originOf.length; l++) into.originOf[l + lineShift] = old.originOf[l] + rowShift;
   for (let q = match + 1; q < old.pageLine.length; q++) {
     into.pageLine.push(old.pageLine[q] + lineShift);
     into.pageCut.push(old.pageCut[q] + rowShift);
