@@ -8,14 +8,14 @@
  *
  * Also what the writing surface reads from the model after every typed
  * character and every Enter press, timed apart from the edit: the
- * document's elements once, its column sections (`columnRegions` over those
- * elements) and the caret's place in them (`columnLocation`, asked by the
- * format bar).
+ * document's persistent element list once, its column sections
+ * (`regionsOfList` of that list) and the caret's place in them
+ * (`columnLocation`, asked by the format bar).
  *
  *   npx tsx --expose-gc bench/documentEditing.ts
  */
 import { DocumentCursor } from '../frontend/src/model/documentCursor';
-import { columnRegions } from '../frontend/src/model/columns';
+import { regionsOfList } from '../frontend/src/model/columnSections';
 import { ElementPosition } from '../frontend/src/model/elements';
 import { UndoHistory } from '../frontend/src/model/undoHistory';
 import { generateScriptElements } from './generateScript';
@@ -90,14 +90,13 @@ function typing(characters: number): number[] {
 }
 
 /**
- * What the writing surface reads from the model after an edit: the elements
- * once, their sections and the caret's place in them. Answers how long it
+ * What the writing surface reads from the model after an edit: the element
+ * list once, its sections and the caret's place in them. Answers how long it
  * took and counts the sections seen into `seen`.
  */
 function timedReads(cursor: DocumentCursor, seen: { sections: number }): number {
   const start = performance.now();
-  const all = cursor.elements;
-  seen.sections += columnRegions(all).length;
+  seen.sections += regionsOfList(cursor.elementList).length;
   if (cursor.columnLocation) seen.sections++;
   return performance.now() - start;
 }
@@ -157,7 +156,7 @@ function pastes(times: number): number[] {
   const samples: number[] = [];
   for (let i = 0; i < times; i++) {
     const { cursor } = newEditor();
-    cursor.elements;
+    cursor.elementList;
     const start = performance.now();
     cursor.insertMultiline(text);
     timedReads(cursor, { sections: 0 });
@@ -197,7 +196,7 @@ pastes(3);
 console.log(`script: ${elements.length} elements`);
 console.log(`typing, 10,000 characters (insert + coalescing record): ${summary(typing(10_000))}  (target median < 100 µs)`);
 console.log(`Enter, 1,000 presses (split + record):                 ${summary(enterPresses(1_000))}  (target median < 100 µs)`);
-console.log(`reads after a key, 10,000 characters (elements, columnRegions, columnLocation): ${summary(readsAfterKeys(10_000))}`);
+console.log(`reads after a key, 10,000 characters (elementList, regionsOfList, columnLocation): ${summary(readsAfterKeys(10_000))}`);
 console.log(`reads after Enter, 1,000 presses (the same reads):                          ${summary(readsAfterEnter(1_000))}`);
 console.log(`paste of 2,000 lines and the reads after it, 9 times:                       ${summary(pastes(9))}`);
 const heap = historyHeap();
