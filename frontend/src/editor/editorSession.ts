@@ -1,6 +1,7 @@
 import { batch, createSignal, type Accessor } from 'solid-js';
 import type { DocumentCursor } from '../model/documentCursor';
-import { bodyFromCursor, cursorFromBody } from '../model/scriptText';
+import { BodyWriter } from '../model/bodyWriter';
+import { cursorFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody, withTitlePage, type TitlePage } from '../model/titlePage';
 import { UndoHistory } from '../model/undoHistory';
 
@@ -91,7 +92,10 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
     if (maxWaitRunning) options.clearTimeout(maxWaitTimer);
     maxWaitRunning = false;
   };
-  const fullText = () => withTitlePage(bodyFromCursor(cursor), titlePage());
+  // Each write costs what changed since the last one, not the whole script.
+  const writer = new BodyWriter();
+  const body = () => writer.write(cursor.elements);
+  const fullText = () => withTitlePage(body(), titlePage());
   const reportChange = () => {
     pending = false;
     cancelTimer();
@@ -141,10 +145,10 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
       caretIntoView();
     },
     applyIfTextChanged(operation) {
-      const before = bodyFromCursor(cursor);
+      const before = body();
       operation(cursor);
       raiseBoth();
-      if (bodyFromCursor(cursor) !== before) {
+      if (body() !== before) {
         history.record(cursor, false);
         scheduleChangeReport();
       }

@@ -67,6 +67,38 @@ export interface ClassifyOptions {
 
 /** `classifyLines` of a text already split at "\n", one string a line. */
 export function classifyLineList(lines: readonly string[], options: ClassifyOptions = {}): ClassifiedLine[] {
+  const classifier = lineClassifier(lines, options);
+  const result = new Array<ClassifiedLine>(lines.length);
+  for (let i = 0; i < lines.length; i++) result[i] = classifier.classify(i);
+  return result;
+}
+
+/** What the classifier carries from one line to the next. */
+export interface ClassifierState {
+  readonly speechOpen: boolean;
+  readonly speechHadDialogue: boolean;
+  readonly lastIdentity: string | undefined;
+  readonly openComment: OpenComment;
+}
+
+/** The classifier over a list of lines, one line at a time (see `lineClassifier`). */
+export interface LineClassifier {
+  /** Reads line i in the state the line before it left; lines are read in order from where it started. */
+  classify(i: number): ClassifiedLine;
+  /** The state after the last line read: what the next line is read in. */
+  state(): ClassifierState;
+  /** Reads on from a state that an earlier run had at the same place. */
+  resume(state: ClassifierState): void;
+  /** The index of the last line that is not blank; -1 when every line is blank. */
+  readonly lastNonBlank: number;
+}
+
+/**
+ * The classifier of `classifyLineList` over the lines, read one line at a
+ * time, so that a caller that keeps the state between lines can read again
+ * from any line in the state it had there.
+ */
+export function lineClassifier(lines: readonly string[], options: ClassifyOptions = {}): LineClassifier {
   const sceneRanges = options.sceneRanges === true;
   const count = lines.length;
   const contents = new Array<string>(count);
@@ -79,7 +111,6 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
   // Before the first line and after the last counts as blank.
   const isBlankAt = (i: number) => i < 0 || i >= count || contents[i] === '';
 
-  const result = new Array<ClassifiedLine>(count);
   let speechOpen = false;
   let speechHadDialogue = false;
   let lastIdentity: string | undefined;
@@ -89,7 +120,7 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
   // Every line meets the rules below in turn, so a rule that cannot fit is
   // ruled out by the line's first and last characters wherever it can be,
   // before any recogniser runs.
-  for (let i = 0; i < count; i++) {
+  const classify = (i: number): ClassifiedLine => {
     const line = lines[i];
     const content = contents[i];
     let type: LineType = 'action';
@@ -206,7 +237,14 @@ export function classifyLineList(lines: readonly string[], options: ClassifyOpti
       }
       // 11. Everything else stays action.
     }
-    result[i] = { type, text, lineNumber: i + 1, isDual };
-  }
-  return result;
+    return { type, text, lineNumber: i + 1, isDual };
+  };
+  return {
+    classify,
+    state: () => ({ speechOpen, speechHadDialogue, lastIdentity, openComment }),
+    resume(state) {
+      ({ speechOpen, speechHadDialogue, lastIdentity, openComment } = state);
+    },
+    lastNonBlank,
+  };
 }

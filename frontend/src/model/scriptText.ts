@@ -5,7 +5,7 @@ import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { withoutPrintedNumbers } from './sceneNumbers';
-import { isCentredText, openCommentsBefore } from './markup';
+import { isCentredText, openCommentsBefore, type OpenComment } from './markup';
 import { parseTitleLine, parseTitlePage } from './titlePage';
 import { isTransitionLike } from './transitions';
 import { trimWhitespace } from './whitespace';
@@ -122,7 +122,7 @@ export function elementLine(element: ScriptElement): string {
 /** The body and the index of each element's line in it. */
 function joinLines(elements: readonly ScriptElement[], lines: readonly string[]) {
   const lineIndexes = new Array<number>(elements.length);
-  const parts = new Array<string>(elements.length);
+  let body = '';
   let lineIndex = 0;
   for (let i = 0; i < elements.length; i++) {
     const gap = i === 0 ? '' : blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
@@ -130,9 +130,9 @@ function joinLines(elements: readonly ScriptElement[], lines: readonly string[])
     if (i > 0 && lines[i - 1].includes('\n')) lineIndex += lines[i - 1].split('\n').length - 1;
     lineIndex += gap.length;
     lineIndexes[i] = lineIndex;
-    parts[i] = gap + lines[i];
+    body += gap + lines[i];
   }
-  return { body: parts.join(''), lineIndexes };
+  return { body, lineIndexes };
 }
 
 /** The indexes of the elements that the written body does not read back as written, in order. */
@@ -140,14 +140,17 @@ function misreadElements(elements: readonly ScriptElement[], body: string, lineI
   const raw = body.split('\n');
   const classified = classifyLineList(raw);
   const misread: number[] = [];
-  for (let i = 0; i < elements.length; i++) {
-    const text = trimWhitespace(elements[i].text);
-    if (text === '') continue;
-    const read = elementOfLine(classified[lineIndexes[i]], raw[lineIndexes[i]]);
-    // A marker is known by its text alone, whatever its kind.
-    if (isColumnMarker(text) ? read?.text !== text : !sameElement(read, elements[i].kind, text)) misread.push(i);
-  }
+  for (let i = 0; i < elements.length; i++) if (isMisread(elements[i], classified[lineIndexes[i]], raw[lineIndexes[i]])) misread.push(i);
   return misread;
+}
+
+/** True when the element's line, classified in its place in the body as `line` and standing there as `raw`, reads back as another element. */
+export function isMisread(element: ScriptElement, line: ClassifiedLine, raw: string): boolean {
+  const text = trimWhitespace(element.text);
+  if (text === '') return false;
+  const read = elementOfLine(line, raw);
+  // A marker is known by its text alone, whatever its kind.
+  return isColumnMarker(text) ? read?.text !== text : !sameElement(read, element.kind, text);
 }
 
 function sameElement(read: ScriptElement | undefined, kind: ElementKind, text: string): boolean {
@@ -167,11 +170,57 @@ function opensTitlePage(lines: readonly string[], body: string): boolean {
  */
 export function bodyFromElements(written: readonly ScriptElement[]): string {
   if (written.length === 0) return '';
+  const { elements, commented } = writtenElements(written);
+  let body = '';
+  return settleBody(elements, commented, elements.map((element, i) => baseLine(element, commented[i])), {
+    misread(lines) {
+      const joined = joinLines(elements, lines);
+      body = joined.body;
+      return misreadElements(elements, body, joined.lineIndexes);
+    },
+    body: () => body,
+    opening: () => body,
+  });
+}
+
+/** The elements as the body writes them, and which of them stand inside boneyard or a note that an element before them opened. */
+export function writtenElements(written: readonly ScriptElement[]): { elements: readonly ScriptElement[]; commented: readonly OpenComment[] } {
   // A dual-dialogue section that has the shape of the "^" form is written in it.
   const elements = dualCuesFromSections(written, openCommentsBefore(written));
   // Boneyard and notes that run over several lines keep those lines as written.
-  const commented = openCommentsBefore(elements);
-  const lines = elements.map((element, i) => (commented[i] ? trimWhitespace(element.text) : elementLine(element)));
+  return { elements, commented: openCommentsBefore(elements) };
+}
+
+/** An element's line before its context is read: inside boneyard or a note its text as written, else `elementLine`. */
+export function baseLine(element: ScriptElement, commented: OpenComment): string {
+  return commented ? trimWhitespace(element.text) : elementLine(element);
+}
+
+/** How the lines of a body read back, as `settleBody` asks it. */
+export interface BodyReading {
+  /**
+   * The indexes of the elements whose lines do not read back as written, in
+   * order; `changed` lists the elements whose lines changed since the last
+   * call, undefined at the first.
+   */
+  misread(lines: readonly string[], changed: readonly number[] | undefined): readonly number[];
+  /** The body of the lines last read. */
+  body(lines: readonly string[]): string;
+  /** The same body, or a start of it that runs at least through its first blank line: what a title-page block would take. */
+  opening(lines: readonly string[]): string;
+}
+
+/**
+ * The body of the elements from their base lines: every element that the
+ * reading says reads back as something else is written in its kind's forced
+ * form, round by round, until the body reads back as written.
+ */
+export function settleBody(
+  elements: readonly ScriptElement[],
+  commented: readonly OpenComment[],
+  lines: string[],
+  reading: BodyReading,
+): string {
   const force = (i: number, kind: ElementKind) => {
     if (commented[i]) return false;
     // Speech with no speech before it has no cue to read it as such; as an action it keeps its text.
@@ -184,19 +233,19 @@ export function bodyFromElements(written: readonly ScriptElement[]): string {
   // Each round writes at least one more element in its forced form and none
   // goes back, so this ends; a forced form changes its neighbours' context,
   // which is why the body is read again after each round.
+  let changed: number[] | undefined;
   for (;;) {
-    const { body, lineIndexes } = joinLines(elements, lines);
-    let changed = false;
     // Speech lines are read in the context their cue gives them, so they are
     // forced only once everything else reads as written.
-    const misread = misreadElements(elements, body, lineIndexes).filter((i) => !commented[i]);
+    const misread = reading.misread(lines, changed).filter((i) => !commented[i]);
+    changed = [];
     const others = misread.filter((i) => !isSpeechLine(elements[i].kind));
-    for (const i of others.length > 0 ? others : misread) changed = force(i, elements[i].kind) || changed;
+    for (const i of others.length > 0 ? others : misread) if (force(i, elements[i].kind)) changed.push(i);
     // A first speech line has no cue to stand after; as an action it keeps its text.
-    if (!changed && opensTitlePage(lines, body)) {
-      changed = (!isSpeechLine(elements[0].kind) && force(0, elements[0].kind)) || force(0, 'action');
+    if (changed.length === 0 && opensTitlePage(lines, reading.opening(lines))) {
+      if ((!isSpeechLine(elements[0].kind) && force(0, elements[0].kind)) || force(0, 'action')) changed.push(0);
     }
-    if (!changed) return body;
+    if (changed.length === 0) return reading.body(lines);
   }
 }
 
