@@ -126,8 +126,9 @@ function applyEdit(elements: readonly ScriptElement[], edit: Edit): ScriptElemen
 describe('the editor body writer', () => {
   it('writes, after every edit, exactly what the whole writing gives', () => {
     fc.assert(
-      fc.property(script, fc.array(edit, { minLength: 1, maxLength: 25 }), (start, edits) => {
-        const writer = new BodyWriter();
+      // Small pieces of text, so that the pieces kept from the last body are many.
+      fc.property(script, fc.array(edit, { minLength: 1, maxLength: 25 }), fc.integer({ min: 1, max: 8 }), (start, edits, chunk) => {
+        const writer = new BodyWriter(chunk);
         let elements: ScriptElement[] = start;
         expect(writer.write(elements)).toBe(bodyFromElements(elements));
         for (const step of edits) {
@@ -171,7 +172,7 @@ describe('the editor body writer', () => {
     },
   ];
   it.each(cases)('keeps to the whole writing: $name', ({ start, edits }) => {
-    const writer = new BodyWriter();
+    const writer = new BodyWriter(4);
     let elements = start;
     expect(writer.write(elements)).toBe(bodyFromElements(elements));
     for (const step of edits) {

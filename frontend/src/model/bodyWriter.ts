@@ -1,14 +1,14 @@
 import { lineClassifier, type ClassifiedLine, type ClassifierState } from './classifyLines';
 import { blankLinesBetween, type ScriptElement } from './elements';
 import type { OpenComment } from './markup';
-import { trimWhitespace } from './whitespace';
 import { baseLine, isMisread, settleBody, writtenElements, type BodyReading } from './scriptText';
+import { trimWhitespace } from './whitespace';
 
 /**
  * The body writer of an editor: `write` gives exactly what `bodyFromElements`
- * gives for the same elements, but keeps what it read of the last list it
- * wrote, so that writing the next one costs what changed between the two
- * rather than the whole script.
+ * gives for the same elements, but keeps what it made of the last list it
+ * wrote, so that writing the next one costs about what changed between the
+ * two rather than the whole script.
  *
  * The body is settled in rounds (see `settleBody`); what a round needs is the
  * classification of every line. The classifier carries only a little state
@@ -19,11 +19,16 @@ import { baseLine, isMisread, settleBody, writtenElements, type BodyReading } fr
  * that look beyond their neighbours (a cue is not the last line of text) are
  * read again when the last line of text moves. The first round of each write
  * is read against the first round of the last write, each further round
- * against the round before it.
+ * against the round before it. The arrays of a round are made from the last
+ * ones by slicing around what changed, so that nothing is walked line by
+ * line but the lines read again.
  */
 export class BodyWriter {
-  private last: Written | undefined;
+  private last: Round | undefined;
   private lastBody: Body | undefined;
+
+  /** `chunkElements`: how many elements a piece of the body's text holds at most (see `defaultChunkElements`). */
+  constructor(private readonly chunkElements = defaultChunkElements) {}
 
   /** The body text of the elements, as `bodyFromElements` writes it. */
   write(written: readonly ScriptElement[]): string {
@@ -33,19 +38,21 @@ export class BodyWriter {
       return '';
     }
     const { elements, commented } = writtenElements(written);
-    const first = firstRound(elements, commented, this.last);
+    const { round: first, diff } = firstRound(elements, commented, this.last);
     this.last = first;
-    let round = first;
+    let round: Round = first;
+    const forced = new Set<number>();
     let body: Body | undefined;
     const reading: BodyReading = {
       misread: (lines, changed) => {
         if (changed !== undefined) {
+          for (const i of changed) forced.add(i);
           round = nextRound(round, lines, changed);
           body = undefined;
         }
         return round.misread;
       },
-      body: (lines) => (body ??= joinBody(elements, lines, this.lastBody)).text,
+      body: (lines) => (body ??= joinBody(elements, lines, [...forced], diff, this.lastBody, this.chunkElements)).text,
       opening: () => openingLines(round.reading.lines),
     };
     const text = settleBody(elements, commented, first.lines.slice(), reading);
@@ -54,10 +61,49 @@ export class BodyWriter {
   }
 }
 
-/** A written body and the element lines it was joined from. */
+/** Where a list of elements differs from the last one: the same elements before `start` and from `end` on (`oldEnd` in the last list). */
+interface ElementDiff {
+  readonly start: number;
+  readonly end: number;
+  readonly oldEnd: number;
+}
+
+/** One round of the writing: the element lines, the body lines they make, and how those read. */
+interface Round {
+  readonly elements: readonly ScriptElement[];
+  readonly commented: readonly OpenComment[];
+  /** Each element's line. */
+  readonly lines: readonly string[];
+  /** The index of each element's first body line. */
+  readonly lineIndexes: Int32Array;
+  readonly reading: Reading;
+  /** The elements that do not read back as written, in order. */
+  readonly misread: readonly number[];
+}
+
+/** The body's lines as the classifier reads them. */
+interface Reading {
+  readonly lines: readonly string[];
+  readonly trimmed: readonly string[];
+  readonly classified: readonly ClassifiedLine[];
+  /** The classifier's state before each line. */
+  readonly states: readonly ClassifierState[];
+  readonly lastNonBlank: number;
+}
+
+/** New lines `start` up to `end` stand where the old lines `oldStart` up to `oldEnd` stood. */
+interface Window {
+  readonly start: number;
+  readonly end: number;
+  readonly oldStart: number;
+  readonly oldEnd: number;
+}
+
+/** A written body and what it was joined from. */
 interface Body {
   readonly elements: readonly ScriptElement[];
-  readonly lines: readonly string[];
+  /** The elements whose line is a forced form put in a later round. */
+  readonly forced: readonly number[];
   /** The text in pieces of consecutive elements, each its elements' lines with the gaps before them. */
   readonly chunks: readonly Chunk[];
   readonly text: string;
@@ -76,187 +122,144 @@ interface Chunk {
  * copies only the chunks it makes anew, and the reader of the text copies
  * the whole once, rather than the writer joining and the reader copying again.
  */
-const chunkElements = 64;
+const defaultChunkElements = 64;
 
-/** One round of the writing: the element lines, the body lines they make, and how those read. */
-interface Written {
-  readonly elements: readonly ScriptElement[];
-  readonly commented: readonly OpenComment[];
-  /** Each element's line. */
-  readonly lines: readonly string[];
-  /** The index of each element's first body line. */
-  readonly lineIndexes: readonly number[];
-  readonly reading: Reading;
-  /** The elements that do not read back as written, in order. */
-  readonly misread: readonly number[];
-  /** 1 for each element in `misread`. */
-  readonly misreadFlags: Uint8Array;
-  body?: string;
-}
-
-/** The body's lines as the classifier reads them. */
-interface Reading {
-  readonly lines: readonly string[];
-  readonly classified: readonly ClassifiedLine[];
-  /** The classifier's state before each line. */
-  readonly states: readonly ClassifierState[];
-  readonly lastNonBlank: number;
-}
-
-/** Lines changed between two readings: `start` up to `end` of the new lines, which stand in place of the old lines from `start` up to `oldEnd`. */
-interface Changed {
-  readonly start: number;
-  readonly end: number;
-  readonly oldEnd: number;
-}
-
-const emptyReading: Reading = { lines: [], classified: [], states: [], lastNonBlank: -1 };
 const initialState: ClassifierState = { speechOpen: false, speechHadDialogue: false, lastIdentity: undefined, openComment: undefined };
+const noRound: Round = {
+  elements: [],
+  commented: [],
+  lines: [],
+  lineIndexes: new Int32Array(0),
+  reading: { lines: [], trimmed: [], classified: [], states: [], lastNonBlank: -1 },
+  misread: [],
+};
 
 function sameElement(a: ScriptElement, b: ScriptElement): boolean {
   return a === b || (a.kind === b.kind && a.text === b.text);
 }
 
-/** What stands before element i's line in the body. */
-function gapBefore(elements: readonly ScriptElement[], i: number): string {
-  return i === 0 ? '' : blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
+/** Blank lines before element i's line in the body. */
+function gapLines(elements: readonly ScriptElement[], i: number): number {
+  return i === 0 ? 0 : blankLinesBetween(elements[i - 1].kind, elements[i].kind);
+}
+
+/** The body lines of one element line: the line, or its parts when it holds line breaks. */
+function partsOf(line: string): readonly string[] {
+  return line.includes('\n') ? line.split('\n') : [line];
 }
 
 /**
- * The body joined from the element lines, as `bodyFromElements` joins them:
- * the last body's chunks before and after the elements whose lines or gaps
- * changed, and new chunks for those between.
+ * The body lines and line indexes of `elements` with `lines`, from those of
+ * `last`, which differ in the elements `diff` and in nothing else: the body
+ * lines from the gap before element `diff.start` up to the line of the element
+ * at `diff.end` (whose gap can change with the element before it) are made
+ * anew, the others are the last ones.
  */
-function joinBody(elements: readonly ScriptElement[], lines: readonly string[], last: Body | undefined): Body {
+function spliceLines(elements: readonly ScriptElement[], lines: readonly string[], last: Round, diff: ElementDiff) {
   const n = elements.length;
-  const m = last?.elements.length ?? 0;
-  const samePiece = (i: number, j: number) => lines[i] === last!.lines[j] && gapBefore(elements, i) === gapBefore(last!.elements, j);
-  let prefix = 0;
-  while (prefix < n && prefix < m && samePiece(prefix, prefix)) prefix++;
-  let suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix && samePiece(n - 1 - suffix, m - 1 - suffix)) suffix++;
-  const kept = last?.chunks ?? [];
-  const chunks: Chunk[] = [];
-  let c = 0;
-  for (; c < kept.length && kept[c].end <= prefix; c++) chunks.push(kept[c]);
-  let from = c > 0 ? kept[c - 1].end : 0;
-  let d = kept.length;
-  while (d > c && kept[d - 1].start >= m - suffix) d--;
-  const to = d < kept.length ? kept[d].start + n - m : n;
-  // A run of small chunks would make the text of many pieces: past twice the
-  // chunks the elements need, the body is chunked afresh.
-  const fresh = chunks.length + (kept.length - d) + Math.ceil((to - from) / chunkElements) > 2 * Math.ceil(n / chunkElements) + 4;
-  if (fresh) {
-    chunks.length = 0;
-    from = 0;
+  const old = last.reading;
+  const { start, end, oldEnd } = diff;
+  const lineStart = (round: Round, list: readonly ScriptElement[], i: number) =>
+    i === 0 ? 0 : i >= list.length ? round.reading.lines.length : round.lineIndexes[i] - gapLines(list, i);
+  const from = lineStart(last, last.elements, start);
+  // The old lines up to the line of the first element after the change.
+  const oldTo = oldEnd < last.elements.length ? last.lineIndexes[oldEnd] : old.lines.length;
+  const middle: string[] = [];
+  const lineIndexes = new Int32Array(n);
+  lineIndexes.set(last.lineIndexes.subarray(0, start));
+  for (let i = start; i < end; i++) {
+    if (gapLines(elements, i) > 0) middle.push('');
+    lineIndexes[i] = from + middle.length;
+    for (const part of partsOf(lines[i])) middle.push(part);
   }
-  const end = fresh ? n : to;
-  for (let start = from; start < end; start += chunkElements) {
-    const stop = Math.min(end, start + chunkElements);
-    const pieces = new Array<string>(stop - start);
-    for (let i = start; i < stop; i++) pieces[i - start] = gapBefore(elements, i) + lines[i];
-    chunks.push({ start, end: stop, text: pieces.join('') });
-  }
-  if (!fresh) for (let k = d; k < kept.length; k++) chunks.push({ start: kept[k].start + n - m, end: kept[k].end + n - m, text: kept[k].text });
-  let text = '';
-  for (const chunk of chunks) text += chunk.text;
-  return { elements, lines: lines.slice(), chunks, text };
+  if (end < n && gapLines(elements, end) > 0) middle.push('');
+  const to = from + middle.length;
+  const shift = to - oldTo;
+  for (let i = end; i < n; i++) lineIndexes[i] = last.lineIndexes[i - end + oldEnd] + shift;
+  const bodyLines = old.lines.slice(0, from).concat(middle, old.lines.slice(oldTo));
+  const trimmed = old.trimmed.slice(0, from).concat(middle.map(trimWhitespace), old.trimmed.slice(oldTo));
+  return { bodyLines, trimmed, lineIndexes, window: { start: from, end: to, oldStart: from, oldEnd: oldTo } };
 }
 
-/** The first round of a write: element lines taken over from the last write where the elements are the same. */
-function firstRound(elements: readonly ScriptElement[], commented: readonly OpenComment[], last: Written | undefined): Written {
+/** The first round of a write, made from the first round of the last write where the elements are the same. */
+function firstRound(elements: readonly ScriptElement[], commented: readonly OpenComment[], previous: Round | undefined): { round: Round; diff: ElementDiff } {
+  const last = previous ?? noRound;
   const n = elements.length;
-  const before = last?.elements ?? [];
-  const m = before.length;
-  const same = (i: number, j: number) => sameElement(elements[i], before[j]) && !commented[i] === !last!.commented[j];
-  let prefix = 0;
-  while (prefix < n && prefix < m && same(prefix, prefix)) prefix++;
+  const m = last.elements.length;
+  const same = (i: number, j: number) => sameElement(elements[i], last.elements[j]) && !commented[i] === !last.commented[j];
+  let start = 0;
+  while (start < n && start < m && same(start, start)) start++;
   let suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix)) suffix++;
-  const lines = new Array<string>(n);
-  for (let i = 0; i < n; i++) {
-    const j = i < prefix ? i : i >= n - suffix ? i - n + m : -1;
-    lines[i] = j >= 0 ? last!.lines[j] : baseLine(elements[i], commented[i]);
-  }
-  const { bodyLines, lineIndexes } = splitLines(elements, lines);
-  const old = last?.reading ?? emptyReading;
-  const reading = reread(old, bodyLines, [lineDifference(old.lines, bodyLines)]);
-  // An element whose first line kept its classification (the same record) and whose own value is unchanged reads as it did.
-  const misread = misreadOf(elements, lineIndexes, reading, (i, line) => {
-    const j = i < prefix ? i : i >= n - suffix ? i - n + m : -1;
-    return j >= 0 && line === old.classified[last!.lineIndexes[j]] ? last!.misreadFlags[j] === 1 : undefined;
-  });
-  return { elements, commented, lines, lineIndexes, reading, ...misread };
-}
-
-/** The elements whose first line does not read back as them; `known` answers for those whose answer it still knows. */
-function misreadOf(
-  elements: readonly ScriptElement[],
-  lineIndexes: readonly number[],
-  reading: Reading,
-  known: (i: number, line: ClassifiedLine) => boolean | undefined,
-): { misread: number[]; misreadFlags: Uint8Array } {
-  const misread: number[] = [];
-  const misreadFlags = new Uint8Array(elements.length);
-  for (let i = 0; i < elements.length; i++) {
-    const line = reading.classified[lineIndexes[i]];
-    if (known(i, line) ?? isMisread(elements[i], line, reading.lines[lineIndexes[i]])) {
-      misread.push(i);
-      misreadFlags[i] = 1;
-    }
-  }
-  return { misread, misreadFlags };
+  while (suffix < n - start && suffix < m - start && same(n - 1 - suffix, m - 1 - suffix)) suffix++;
+  const diff: ElementDiff = { start, end: n - suffix, oldEnd: m - suffix };
+  const changed = new Array<string>(diff.end - start);
+  for (let i = start; i < diff.end; i++) changed[i - start] = baseLine(elements[i], commented[i]);
+  const lines = last.lines.slice(0, start).concat(changed, last.lines.slice(diff.oldEnd));
+  const { bodyLines, trimmed, lineIndexes, window } = spliceLines(elements, lines, last, diff);
+  const { reading, reread } = readAgain(last.reading, bodyLines, trimmed, [window]);
+  // Elements outside the change keep their answer unless a line of theirs was read again.
+  const kept = last.misread.flatMap((j) => (j < start ? [j] : j >= diff.oldEnd ? [j - diff.oldEnd + diff.end] : []));
+  const misread = recheck(elements, lineIndexes, reading, kept, [{ start, end: diff.end }], reread);
+  return { round: { elements, commented, lines, lineIndexes, reading, misread }, diff };
 }
 
 /** The round after `round`, whose element lines `lines` differ from its own at the elements `changed`. */
-function nextRound(round: Written, lines: readonly string[], changed: readonly number[]): Written {
+function nextRound(round: Round, lines: readonly string[], changed: readonly number[]): Round {
   const { elements, lineIndexes } = round;
   const bodyLines = round.reading.lines.slice();
-  const windows: Changed[] = [];
-  for (const i of changed) {
+  const trimmed = round.reading.trimmed.slice();
+  const windows: Window[] = [];
+  for (const i of [...changed].sort((a, b) => a - b)) {
     // A forced form adds marks, never a line break, so the element keeps its number of lines.
-    const parts = lines[i].includes('\n') ? lines[i].split('\n') : [lines[i]];
-    for (let k = 0; k < parts.length; k++) bodyLines[lineIndexes[i] + k] = parts[k];
-    windows.push({ start: lineIndexes[i], end: lineIndexes[i] + parts.length, oldEnd: lineIndexes[i] + parts.length });
+    const parts = partsOf(lines[i]);
+    const at = lineIndexes[i];
+    for (let k = 0; k < parts.length; k++) {
+      bodyLines[at + k] = parts[k];
+      trimmed[at + k] = trimWhitespace(parts[k]);
+    }
+    windows.push({ start: at, end: at + parts.length, oldStart: at, oldEnd: at + parts.length });
   }
-  windows.sort((a, b) => a.start - b.start);
-  const reading = reread(round.reading, bodyLines, windows);
-  const misread = misreadOf(elements, lineIndexes, reading, (i, line) =>
-    line === round.reading.classified[lineIndexes[i]] ? round.misreadFlags[i] === 1 : undefined,
-  );
-  return { ...round, lines: lines.slice(), reading, ...misread, body: undefined };
+  const { reading, reread } = readAgain(round.reading, bodyLines, trimmed, windows);
+  const misread = recheck(elements, lineIndexes, reading, round.misread, [], reread);
+  return { ...round, lines: lines.slice(), reading, misread };
 }
 
-/** The body's lines through the first blank one, joined. */
-function openingLines(lines: readonly string[]): string {
-  let end = 0;
-  while (end < lines.length && trimWhitespace(lines[end]) !== '') end++;
-  return lines.slice(0, end + 1).join('\n');
-}
-
-/** The body's lines, split at "\n" as the classifier reads them, and the index of each element's first line. */
-function splitLines(elements: readonly ScriptElement[], lines: readonly string[]) {
-  const bodyLines: string[] = [];
-  const lineIndexes = new Array<number>(elements.length);
-  for (let i = 0; i < elements.length; i++) {
-    if (i > 0 && blankLinesBetween(elements[i - 1].kind, elements[i].kind) !== 0) bodyLines.push('');
-    lineIndexes[i] = bodyLines.length;
-    // An element text should hold no line break; one that does takes more lines.
-    if (lines[i].includes('\n')) bodyLines.push(...lines[i].split('\n'));
-    else bodyLines.push(lines[i]);
+/**
+ * The elements that do not read back as written, in order: `kept` (the last
+ * answer, in the new indexes) for every element but those in `fresh` and
+ * those whose first line lies in a stretch of lines read again, which are
+ * asked again.
+ */
+function recheck(
+  elements: readonly ScriptElement[],
+  lineIndexes: Int32Array,
+  reading: Reading,
+  kept: readonly number[],
+  fresh: readonly { start: number; end: number }[],
+  reread: readonly { start: number; end: number }[],
+): number[] {
+  const asked: { start: number; end: number }[] = [...fresh];
+  for (const lines of reread) asked.push({ start: firstElementAt(lineIndexes, lines.start), end: firstElementAt(lineIndexes, lines.end) });
+  const inAsked = (i: number) => asked.some((range) => range.start <= i && i < range.end);
+  const misread = kept.filter((i) => !inAsked(i));
+  for (const { start, end } of asked) {
+    for (let i = start; i < end; i++) {
+      if (isMisread(elements[i], reading.classified[lineIndexes[i]], reading.lines[lineIndexes[i]]) && !misread.includes(i)) misread.push(i);
+    }
   }
-  return { bodyLines, lineIndexes };
+  return misread.sort((a, b) => a - b);
 }
 
-/** Where the new lines differ from the old: one stretch between the common start and the common end. */
-function lineDifference(old: readonly string[], lines: readonly string[]): Changed {
-  const n = lines.length;
-  const m = old.length;
-  let start = 0;
-  while (start < n && start < m && lines[start] === old[start]) start++;
-  let suffix = 0;
-  while (suffix < n - start && suffix < m - start && lines[n - 1 - suffix] === old[m - 1 - suffix]) suffix++;
-  return { start, end: n - suffix, oldEnd: m - suffix };
+/** The first element whose first line is at `line` or after it. */
+function firstElementAt(lineIndexes: Int32Array, line: number): number {
+  let lo = 0;
+  let hi = lineIndexes.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lineIndexes[mid] < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 function sameState(a: ClassifierState, b: ClassifierState): boolean {
@@ -269,67 +272,160 @@ function sameState(a: ClassifierState, b: ClassifierState): boolean {
   );
 }
 
+/** The old index of new line i, given the windows (in order); -1 inside a window. */
+function oldIndexOf(windows: readonly Window[], i: number): number {
+  let start = 0;
+  let oldStart = 0;
+  for (const window of windows) {
+    if (i < window.start) break;
+    if (i < window.end) return -1;
+    start = window.end;
+    oldStart = window.oldEnd;
+  }
+  return i - start + oldStart;
+}
+
 /**
  * The reading of `lines`, which differ from the lines of `old` only in the
- * stretches `changed` (in order, not overlapping). Unchanged lines whose
- * reading cannot have changed keep their records; the records of lines read
- * again say nothing of their line numbers beyond this module.
+ * windows (in order, not overlapping), and the stretches of lines read again.
+ * Unchanged lines whose reading cannot have changed keep their records; the
+ * records of lines read again say nothing of their line numbers beyond this
+ * module.
  */
-function reread(old: Reading, lines: readonly string[], changed: readonly Changed[]): Reading {
+function readAgain(old: Reading, lines: readonly string[], trimmed: readonly string[], windows: readonly Window[]) {
   const n = lines.length;
-  const classifier = lineClassifier(lines);
-  const classified = new Array<ClassifiedLine>(n);
-  const states = new Array<ClassifierState>(n);
-  // The old index of an unchanged line; -1 for a changed one.
-  const oldIndexes = new Int32Array(n);
-  {
-    let shift = 0;
-    let from = 0;
-    for (const window of changed) {
-      for (let i = from; i < window.start; i++) oldIndexes[i] = i + shift;
-      for (let i = window.start; i < window.end; i++) oldIndexes[i] = -1;
-      shift += window.oldEnd - window.end;
-      from = window.end;
-    }
-    for (let i = from; i < n; i++) oldIndexes[i] = i + shift;
-  }
+  const classifier = lineClassifier(lines, {}, trimmed);
+  const lastNow = classifier.lastNonBlank;
   // A cue candidate reads differently when no line of text follows it. When the
   // last line of text is not the same line as before, every line is read again
   // from the first that has it, or had it, or a changed line, after it.
-  const lastNow = classifier.lastNonBlank;
   let rereadFrom = n;
-  if (lastNow < 0 ? old.lastNonBlank >= 0 : oldIndexes[lastNow] !== old.lastNonBlank) {
-    rereadFrom = Math.max(0, lastNow);
-    for (let i = 0; i < rereadFrom; i++) {
-      if (oldIndexes[i] < 0 || oldIndexes[i] >= old.lastNonBlank) rereadFrom = i;
-    }
+  if (lastNow < 0 ? old.lastNonBlank >= 0 : oldIndexOf(windows, lastNow) !== old.lastNonBlank) {
+    const firstChange = windows.length > 0 ? windows[0].start : n;
+    rereadFrom = Math.min(Math.max(0, lastNow), old.lastNonBlank < firstChange ? Math.max(0, old.lastNonBlank) : firstChange);
   }
+  const classifiedParts: (readonly ClassifiedLine[])[] = [];
+  const stateParts: (readonly ClassifierState[])[] = [];
+  const reread: { start: number; end: number }[] = [];
+  // The old index of line i is i − stretchStart + stretchOldStart between windows.
+  let stretchStart = 0;
+  let stretchOldStart = 0;
   let w = 0;
-  let reading = false;
   let i = 0;
+  let run: { start: number; classified: ClassifiedLine[]; states: ClassifierState[] } | undefined;
+  const endRun = () => {
+    if (!run) return;
+    classifiedParts.push(run.classified);
+    stateParts.push(run.states);
+    reread.push({ start: run.start, end: i });
+    run = undefined;
+  };
   while (i < n) {
-    // A line reads its neighbours' blankness: the line before a changed stretch is read again too.
-    const next = Math.min(w < changed.length ? Math.max(0, changed[w].start - 1) : n, rereadFrom);
-    if (!reading) {
+    if (!run) {
+      // A line reads its neighbours' blankness: the line before a window is read again too.
+      const next = Math.min(w < windows.length ? Math.max(0, windows[w].start - 1) : n, rereadFrom);
       if (i < next) {
-        for (; i < next; i++) {
-          classified[i] = old.classified[oldIndexes[i]];
-          states[i] = old.states[oldIndexes[i]];
-        }
+        const from = i - stretchStart + stretchOldStart;
+        classifiedParts.push(old.classified.slice(from, from + next - i));
+        stateParts.push(old.states.slice(from, from + next - i));
+        i = next;
         continue;
       }
-      classifier.resume(i === 0 ? initialState : old.states[oldIndexes[i]]);
-      reading = true;
+      classifier.resume(i === 0 ? initialState : old.states[i - stretchStart + stretchOldStart]);
+      run = { start: i, classified: [], states: [] };
     }
-    states[i] = classifier.state();
-    classified[i] = classifier.classify(i);
+    run.states.push(classifier.state());
+    run.classified.push(classifier.classify(i));
     i++;
-    // A stretch is passed once the line after it is read again as well.
-    while (w < changed.length && i > changed[w].end) w++;
-    if (i < n && i < rereadFrom && (w >= changed.length || i < changed[w].start - 1)) {
-      const o = oldIndexes[i];
-      if (o > 0 && oldIndexes[i - 1] === o - 1 && sameState(classifier.state(), old.states[o])) reading = false;
+    // A window is passed once the line after it is read again as well.
+    while (w < windows.length && i > windows[w].end) {
+      stretchStart = windows[w].end;
+      stretchOldStart = windows[w].oldEnd;
+      w++;
+    }
+    if (i < n && i < rereadFrom && (w >= windows.length || i < windows[w].start - 1)) {
+      const o = i - stretchStart + stretchOldStart;
+      if (o > 0 && sameState(classifier.state(), old.states[o])) endRun();
     }
   }
-  return { lines, classified, states, lastNonBlank: lastNow };
+  endRun();
+  const reading: Reading = {
+    lines,
+    trimmed,
+    classified: ([] as ClassifiedLine[]).concat(...classifiedParts),
+    states: ([] as ClassifierState[]).concat(...stateParts),
+    lastNonBlank: lastNow,
+  };
+  return { reading, reread };
+}
+
+/** The body's lines through the first blank one, joined. */
+function openingLines(lines: readonly string[]): string {
+  let end = 0;
+  while (end < lines.length && trimWhitespace(lines[end]) !== '') end++;
+  return lines.slice(0, end + 1).join('\n');
+}
+
+/** What stands before element i's line in the body. */
+function gapBefore(elements: readonly ScriptElement[], i: number): string {
+  return i === 0 ? '' : blankLinesBetween(elements[i - 1].kind, elements[i].kind) === 0 ? '\n' : '\n\n';
+}
+
+/** The text of the elements `start` up to `end` with the gaps before them. */
+function chunkText(elements: readonly ScriptElement[], lines: readonly string[], start: number, end: number): string {
+  const pieces = new Array<string>(end - start);
+  for (let i = start; i < end; i++) pieces[i - start] = gapBefore(elements, i) + lines[i];
+  return pieces.join('');
+}
+
+/**
+ * The body joined from the element lines, as `bodyFromElements` joins them:
+ * the last body's chunks where their elements, their gaps and their lines are
+ * the same, new chunks for the others. The elements the diff names changed;
+ * the one after them may have another gap; and those forced in a later round,
+ * of this write or of the last, may have another line.
+ */
+function joinBody(
+  elements: readonly ScriptElement[],
+  lines: readonly string[],
+  forced: readonly number[],
+  diff: ElementDiff,
+  last: Body | undefined,
+  chunkElements: number,
+): Body {
+  const n = elements.length;
+  const kept = last?.chunks ?? [];
+  const m = last?.elements.length ?? 0;
+  // In the new indexes: the last chunks before the change and those after it, the latter shifted.
+  const shift = diff.end - diff.oldEnd;
+  const before = kept.filter((chunk) => chunk.end <= diff.start);
+  const after = kept.filter((chunk) => chunk.start > diff.oldEnd).map((chunk) => ({ ...chunk, start: chunk.start + shift, end: chunk.end + shift }));
+  const from = before.length > 0 ? before[before.length - 1].end : 0;
+  const to = after.length > 0 ? after[0].start : n;
+  const touched = new Set(forced);
+  for (const j of last?.forced ?? []) {
+    if (j < diff.start) touched.add(j);
+    else if (j >= diff.oldEnd) touched.add(j + shift);
+  }
+  const isTouched = (chunk: Chunk) => [...touched].some((i) => chunk.start <= i && i < chunk.end);
+  const chunks: Chunk[] = [];
+  const keep = (chunk: Chunk) => chunks.push(isTouched(chunk) ? { ...chunk, text: chunkText(elements, lines, chunk.start, chunk.end) } : chunk);
+  // A run of small chunks would make the text of many pieces: past twice the
+  // chunks the elements need, the body is chunked afresh.
+  const fresh = m === 0 || before.length + after.length + Math.ceil((to - from) / chunkElements) > 2 * Math.ceil(n / chunkElements) + 4;
+  const rebuild = (start: number, end: number) => {
+    for (let at = start; at < end; at += chunkElements) {
+      const stop = Math.min(end, at + chunkElements);
+      chunks.push({ start: at, end: stop, text: chunkText(elements, lines, at, stop) });
+    }
+  };
+  if (fresh) rebuild(0, n);
+  else {
+    before.forEach(keep);
+    rebuild(from, to);
+    after.forEach(keep);
+  }
+  let text = '';
+  for (const chunk of chunks) text += chunk.text;
+  return { elements, forced, chunks, text };
 }

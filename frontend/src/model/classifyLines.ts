@@ -96,17 +96,26 @@ export interface LineClassifier {
 /**
  * The classifier of `classifyLineList` over the lines, read one line at a
  * time, so that a caller that keeps the state between lines can read again
- * from any line in the state it had there.
+ * from any line in the state it had there. A caller that keeps the lines
+ * trimmed as well hands them over as `trimmed`.
  */
-export function lineClassifier(lines: readonly string[], options: ClassifyOptions = {}): LineClassifier {
+export function lineClassifier(lines: readonly string[], options: ClassifyOptions = {}, trimmed?: readonly string[]): LineClassifier {
   const sceneRanges = options.sceneRanges === true;
   const count = lines.length;
-  const contents = new Array<string>(count);
+  let contents: readonly string[];
   let lastNonBlank = -1;
-  for (let i = 0; i < count; i++) {
-    const content = trimWhitespace(lines[i]);
-    contents[i] = content;
-    if (content !== '') lastNonBlank = i;
+  if (trimmed) {
+    contents = trimmed;
+    lastNonBlank = count - 1;
+    while (lastNonBlank >= 0 && trimmed[lastNonBlank] === '') lastNonBlank--;
+  } else {
+    const own = new Array<string>(count);
+    for (let i = 0; i < count; i++) {
+      const content = trimWhitespace(lines[i]);
+      own[i] = content;
+      if (content !== '') lastNonBlank = i;
+    }
+    contents = own;
   }
   // Before the first line and after the last counts as blank.
   const isBlankAt = (i: number) => i < 0 || i >= count || contents[i] === '';
