@@ -8,13 +8,13 @@
  * Two rounds: in Node (happy-dom's XML parser, the PDF library's legacy
  * build with its worker in-process), and, when Debian's Chromium is
  * installed, in a headless browser page with the browser's own XML parser
- * and the PDF library's packed worker running as a real module worker, which
- * comes closer to the web view. A third round, when the program is built,
+ * and the program's own PDF reading worker (the library and the line
+ * assembly) running as a real module worker, as in the web view. A third round, when the program is built,
  * opens the script in the program's own web view (bench/importScriptWebView.ts).
  *
  *   npx tsx bench/importScript.ts
  */
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { build } from 'esbuild';
 import { Window } from 'happy-dom';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
@@ -35,6 +35,8 @@ interface Figures {
   fdxMs: number;
   /** The first extraction in the page or process: the library and its worker start with it. */
   firstExtractMs: number;
+  /** Each fresh page's first extraction, when there were several (their median is `firstExtractMs`). */
+  firstExtractRuns?: number[];
   extractMs: number;
   classifyMs: number;
 }
@@ -45,7 +47,8 @@ const ms = (n: number) => `${n.toFixed(1)} ms`;
 function print(where: string, figures: Figures): void {
   console.log(`${where}:`);
   console.log(`  fdx import: ${ms(figures.fdxMs)} (target < 100 ms)`);
-  console.log(`  pdf extraction: first ${ms(figures.firstExtractMs)}, then ${ms(figures.extractMs)}; classification: ${ms(figures.classifyMs)}`);
+  const runs = figures.firstExtractRuns ? ` (fresh pages: ${figures.firstExtractRuns.map((r) => r.toFixed(0)).join(', ')})` : '';
+  console.log(`  pdf extraction: first ${ms(figures.firstExtractMs)}${runs}, then ${ms(figures.extractMs)}; classification: ${ms(figures.classifyMs)}`);
   console.log(`  pdf total: ${ms(figures.extractMs + figures.classifyMs)} (target < 1500 ms)`);
 }
 
@@ -67,8 +70,9 @@ async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
 // Runs in the page; kept as text so that nothing of this file's own build
 // (helpers the bench runner adds) leaks into the page.
 const pageMeasure = `async ({ fdx, worker, pdf }) => {
-  const { importScriptText, readPdfText, pdfjs } = window.importBench;
-  pdfjs.GlobalWorkerOptions.workerSrc = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
+  const { importScriptText, pdfReadingInWorker } = window.importBench;
+  const workerUrl = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
+  const readPdfText = pdfReadingInWorker(() => new Worker(workerUrl, { type: 'module', name: 'pdf reading' }));
   const medianTime = async (run, times) => {
     const samples = [];
     for (let i = 0; i < times; i++) {
@@ -81,12 +85,12 @@ const pageMeasure = `async ({ fdx, worker, pdf }) => {
   };
   const bytes = new Uint8Array(pdf);
   const first = performance.now();
-  const extract = await readPdfText(pdfjs, bytes);
+  const extract = await readPdfText(bytes);
   const firstExtractMs = performance.now() - first;
   return {
     firstExtractMs,
     fdxMs: await medianTime(() => importScriptText(fdx), 9),
-    extractMs: await medianTime(() => readPdfText(pdfjs, bytes), 3),
+    extractMs: await medianTime(() => readPdfText(bytes), 3),
     classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
   };
 }`;
@@ -96,9 +100,8 @@ async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
   const bundle = await build({
     stdin: {
       contents: `import { importScriptText } from './frontend/src/files/importScript';
-        import { readPdfText } from './frontend/src/files/pdfReader';
-        import * as pdfjs from 'pdfjs-dist';
-        window.importBench = { importScriptText, readPdfText, pdfjs };`,
+        import { pdfReadingInWorker } from './frontend/src/files/pdfReadChannel';
+        window.importBench = { importScriptText, pdfReadingInWorker };`,
       resolveDir: root,
       loader: 'ts',
     },
@@ -106,18 +109,44 @@ async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
     write: false,
     format: 'esm',
     platform: 'browser',
-    // The app's own worker address is Vite's; the page is given the worker below.
-    external: ['*?url'],
     logLevel: 'error',
   });
-  const worker = readFileSync(new URL('../node_modules/pdfjs-dist/build/pdf.worker.min.mjs', import.meta.url), 'utf8');
+  // The program's own PDF reading worker (the library and the line assembly), as the web view runs it.
+  const workerBundle = await build({
+    entryPoints: [new URL('../frontend/src/files/pdfReadWorker.ts', import.meta.url).pathname],
+    bundle: true,
+    write: false,
+    format: 'esm',
+    platform: 'browser',
+    logLevel: 'error',
+  });
   const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
-  try {
+  const args = JSON.stringify({ fdx, worker: workerBundle.outputFiles[0].text, pdf: Array.from(pdf) });
+  // Each page's first extraction starts the worker and the library afresh, as a launch of the
+  // program does; it is taken in three fresh pages, beside the web view's three launches.
+  const inFreshPage = async () => {
     const page = await browser.newPage();
-    await page.setContent('<!doctype html><html><body></body></html>');
-    await page.addScriptTag({ content: bundle.outputFiles[0].text, type: 'module' });
-    await page.waitForFunction('window.importBench !== undefined');
-    return (await page.evaluate(`(${pageMeasure})(${JSON.stringify({ fdx, worker, pdf: Array.from(pdf) })})`)) as Figures;
+    try {
+      // The page is given an origin of its own, answered here (nothing goes to the network): a
+      // page without one may not start a module worker.
+      await page.route('**/*', (route) =>
+        new URL(route.request().url()).pathname === '/'
+          ? route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><html><body></body></html>' })
+          : route.abort(),
+      );
+      await page.goto('http://import-bench.localhost/');
+      await page.addScriptTag({ content: bundle.outputFiles[0].text, type: 'module' });
+      await page.waitForFunction('window.importBench !== undefined');
+      return (await page.evaluate(`(${pageMeasure})(${args})`)) as Figures;
+    } finally {
+      await page.close();
+    }
+  };
+  try {
+    const pages: Figures[] = [];
+    for (let i = 0; i < 3; i++) pages.push(await inFreshPage());
+    const firsts = pages.map((p) => p.firstExtractMs);
+    return { ...pages[pages.length - 1], firstExtractMs: [...firsts].sort((a, b) => a - b)[1], firstExtractRuns: firsts };
   } finally {
     await browser.close();
   }

@@ -74,7 +74,7 @@ const noPdfTextMessage = 'This PDF has no text to read: its pages may be scanned
 
 /** The default dependencies: the PDF extraction is loaded on the first PDF and kept. */
 export const scriptImportDeps: ScriptImportDeps = {
-  extractPdf: async (bytes, signal) => (await import('./pdfReader')).extractTextFromPdf(bytes, { signal }),
+  extractPdf: async (bytes, signal) => (await import('./pdfTextInWorker')).extractTextFromPdf(bytes, { signal }),
 };
 
 /** The text without the blank lines it opens with when a title page follows them. */

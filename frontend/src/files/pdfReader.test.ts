@@ -1,18 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { jsPDF } from 'jspdf';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { describeCorpus, readCorpusBytes } from '../testing/corpus';
 import { PdfReadCancelledError, readPdfText, type PdfLibrary } from './pdfReader';
+import { letterPdf } from './pdfReading.testing';
 
 const library = pdfjs as unknown as PdfLibrary;
-
-function letterPdf(build: (doc: jsPDF) => void, options: Record<string, unknown> = {}): Uint8Array {
-  const doc = new jsPDF({ unit: 'pt', format: 'letter', ...options });
-  doc.setFont('courier', 'normal');
-  doc.setFontSize(12);
-  build(doc);
-  return new Uint8Array(doc.output('arraybuffer'));
-}
 
 describe('readPdfText', () => {
   it('reads lines with their x positions, blank pages and the document information', async () => {

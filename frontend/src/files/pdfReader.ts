@@ -1,6 +1,7 @@
 import { extractFromPages, PdfReadCancelledError, type PdfTextExtract, type PdfTextItem } from './pdfExtract';
+import type { PdfReadOptions } from './pdfReadChannel';
 
-export { PdfReadCancelledError };
+export { PdfReadCancelledError, type PdfReadOptions };
 
 /** The part of the PDF reading library that the extraction uses. */
 export interface PdfLibrary {
@@ -78,11 +79,6 @@ async function pageText(doc: PdfDocumentHandle, n: number): Promise<{ items: Pdf
   }
 }
 
-/** How a reading goes: `signal` stops it, failing with `PdfReadCancelledError`. */
-export interface PdfReadOptions {
-  readonly signal?: AbortSignal;
-}
-
 /**
  * Reads the text of a PDF with the given library: pages one after another,
  * each page's items walked once. A page that cannot be read is left out (as
@@ -138,28 +134,4 @@ export async function readPdfText(
   } finally {
     await task.destroy().catch(() => undefined);
   }
-}
-
-let browserLibrary: Promise<PdfLibrary> | undefined;
-
-/** The library with its worker packed with the front end, loaded on first use and kept. */
-function loadBrowserLibrary(): Promise<PdfLibrary> {
-  browserLibrary ??= Promise.all([import('pdfjs-dist'), import('pdfjs-dist/build/pdf.worker.min.mjs?url')]).then(
-    ([pdfjs, worker]) => {
-      pdfjs.GlobalWorkerOptions.workerSrc = worker.default;
-      return pdfjs as unknown as PdfLibrary;
-    },
-  );
-  browserLibrary.catch(() => {
-    browserLibrary = undefined;
-  });
-  return browserLibrary;
-}
-
-/**
- * The text of a PDF given as bytes, read in the web view's worker. Fails when
- * the document cannot be opened or no page can be read, or when stopped.
- */
-export async function extractTextFromPdf(bytes: ArrayBuffer | Uint8Array, options: PdfReadOptions = {}): Promise<PdfTextExtract> {
-  return readPdfText(await loadBrowserLibrary(), bytes, options);
 }

@@ -1,0 +1,138 @@
+/**
+ * Reading PDFs in a worker of their own: the worker runs the whole reading
+ * (the library's parsing and the line assembly) and hands the page thread one
+ * finished extract per file, instead of every page's text items crossing the
+ * thread boundary one message at a time.
+ */
+import { PdfReadCancelledError, type PdfTextExtract } from './pdfExtract';
+
+/** How a reading goes: `signal` stops it, failing with `PdfReadCancelledError`. */
+export interface PdfReadOptions {
+  readonly signal?: AbortSignal;
+}
+
+/** A reading of one PDF's bytes into its extract. */
+export type PdfRead = (bytes: ArrayBuffer | Uint8Array, options?: PdfReadOptions) => Promise<PdfTextExtract>;
+
+/** One end of the channel: a worker, the worker's own scope, or a message port. */
+export interface PdfReadPort {
+  postMessage(message: unknown, transfer?: Transferable[]): void;
+  onmessage: ((event: { readonly data: unknown }) => void) | null;
+}
+
+/** The reading worker as the page thread holds it. */
+export interface PdfReadWorker extends PdfReadPort {
+  onerror: ((event: unknown) => void) | null;
+  terminate(): void;
+}
+
+// Every message of ours carries `pdfRead`, the reading's number: the library, running in the
+// same worker, posts its own messages on the same scope, and those are passed over.
+type Request = { readonly pdfRead: number; readonly bytes: Uint8Array } | { readonly pdfRead: number; readonly cancel: true };
+type Answer =
+  | { readonly pdfRead: number; readonly extract: PdfTextExtract }
+  | { readonly pdfRead: number; readonly failure: { readonly name: string; readonly message: string } };
+
+const isOurs = (data: unknown): data is { pdfRead: number } =>
+  typeof data === 'object' && data !== null && typeof (data as { pdfRead?: unknown }).pdfRead === 'number';
+
+/**
+ * Answers the reading requests that arrive on `port` with `read` (the
+ * worker's side). Readings run side by side; a cancelled one answers with
+ * the cancellation.
+ */
+export function servePdfReads(port: PdfReadPort, read: PdfRead): void {
+  const running = new Map<number, AbortController>();
+  port.onmessage = ({ data }) => {
+    if (!isOurs(data)) return;
+    const request = data as Request;
+    if ('cancel' in request) {
+      running.get(request.pdfRead)?.abort();
+      return;
+    }
+    const controller = new AbortController();
+    running.set(request.pdfRead, controller);
+    read(request.bytes, { signal: controller.signal }).then(
+      (extract) => port.postMessage({ pdfRead: request.pdfRead, extract } satisfies Answer),
+      (error: unknown) => {
+        const { name, message } = error instanceof Error ? error : new Error(String(error));
+        port.postMessage({ pdfRead: request.pdfRead, failure: { name, message } } satisfies Answer);
+      },
+    ).finally(() => running.delete(request.pdfRead));
+  };
+}
+
+/** The failure as the page thread raises it: the same kind and the same message for the user. */
+function failureOf({ name, message }: { name: string; message: string }): Error {
+  if (name === 'PdfReadCancelledError') return new PdfReadCancelledError();
+  const error = new Error(message);
+  if (name !== 'Error') error.name = name;
+  return error;
+}
+
+const workerStopped = 'Reading the PDF failed: the PDF reader stopped.';
+
+/**
+ * The page thread's side: a reading function that hands each PDF to a worker
+ * that `start` makes on the first reading and keeps. A reading stopped by its
+ * signal fails at once with `PdfReadCancelledError`; the worker is ended with
+ * it unless other readings run there, so a library stuck on a damaged file
+ * is stopped too, and the next reading starts a new worker.
+ */
+export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
+  let worker: PdfReadWorker | undefined;
+  const waiting = new Map<number, { resolve(extract: PdfTextExtract): void; reject(error: Error): void }>();
+  let nextRead = 1;
+
+  const stop = (failure: Error | undefined) => {
+    if (!worker) return;
+    worker.onmessage = null;
+    worker.onerror = null;
+    worker.terminate();
+    worker = undefined;
+    const left = [...waiting.values()];
+    waiting.clear();
+    if (failure) for (const read of left) read.reject(failure);
+  };
+
+  const running = (): PdfReadWorker => {
+    if (worker) return worker;
+    const started = start();
+    started.onmessage = ({ data }) => {
+      if (!isOurs(data)) return;
+      const answer = data as Answer;
+      const read = waiting.get(answer.pdfRead);
+      if (!read) return;
+      waiting.delete(answer.pdfRead);
+      if ('extract' in answer) read.resolve(answer.extract);
+      else read.reject(failureOf(answer.failure));
+    };
+    started.onerror = () => stop(new Error(workerStopped));
+    worker = started;
+    return started;
+  };
+
+  return (bytes, options = {}) => {
+    const { signal } = options;
+    if (signal?.aborted) return Promise.reject(new PdfReadCancelledError());
+    const id = nextRead++;
+    const target = running();
+    // Our own copy goes over to the worker, so the caller's bytes stay as they were.
+    const copy = new Uint8Array(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+    return new Promise<PdfTextExtract>((resolve, reject) => {
+      const onAbort = () => {
+        if (!waiting.delete(id)) return;
+        reject(new PdfReadCancelledError());
+        if (waiting.size === 0) stop(undefined);
+        else target.postMessage({ pdfRead: id, cancel: true } satisfies Request);
+      };
+      const settle = () => signal?.removeEventListener('abort', onAbort);
+      waiting.set(id, {
+        resolve: (extract) => (settle(), resolve(extract)),
+        reject: (error) => (settle(), reject(error)),
+      });
+      signal?.addEventListener('abort', onAbort, { once: true });
+      target.postMessage({ pdfRead: id, bytes: copy } satisfies Request, [copy.buffer]);
+    });
+  };
+}
