@@ -3,6 +3,7 @@ import solid from 'vite-plugin-solid';
 import tailwindcss from 'tailwindcss';
 import autoprefixer from 'autoprefixer';
 import { tailwindConfig } from './src/editor/styles/tailwind.config';
+import { checkBuiltInRules } from './src/model/rules/parseRules';
 
 // The front end is built into frontend/dist and packed into the executable; every file there
 // is served under the app scheme, so nothing may be inlined or fetched from elsewhere.
@@ -10,7 +11,9 @@ export default defineConfig({
   root: new URL('.', import.meta.url).pathname,
   base: '/',
   cacheDir: '../node_modules/.vite',
-  plugins: [solid()],
+  // The program reads its built-in rule data without validating it: a record that does not match
+  // its schema stops the build instead.
+  plugins: [solid(), { name: 'rule-data-check', buildStart: () => checkBuiltInRules() }],
   css: { postcss: { plugins: [tailwindcss(tailwindConfig), autoprefixer()] } },
   build: {
     outDir: 'dist',

@@ -5,7 +5,7 @@ import { App } from './App';
 import { installApiFetchShim } from './account/desktopAccount';
 import { preloadEditorFonts } from './editor/fontPreload';
 
-// A rule record that does not match its schema stops the front end here, before anything mounts.
+// The rule data, checked against its schema when the front end was built, is read before anything mounts.
 loadRules();
 // From here on "/api/…" requests, error reports among them, go to the account's server.
 installApiFetchShim();

@@ -6,7 +6,9 @@ import { makeElement } from './elements';
 import { matchCue } from './cue';
 import {
   compiled,
+  couldHoldContinuedMark,
   couldOpenHeading,
+  holdsDigit,
   cuePattern,
   forbiddenAfterBareSetting,
   headingHeadPattern,
@@ -176,6 +178,19 @@ describe('fast paths agree with the plain definitions', () => {
         }
       }
     }
+  });
+
+  it('the quick tests before the CONTINUED mark and the trailing number never turn away a match', () => {
+    const marks = fc
+      .array(fc.constantFrom(...pieces, 'continued', 'Continued:', 'CONTINUEd', 'CONTINUED:', '(cont)', '\u017fc', 'CONTINUE', 'D', '7', '(', ' '), { maxLength: 8 })
+      .map((parts) => parts.join(''));
+    fc.assert(
+      fc.property(marks, (t) => {
+        if (new RegExp(compiled.continuedMark.source, 'iu').test(t)) expect(couldHoldContinuedMark(t)).toBe(true);
+        if (new RegExp(trailingNumberPattern, 'iu').test(t)) expect(holdsDigit(t)).toBe(true);
+      }),
+      runs,
+    );
   });
 
   it('the letter tests and the Unicode letter classes', () => {

@@ -231,6 +231,35 @@ export const continuedMarkPattern =
   `(?:\\(${ws}*${alternation(rules.continued.inParens)}${ws}*\\)|${wordStartGuard}${alternation(rules.continued.bare)})` +
   `${ws}*(?:${printedNumberPattern}${period}?${ws}*)?$`;
 
+const bareContinued = rules.continued.bare.map((word) => word.toUpperCase());
+const bareContinuedInAscii = rules.continued.bare.every((word) => !holdsNonAscii(word));
+
+function holdsNonAscii(text: string): boolean {
+  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) >= 0x80) return true;
+  return false;
+}
+
+/**
+ * False only when `continuedMarkPattern` cannot match in the text: it holds
+ * no ")" and no bare CONTINUED word in any letter case. Most headings are
+ * turned away without running the pattern.
+ */
+export function couldHoldContinuedMark(text: string): boolean {
+  // Outside ASCII, case-insensitive matching is the pattern's to judge (U+017F stands for S).
+  if (!bareContinuedInAscii || text.includes(')') || holdsNonAscii(text)) return true;
+  const upper = text.toUpperCase();
+  return bareContinued.some((word) => upper.includes(word));
+}
+
+/** True when the text holds a digit 0 to 9, as every printed number does. */
+export function holdsDigit(text: string): boolean {
+  for (let i = 0; i < text.length; i++) {
+    const unit = text.charCodeAt(i);
+    if (unit >= 0x30 && unit <= 0x39) return true;
+  }
+  return false;
+}
+
 /** A printed number at the end of a text. */
 export const trailingNumberPattern = `${ws}+${printedNumberPattern}${period}?${ws}*$`;
 

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { builtInRules } from './rules/builtInRules';
+import { checkBuiltInRules } from './rules/parseRules';
 import { failedRecogniserCases } from './recogniserCases';
 
 describe('recogniser acceptance table', () => {
@@ -34,7 +35,9 @@ describe('recognisers built from the rule data', () => {
     expect(hasMidLineHeadingMarker('He goes. INT. KITCHEN')).toBe(false);
   });
 
-  it('stop at import when the data does not match its schema', async () => {
-    await expect(recognisersWith((rules) => (rules.version = 2))).rejects.toThrow(/does not match its schema/);
+  it('are never built from data that does not match its schema: the build refuses such a record', () => {
+    const rules = structuredClone(builtInRules) as any;
+    rules.version = 2;
+    expect(() => checkBuiltInRules(rules)).toThrow(/does not match its schema/);
   });
 });

@@ -1,5 +1,5 @@
 import { capitalisedSuffixes, countLowerCaseWords, holdsLetter, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
-import { compiled, couldOpenHeading, timeOfDayTailFinder } from './patterns';
+import { compiled, couldHoldContinuedMark, couldOpenHeading, holdsDigit, timeOfDayTailFinder } from './patterns';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
 
@@ -112,7 +112,7 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
       heading: trimmed.slice(head[0].length - settingText.length),
       printedNumber: head[1]?.toUpperCase(),
       strong: (inCapitals || timeTest()) && !endsWithAskOrExclaim(rest),
-      continued: compiled.continuedMark.test(rest),
+      continued: couldHoldContinuedMark(rest) && compiled.continuedMark.test(rest),
     },
   };
 }
@@ -168,9 +168,9 @@ export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
  * (CONTINUED) both give INT HOUSE DAY.
  */
 export function headingIdentity(match: HeadingMatch): string {
-  const text = `${match.setting} ${match.rest}`
-    .replace(compiled.continuedMark, '')
-    .replace(compiled.trailingNumber, '');
+  let text = `${match.setting} ${match.rest}`;
+  if (couldHoldContinuedMark(text)) text = text.replace(compiled.continuedMark, '');
+  if (holdsDigit(text)) text = text.replace(compiled.trailingNumber, '');
   return trimWhitespace(collapseKeySeparators(text)).toUpperCase();
 }
 

@@ -1,4 +1,4 @@
-import { buildPrintedNumberPattern, compiled, dashChars, whitespaceChars, whitespaceClass } from './patterns';
+import { buildPrintedNumberPattern, compiled, dashChars, holdsDigit, whitespaceChars, whitespaceClass } from './patterns';
 import { matchSceneHeadingShape } from './recognisers';
 import { escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -44,10 +44,11 @@ export function splitPrintedSceneNumber(line: string): NumberedHeading {
   if (!match) return { heading: trimmed, sceneNumber: undefined };
 
   const leading = match.printedNumber;
-  let heading = match.heading.replace(revisionMarks, '');
+  // Most headings hold neither a revision mark nor a digit: the patterns are not run on them.
+  let heading = match.heading.includes(rules.printedNumber.revisionMark) ? match.heading.replace(revisionMarks, '') : match.heading;
   let trailing: string | undefined;
 
-  const tail = trailingNumber.exec(heading);
+  const tail = holdsDigit(heading) ? trailingNumber.exec(heading) : null;
   if (tail) {
     const head = trimWhitespaceEnd(heading.slice(0, tail.index));
     const dashed = endsWithDash.test(head);
@@ -105,6 +106,7 @@ export function writtenSceneNumber(text: string): string | undefined {
  * unchanged when it ends in none.
  */
 export function withoutSceneNumberMark(text: string): string {
+  if (!text.includes(rules.fountain.sceneNumberMark)) return text;
   const found = compiled.fountainNumberTail.exec(text);
   return found ? trimWhitespaceEnd(text.slice(0, found.index)) : text;
 }

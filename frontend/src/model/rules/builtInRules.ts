@@ -1,10 +1,13 @@
+import type { SceneHeadingRules } from './schema';
+
 /**
  * The rule data built into the program: every rule about scene headings,
  * printed scene numbers, times of day, CONTINUED marks, transitions in prose,
  * completion words and PDF-import constants that is data rather than code.
  *
- * This is the raw record; readers use the validated copy `sceneHeadingRules`
- * from ./sceneHeadingRules.ts, never this object.
+ * The front end's build checks this record against its schema
+ * (`checkBuiltInRules` in ./parseRules.ts); readers use the read-only
+ * `sceneHeadingRules` from ./sceneHeadingRules.ts, never this object.
  */
 export const builtInRules = {
   version: 1,
@@ -135,4 +138,4 @@ export const builtInRules = {
     cueExtensions: ['(V.O.)', '(O.S.)'],
     maxCueLength: 45,
   },
-};
+} satisfies SceneHeadingRules;

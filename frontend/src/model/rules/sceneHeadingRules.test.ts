@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { builtInRules } from './builtInRules';
-import { parseRules, sceneHeadingRules } from './sceneHeadingRules';
+import { checkBuiltInRules, parseRules } from './parseRules';
+import { sceneHeadingRules } from './sceneHeadingRules';
 
 /** The built-in record with one change made by `edit` on a deep copy. */
 function variant(edit: (record: any) => void): unknown {
@@ -11,6 +12,8 @@ function variant(edit: (record: any) => void): unknown {
 
 describe('rule data', () => {
   it('the built-in record passes and its validated copy equals it', () => {
+    expect(() => checkBuiltInRules()).not.toThrow();
+    expect(parseRules(builtInRules)).toEqual(builtInRules);
     expect(sceneHeadingRules).toEqual(builtInRules);
     expect(sceneHeadingRules.whitespace).toHaveLength(25);
     expect(sceneHeadingRules.whitespace).not.toContain('\u0085');
@@ -54,6 +57,13 @@ describe('rule data', () => {
     ['no classes', (r) => (r.setting.forbiddenAfterBareSetting.classes = [])],
   ])('accepts %s', (_, edit) => {
     expect(() => parseRules(variant(edit))).not.toThrow();
+  });
+
+  it.each<[string, (r: any) => void, RegExp]>([
+    ['a key the schema does not know', (r) => (r.prose.extra = 1), /rules\.prose\.extra/],
+    ['a record the schema refuses', (r) => (r.printedNumber.maxDigits = 0), /does not match its schema/],
+  ])("the build's check refuses a built-in record with %s", (_, edit, message) => {
+    expect(() => checkBuiltInRules(variant(edit))).toThrow(message);
   });
 
   it('drops unknown keys from the validated copy', () => {
