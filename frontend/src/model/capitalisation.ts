@@ -37,12 +37,18 @@ export function holdsLetter(text: string): boolean {
   return false;
 }
 
-/** True when the text holds a Unicode letter and no lower-case one; ASCII text read without the patterns. */
-export function holdsCapitalsOnly(text: string): boolean {
+/**
+ * True when the text, up to `end`, holds a Unicode letter and no lower-case
+ * one; ASCII text is read without the patterns.
+ */
+export function holdsCapitalsOnly(text: string, end = text.length): boolean {
   let letters = false;
-  for (let i = 0; i < text.length; i++) {
+  for (let i = 0; i < end; i++) {
     const unit = text.charCodeAt(i);
-    if (unit >= 0x80) return letter.test(text) && !lowerCase.test(text);
+    if (unit >= 0x80) {
+      const part = end === text.length ? text : text.slice(0, end);
+      return letter.test(part) && !lowerCase.test(part);
+    }
     if (unit >= 0x61 && unit <= 0x7a) return false;
     if (unit >= 0x41 && unit <= 0x5a) letters = true;
   }

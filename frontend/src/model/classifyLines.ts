@@ -1,5 +1,5 @@
 import { isColumnMarker } from './columns';
-import { matchCue } from './cue';
+import { isCue } from './cue';
 import type { LineType } from './elements';
 import { commentOpenAfter, type OpenComment } from './markup';
 import { couldOpenHeading } from './patterns';
@@ -230,7 +230,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
         const dual = last === 0x5e; /* ^ */
         const marked = sceneRanges && first === 0x40 /* @ */ && content.length > 1 && !isWhitespaceUnit(content.charCodeAt(1));
         // A column marker is known by its text and stays the action it is made as.
-        if (marked || (matchCue(dual ? trimWhitespace(content.slice(0, -1)) : content) && !(first === 0x2f /* / */ && isColumnMarker(content)))) {
+        if (marked || (isCue(dual ? trimWhitespace(content.slice(0, -1)) : content) && !(first === 0x2f /* / */ && isColumnMarker(content)))) {
           type = 'character';
           isDual = dual;
           speechOpen = true;

@@ -56,13 +56,16 @@ const establishingWords = rules.setting.spellings.flatMap((s) =>
   s.kind === 'word' && s.establishing ? [s.word.toUpperCase()] : [],
 );
 const spelledOutPunctuation = rules.setting.spelledOutPunctuation;
+const pairJoiners = [...new Set(rules.setting.spellings.flatMap((s) => (s.kind === 'pair' ? s.joiners : [])))];
 const askExclaimMarks = new Set(rules.prose.askExclaimMarks);
 const askExclaimClosers = new Set(rules.prose.askExclaimClosers);
 const period = rules.setting.period;
 
 /** The folded setting of a setting text, or none. */
 export function foldSetting(settingText: string): Setting | undefined {
-  const pieces = settingText.toUpperCase().split(period).join('').split(compiled.pairJoiner);
+  const folded = settingText.toUpperCase().split(period).join('');
+  // A setting without a joiner is one piece; the split pattern runs only on pairs.
+  const pieces = pairJoiners.some((joiner) => folded.includes(joiner)) ? folded.split(compiled.pairJoiner) : [folded];
   if (pieces.length === 1) return wordFolds.get(pieces[0]);
   const [a, b] = pieces;
   if ((pairInside.has(a) && pairOutside.has(b)) || (pairOutside.has(a) && pairInside.has(b))) {

@@ -88,6 +88,8 @@ export interface SceneNumberMark {
 
 /** The trailing "#…#" scene-number mark of a heading text; none when the text ends in none. */
 export function sceneNumberMarkOf(text: string): SceneNumberMark | undefined {
+  // Most headings hold no mark character at all.
+  if (!text.includes(rules.fountain.sceneNumberMark)) return undefined;
   const found = compiled.fountainNumberTail.exec(text);
   if (!found) return undefined;
   const mark = trimWhitespace(found[0]);
@@ -97,8 +99,7 @@ export function sceneNumberMarkOf(text: string): SceneNumberMark | undefined {
 
 /** The scene number written in a heading's trailing "#…#" mark; none without one. */
 export function writtenSceneNumber(text: string): string | undefined {
-  // Most headings hold no mark character at all.
-  return text.includes(rules.fountain.sceneNumberMark) ? sceneNumberMarkOf(text)?.sceneNumber : undefined;
+  return sceneNumberMarkOf(text)?.sceneNumber;
 }
 
 /**
