@@ -557,8 +557,11 @@ export interface FrameLayout {
   readonly lineCount: number;
   readonly width: number;
   readonly stride: number;
-  /** Per section by its start marker: its markers, its lines [first, end) and its frames. */
-  readonly sections: ReadonlyMap<number, { readonly region: ColumnRegion; readonly first: number; readonly end: number; readonly frames: ColumnFrame[] }>;
+  /**
+   * Per section by its start marker: its markers, its line records (a copy: a line list given up
+   * may be rewritten in place) and its frames.
+   */
+  readonly sections: ReadonlyMap<number, { readonly region: ColumnRegion; readonly records: readonly LayoutLine[]; readonly frames: ColumnFrame[] }>;
 }
 
 /**
@@ -577,16 +580,14 @@ export function columnFramesAfter(
   if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old, regions)) return old;
   const geometry = columnGeometry(width);
   const frames: ColumnFrame[] = [];
-  const sections = new Map<number, { region: ColumnRegion; first: number; end: number; frames: ColumnFrame[] }>();
+  const sections = new Map<number, { region: ColumnRegion; records: readonly LayoutLine[]; frames: ColumnFrame[] }>();
   for (const region of regions) {
     const first = firstLineAtOrAfter(lines, region.startIndex + 1);
     const end = firstLineAtOrAfter(lines, region.endIndex);
     const before = old?.sections.get(region.startIndex);
-    const own =
-      before && sameRegion(before.region, region) && sameLines(old!.lines, before.first, before.end, lines, first, end)
-        ? before.frames
-        : sectionFrames(region, lines, first, end, stride, geometry);
-    sections.set(region.startIndex, { region, first, end, frames: own });
+    const same = before !== undefined && sameRegion(before.region, region) && sameLines(before.records, lines, first, end);
+    const own = same ? before.frames : sectionFrames(region, lines, first, end, stride, geometry);
+    sections.set(region.startIndex, { region, records: same ? before.records : lines.slice(first, end), frames: own });
     for (const frame of own) frames.push(frame);
   }
   return { frames, lines, lineCount: lines.length, width, stride, sections };
@@ -605,10 +606,10 @@ function sameRegion(a: ColumnRegion, b: ColumnRegion): boolean {
   return a.startIndex === b.startIndex && a.sepIndex === b.sepIndex && a.endIndex === b.endIndex;
 }
 
-/** Whether two runs of line records are the same records. */
-function sameLines(a: readonly LayoutLine[], aFirst: number, aEnd: number, b: readonly LayoutLine[], bFirst: number, bEnd: number): boolean {
-  if (aEnd - aFirst !== bEnd - bFirst) return false;
-  for (let k = 0; k < aEnd - aFirst; k++) if (a[aFirst + k] !== b[bFirst + k]) return false;
+/** Whether the lines [first, end) are those records. */
+function sameLines(records: readonly LayoutLine[], lines: readonly LayoutLine[], first: number, end: number): boolean {
+  if (records.length !== end - first) return false;
+  for (let k = 0; k < records.length; k++) if (records[k] !== lines[first + k]) return false;
   return true;
 }
 

@@ -56,6 +56,9 @@ export interface PageMark {
 export const moreMarkText = '(MORE)';
 export const continuedMarkSuffix = " (CONT'D)";
 
+/** The most changed lines put into a given-up page list in place, as arguments of one call. */
+const maxAligned = 4096;
+
 /** Below this many rows a page is too short to carry a speech over under its cue. */
 const furnishedPageRows = 4;
 
@@ -432,16 +435,25 @@ export function repaginate(
 
   const stride = perPage + gap;
   const oldPaged = old?.pagination.lines;
-  let paged: LayoutLine[] = oldPaged ? oldPaged.slice(0, keptLines) : [];
+  // Given up, the old list takes the new records in place when the edit changed the number of
+  // lines (so the frames that follow see another list); its records are first moved to the
+  // places of the lines they may stand for.
+  const aligned =
+    options.inPlace === true && oldPaged !== undefined && lineShift !== 0 && oldPaged.length === oldCount && changedEnd - head <= maxAligned;
+  let paged: LayoutLine[];
+  if (aligned) {
+    paged = oldPaged;
+    paged.splice(head, oldCount - tail - head, ...new Array<LayoutLine>(changedEnd - head).fill(paged[0]));
+  } else paged = oldPaged ? oldPaged.slice(0, keptLines) : [];
   const walked = oldPaged ? movedUnchangedFrom : count;
-  for (let l = paged.length; l < walked; l++) {
+  for (let l = aligned ? keptLines : paged.length; l < walked; l++) {
     const line = lines[l];
     const row = pageOf[l] * stride + (line.row - originOf[l]);
     const o = l < head ? l : l >= changedEnd ? l - lineShift : -1;
-    const reuse = oldPaged && o >= 0 ? oldPaged[o] : undefined;
-    paged.push(
-      // A line only moved in the layout (a wrap or a new element above it) keeps its record when
-      // it lands where it was on the surface, as lines on the pages after an edit's page do.
+    const reuse = oldPaged && o >= 0 ? (aligned ? paged[l] : oldPaged[o]) : undefined;
+    // A line only moved in the layout (a wrap or a new element above it) keeps its record when
+    // it lands where it was on the surface, as lines on the pages after an edit's page do.
+    const record =
       reuse && reuse.row === row && ((!moved && old!.source[o] === line) || showsSameLine(reuse, line))
         ? reuse
         : {
@@ -452,10 +464,11 @@ export function repaginate(
             isFirstLine: line.isFirstLine,
             row,
             indent: line.indent,
-          },
-    );
+          };
+    if (aligned) paged[l] = record;
+    else paged.push(record);
   }
-  if (oldPaged && walked < count) paged = paged.concat(oldPaged.slice(walked));
+  if (oldPaged && !aligned && walked < count) paged = paged.concat(oldPaged.slice(walked));
   const marks = pageMarks(paged, pageLine, pageSpeech, furnished, stride, old?.pagination.marks);
   return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks });
 }
