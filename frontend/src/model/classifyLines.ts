@@ -85,6 +85,14 @@ export interface ClassifierState {
 export interface LineClassifier {
   /** Reads line i in the state the line before it left; lines are read in order from where it started. */
   classify(i: number): ClassifiedLine;
+  /**
+   * Reads line i as `classify` does and answers only its type, building
+   * nothing; the line's text is then `text()`. For readers that make their
+   * own records of the lines.
+   */
+  read(i: number): LineType;
+  /** The text of the line last read (`ClassifiedLine.text`). */
+  text(): string;
   /** The state after the last line read: what the next line is read in. */
   state(): ClassifierState;
   /** Reads on from a state that an earlier run had at the same place. */
@@ -129,7 +137,10 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
   // Every line meets the rules below in turn, so a rule that cannot fit is
   // ruled out by the line's first and last characters wherever it can be,
   // before any recogniser runs.
-  const classify = (i: number): ClassifiedLine => {
+  // The text and dual flag of the line last read.
+  let readText = '';
+  let readIsDual = false;
+  const read = (i: number): LineType => {
     const line = lines[i];
     const content = contents[i];
     let type: LineType = 'action';
@@ -246,10 +257,18 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       }
       // 11. Everything else stays action.
     }
-    return { type, text, lineNumber: i + 1, isDual };
+    readText = text;
+    readIsDual = isDual;
+    return type;
+  };
+  const classify = (i: number): ClassifiedLine => {
+    const type = read(i);
+    return { type, text: readText, lineNumber: i + 1, isDual: readIsDual };
   };
   return {
     classify,
+    read,
+    text: () => readText,
     state: () => ({ speechOpen, speechHadDialogue, lastIdentity, openComment }),
     resume(state) {
       ({ speechOpen, speechHadDialogue, lastIdentity, openComment } = state);

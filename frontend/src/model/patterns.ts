@@ -247,8 +247,19 @@ function holdsNonAscii(text: string): boolean {
 export function couldHoldContinuedMark(text: string): boolean {
   // Outside ASCII, case-insensitive matching is the pattern's to judge (U+017F stands for S).
   if (!bareContinuedInAscii || text.includes(')') || holdsNonAscii(text)) return true;
-  const upper = text.toUpperCase();
-  return bareContinued.some((word) => upper.includes(word));
+  return bareContinued.some((word) => holdsInAnyCase(text, word));
+}
+
+/** True when the capitals `word` stand in the ASCII text, in any letter case. */
+function holdsInAnyCase(text: string, word: string): boolean {
+  next: for (let i = 0; i + word.length <= text.length; i++) {
+    for (let j = 0; j < word.length; j++) {
+      const unit = text.charCodeAt(i + j);
+      if ((unit >= 0x61 && unit <= 0x7a ? unit - 0x20 : unit) !== word.charCodeAt(j)) continue next;
+    }
+    return true;
+  }
+  return false;
 }
 
 /** True when the text holds a digit 0 to 9, as every printed number does. */

@@ -1,4 +1,4 @@
-import { classifyLineList, dialogueEscape, isForcedHeading, type ClassifiedLine } from './classifyLines';
+import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, type ClassifiedLine } from './classifyLines';
 import { isColumnMarker, repairColumnSections } from './columns';
 import { DocumentCursor } from './documentCursor';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
@@ -262,15 +262,23 @@ function isForcedHeadingLine(line: string): boolean {
  * "#…#" mark. `rawLine` is the line as it stands in the text.
  */
 export function headingTextOfLine(line: ClassifiedLine, rawLine: string): string {
-  if (isForcedHeadingLine(rawLine)) return trimWhitespace(line.text);
-  return withoutPrintedNumbers(line.text);
+  return headingText(line.text, rawLine);
+}
+
+function headingText(text: string, rawLine: string): string {
+  if (isForcedHeadingLine(rawLine)) return trimWhitespace(text);
+  return withoutPrintedNumbers(text);
+}
+
+/** The text of the element that a classified line of that type and text gives (see `elementOfLine`). */
+function elementText(type: ElementKind, text: string, raw: string): string {
+  return type === 'scene-heading' ? headingText(text, raw) : trimWhitespace(text);
 }
 
 /** The element that one classified line gives; none for a blank line. */
 function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undefined {
   if (line.type === 'blank') return undefined;
-  const text = line.type === 'scene-heading' ? headingTextOfLine(line, raw) : trimWhitespace(line.text);
-  return makeElement(line.type, text);
+  return makeElement(line.type, elementText(line.type, line.text, raw));
 }
 
 /**
@@ -283,21 +291,23 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
  */
 export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
-  const classified = classifyLineList(raw);
+  // Each line is read into its element as it is classified; no record of the classified line is built.
+  const classifier = lineClassifier(raw);
   const elements: ScriptElement[] = [];
   let inSpeech = false;
   // Only a cue ending in "^" can pair two speeches; most scripts hold none.
   let pairsSpeeches = false;
-  for (let i = 0; i < classified.length; i++) {
-    if (classified[i].type === 'blank') continue;
-    const element = elementOfLine(classified[i], raw[i]);
+  for (let i = 0; i < raw.length; i++) {
+    const type = classifier.read(i);
+    if (type === 'blank') continue;
+    const text = elementText(type, classifier.text(), raw[i]);
     // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
-    if (!element || element.text === '') continue;
+    if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
-    const kind: ElementKind = isSpeechLine(element.kind) && !inSpeech ? 'action' : element.kind;
-    elements.push(kind === element.kind ? element : makeElement(kind, element.text));
+    const kind: ElementKind = isSpeechLine(type) && !inSpeech ? 'action' : type;
+    elements.push(makeElement(kind, text));
     inSpeech = kind === 'character' || isSpeechLine(kind);
-    if (kind === 'character' && element.text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
+    if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
   const repaired = repairColumnSections(pairsSpeeches ? sectionsFromDualCues(elements) : elements);
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
