@@ -133,9 +133,8 @@ describe('reading a PDF through the reading worker', () => {
   ])('fails with the same message for the user on %s', async (_name, bytes, message) => {
     const { reading, workers } = readingOverChannels();
     await expect(reading(bytes())).rejects.toThrow(message);
-    // The worker stays for the next file.
     await expect(reading(ownPdfs[0][1]())).resolves.toMatchObject({ numPages: 3 });
-    expect(workers).toHaveLength(1);
+    expect(workers.map((w) => w.log.terminated)).toEqual([true, true]);
   });
 
   it('keeps the kind and the message of a failure, a cancellation in the worker included', async () => {
@@ -152,15 +151,17 @@ describe('reading a PDF through the reading worker', () => {
     await expect(reading(new Uint8Array(4))).rejects.toMatchObject({ name: 'InvalidPDFException', message: 'odd' });
   });
 
-  it('keeps one worker for later files and leaves the caller its bytes', async () => {
+  it('reads files side by side in one worker, ends it once none is left, and leaves the caller its bytes', async () => {
     const { reading, workers } = readingOverChannels();
     const bytes = ownPdfs[0][1]();
     const copy = bytes.slice();
-    await reading(bytes);
-    await reading(bytes.buffer as ArrayBuffer);
-    expect(bytes).toEqual(copy);
+    const both = Promise.all([reading(bytes), reading(bytes.buffer as ArrayBuffer)]);
     expect(workers).toHaveLength(1);
-    expect(workers[0].log.terminated).toBe(false);
+    expect((await both).map((extract) => extract.numPages)).toEqual([3, 3]);
+    expect(workers[0].log.terminated).toBe(true);
+    expect(bytes).toEqual(copy);
+    await reading(bytes);
+    expect(workers).toHaveLength(2);
   });
 
   it('passes over the messages the library posts on the same thread', async () => {
@@ -203,10 +204,11 @@ describe('reading a PDF through the reading worker', () => {
     const second = reading(ownPdfs[0][1]());
     controller.abort();
     await expect(first).rejects.toBeInstanceOf(PdfReadCancelledError);
+    await expect.poll(() => cancelled).toEqual([true]);
+    expect(workers[0].log.terminated).toBe(false);
     release();
     await expect(second).resolves.toMatchObject({ numPages: 3 });
-    expect(workers[0].log.terminated).toBe(false);
-    await expect.poll(() => cancelled).toEqual([true]);
+    expect(workers).toHaveLength(1);
   });
 
   it('fails the readings of a worker that stopped, and reads the next file in a new one', async () => {

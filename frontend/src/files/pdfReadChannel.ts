@@ -74,10 +74,12 @@ const workerStopped = 'Reading the PDF failed: the PDF reader stopped.';
 
 /**
  * The page thread's side: a reading function that hands each PDF to a worker
- * that `start` makes on the first reading and keeps. A reading stopped by its
- * signal fails at once with `PdfReadCancelledError`; the worker is ended with
- * it unless other readings run there, so a library stuck on a damaged file
- * is stopped too, and the next reading starts a new worker.
+ * that `start` makes when a reading begins and none runs. The worker is ended
+ * once no reading runs there any more: its library and what it loaded for the
+ * file would otherwise stay in memory for the rest of the session. A reading
+ * stopped by its signal fails at once with `PdfReadCancelledError`, and ends
+ * the worker as well unless other readings run there, so a library stuck on a
+ * damaged file is stopped too.
  */
 export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
   let worker: PdfReadWorker | undefined;
@@ -104,6 +106,7 @@ export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
       const read = waiting.get(answer.pdfRead);
       if (!read) return;
       waiting.delete(answer.pdfRead);
+      if (waiting.size === 0) stop(undefined);
       if ('extract' in answer) read.resolve(answer.extract);
       else read.reject(failureOf(answer.failure));
     };
