@@ -30,6 +30,9 @@ import { TitlePageEditor } from './TitlePageEditor';
 import { ReadingControls } from './ReadingControls';
 import { useReadingMode } from './useReadingMode';
 
+/** How long after the first painted sheet the editor writes the body ahead of its first report. */
+const reportPrepareDelayMs = 1000;
+
 /** The services of an editor in the running program. */
 export const defaultEditorServices: EditorServices = {
   player: silentKeySoundPlayer,
@@ -313,6 +316,10 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   onMount(() => {
     const openedAt = props.openedAt;
     if (openedAt !== undefined) onCleanup(afterNextPaint(() => noteFirstSheet(openedAt)));
+    // The first report would read the whole script; read it while the page rests after opening.
+    let prepare: ReturnType<typeof setTimeout> | undefined;
+    onCleanup(afterNextPaint(() => (prepare = setTimeout(() => session.prepareReport(), reportPrepareDelayMs))));
+    onCleanup(() => clearTimeout(prepare));
     setLabel(modifierLabel(globalThis.navigator));
     // Both readings share one layout of the page; drawing the lines comes after them.
     measureView();

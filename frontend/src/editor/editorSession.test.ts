@@ -34,6 +34,16 @@ describe('change report', () => {
     expect(reports).toEqual([]);
   });
 
+  test('writing the body ahead reports nothing and leaves the later reports as they would be', () => {
+    const { session, reports } = startSession();
+    session.prepareReport();
+    vi.advanceTimersByTime(1000);
+    expect(reports).toEqual([]);
+    typeAtEnd(session, '!');
+    vi.advanceTimersByTime(120);
+    expect(reports).toEqual(['Title: Night Shift\n\nINT. HOUSE - DAY\n\nBob waits.!']);
+  });
+
   test('ten characters typed 50 ms apart give one report 120 ms after the tenth, holding all ten', () => {
     const { session, reports } = startSession();
     for (const ch of '0123456789') {

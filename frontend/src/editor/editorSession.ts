@@ -61,6 +61,12 @@ export interface EditorSession {
   flushChangeReport(): void;
   /** The full script text as a report would give it now. */
   fullText(): string;
+  /**
+   * Writes the body once, when nothing has written it yet: the first writing
+   * reads the whole script, every one after it what changed, so a host calls
+   * this while the page is idle to spare the first report that cost.
+   */
+  prepareReport(): void;
   /** Cancels the report timer without reporting. */
   dispose(): void;
 }
@@ -94,7 +100,11 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
   };
   // Each write costs what changed since the last one, not the whole script.
   const writer = new BodyWriter();
-  const body = () => writer.write(cursor.elements);
+  let written = false;
+  const body = () => {
+    written = true;
+    return writer.write(cursor.elements);
+  };
   const fullText = () => withTitlePage(body(), titlePage());
   const reportChange = () => {
     pending = false;
@@ -169,6 +179,9 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
       if (pending) reportChange();
     },
     fullText,
+    prepareReport() {
+      if (!written) body();
+    },
     dispose: cancelTimer,
   };
 }

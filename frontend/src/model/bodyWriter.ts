@@ -1,6 +1,6 @@
 import { lineClassifier, type ClassifiedLine, type ClassifierState } from './classifyLines';
 import { blankLinesBetween, type ScriptElement } from './elements';
-import type { OpenComment } from './markup';
+import { openCommentsBefore, type OpenComment } from './markup';
 import { baseLine, isMisread, settleBody, writtenElements, type BodyReading } from './scriptText';
 import { trimWhitespace } from './whitespace';
 
@@ -26,6 +26,8 @@ import { trimWhitespace } from './whitespace';
 export class BodyWriter {
   private last: Round | undefined;
   private lastBody: Body | undefined;
+  // The comment states of the lists asked last: the written elements and, where they differ, the elements as written.
+  private readonly comments = [new CommentStates(), new CommentStates()];
 
   /** `chunkElements`: how many elements a piece of the body's text holds at most (see `defaultChunkElements`). */
   constructor(private readonly chunkElements = defaultChunkElements) {}
@@ -37,7 +39,8 @@ export class BodyWriter {
       this.lastBody = undefined;
       return '';
     }
-    const { elements, commented } = writtenElements(written);
+    let asked = 0;
+    const { elements, commented } = writtenElements(written, (list) => this.comments[asked++].of(list));
     const { round: first, diff } = firstRound(elements, commented, this.last);
     this.last = first;
     let round: Round = first;
@@ -58,6 +61,59 @@ export class BodyWriter {
     const text = settleBody(elements, commented, first.lines.slice(), reading);
     this.lastBody = body;
     return text;
+  }
+}
+
+/** How many elements two lists share at their start and, apart from those, at their end. */
+function sharedEnds(a: readonly ScriptElement[], b: readonly ScriptElement[]): { head: number; tail: number } {
+  const most = Math.min(a.length, b.length);
+  let head = 0;
+  while (head < most && (a[head] === b[head] || sameElement(a[head], b[head]))) head++;
+  let tail = 0;
+  while (tail < most - head && (a[a.length - 1 - tail] === b[b.length - 1 - tail] || sameElement(a[a.length - 1 - tail], b[b.length - 1 - tail]))) tail++;
+  return { head, tail };
+}
+
+/** An element with no text: what a list is followed by to learn the state after its last element. */
+const end: ScriptElement = { kind: 'action', text: '' };
+
+/**
+ * `openCommentsBefore` of one list after another: the state before each
+ * element is that of the last list where the elements before it are the same,
+ * and read on from the first changed element only until it is again the state
+ * the last list had before the same element.
+ */
+class CommentStates {
+  private list: readonly ScriptElement[] = [];
+  /** The state before each element and, last, after the last one. */
+  private states: readonly OpenComment[] = [undefined];
+
+  of(list: readonly ScriptElement[]): readonly OpenComment[] {
+    const { list: old, states: before } = this;
+    const n = list.length;
+    const m = old.length;
+    const { head, tail } = list === old ? { head: n, tail: 0 } : sharedEnds(list, old);
+    const read: OpenComment[] = [];
+    let at = head;
+    let state = before[head];
+    let stop = n - tail;
+    for (;;) {
+      const part = list.slice(at, stop);
+      part.push(end);
+      const states = openCommentsBefore(part, state);
+      state = states[states.length - 1];
+      for (let k = 0; k < states.length - 1; k++) read.push(states[k]);
+      // From an element after the change on, the same state before it is the same state after it.
+      if (stop === n || state === before[stop - n + m]) break;
+      at = stop;
+      stop = Math.min(n, stop + Math.max(64, stop - head));
+    }
+    // The states from `stop` on are the last ones, the one after the last element included.
+    if (stop === n) read.push(state);
+    const states = replaced(before, head, stop === n ? m + 1 : stop - n + m, read);
+    this.list = list;
+    this.states = states;
+    return states.slice(0, n);
   }
 }
 
@@ -134,6 +190,55 @@ const noRound: Round = {
   misread: [],
 };
 
+// The arrays are made by copying the last one whole (slice) and splicing a
+// few items into the copy: the web view's engine runs concat, and the
+// spreading of many arguments, as script, one item at a time.
+
+/** A new array of the list with its items from `start` up to `end` replaced by `items`. */
+function replaced<T>(list: readonly T[], start: number, end: number, items: readonly T[]): T[] {
+  if (items.length <= splicedAtOnce) {
+    const copy = list.slice();
+    copy.splice(start, end - start, ...items);
+    return copy;
+  }
+  const out = list.slice(0, start);
+  for (const item of items) out.push(item);
+  for (let i = end; i < list.length; i++) out.push(list[i]);
+  return out;
+}
+
+/**
+ * The old list with the old ranges that `parts` keep, in order, and the
+ * runs between them in place of what the old list held there.
+ */
+function assembled<T, R extends object>(old: readonly T[], parts: readonly ({ from: number; to: number } | R)[], items: (run: R) => readonly T[]): T[] {
+  let out = old.slice();
+  // From the last part to the first, so that the old indexes still hold where the next splice goes.
+  let end = old.length;
+  let pending: T[] = [];
+  for (let p = parts.length - 1; p >= -1; p--) {
+    const part = p >= 0 ? parts[p] : { from: 0, to: 0 };
+    if ('from' in part) {
+      if (pending.length > splicedAtOnce) out = replaced(out, part.to, end, pending);
+      else if (pending.length > 0 || part.to < end) out.splice(part.to, end - part.to, ...pending);
+      pending = [];
+      end = part.from;
+    } else {
+      const run = items(part as R);
+      if (pending.length === 0) pending = run.slice();
+      else if (run.length > 0) {
+        const merged = run.slice();
+        for (const item of pending) merged.push(item);
+        pending = merged;
+      }
+    }
+  }
+  return out;
+}
+
+/** Items spliced in with one call. */
+const splicedAtOnce = 1024;
+
 function sameElement(a: ScriptElement, b: ScriptElement): boolean {
   return a === b || (a.kind === b.kind && a.text === b.text);
 }
@@ -176,8 +281,8 @@ function spliceLines(elements: readonly ScriptElement[], lines: readonly string[
   const to = from + middle.length;
   const shift = to - oldTo;
   for (let i = end; i < n; i++) lineIndexes[i] = last.lineIndexes[i - end + oldEnd] + shift;
-  const bodyLines = old.lines.slice(0, from).concat(middle, old.lines.slice(oldTo));
-  const trimmed = old.trimmed.slice(0, from).concat(middle.map(trimWhitespace), old.trimmed.slice(oldTo));
+  const bodyLines = replaced(old.lines, from, oldTo, middle);
+  const trimmed = replaced(old.trimmed, from, oldTo, middle.map(trimWhitespace));
   return { bodyLines, trimmed, lineIndexes, window: { start: from, end: to, oldStart: from, oldEnd: oldTo } };
 }
 
@@ -194,7 +299,7 @@ function firstRound(elements: readonly ScriptElement[], commented: readonly Open
   const diff: ElementDiff = { start, end: n - suffix, oldEnd: m - suffix };
   const changed = new Array<string>(diff.end - start);
   for (let i = start; i < diff.end; i++) changed[i - start] = baseLine(elements[i], commented[i]);
-  const lines = last.lines.slice(0, start).concat(changed, last.lines.slice(diff.oldEnd));
+  const lines = replaced(last.lines, start, diff.oldEnd, changed);
   const { bodyLines, trimmed, lineIndexes, window } = spliceLines(elements, lines, last, diff);
   const { reading, reread } = readAgain(last.reading, bodyLines, trimmed, [window]);
   // Elements outside the change keep their answer unless a line of theirs was read again.
@@ -304,8 +409,8 @@ function readAgain(old: Reading, lines: readonly string[], trimmed: readonly str
     const firstChange = windows.length > 0 ? windows[0].start : n;
     rereadFrom = Math.min(Math.max(0, lastNow), old.lastNonBlank < firstChange ? Math.max(0, old.lastNonBlank) : firstChange);
   }
-  const classifiedParts: (readonly ClassifiedLine[])[] = [];
-  const stateParts: (readonly ClassifierState[])[] = [];
+  // The old lines kept, as old index ranges, and the lines read again between them.
+  const parts: ({ from: number; to: number } | { classified: ClassifiedLine[]; states: ClassifierState[] })[] = [];
   const reread: { start: number; end: number }[] = [];
   // The old index of line i is i − stretchStart + stretchOldStart between windows.
   let stretchStart = 0;
@@ -315,8 +420,7 @@ function readAgain(old: Reading, lines: readonly string[], trimmed: readonly str
   let run: { start: number; classified: ClassifiedLine[]; states: ClassifierState[] } | undefined;
   const endRun = () => {
     if (!run) return;
-    classifiedParts.push(run.classified);
-    stateParts.push(run.states);
+    parts.push(run);
     reread.push({ start: run.start, end: i });
     run = undefined;
   };
@@ -326,8 +430,7 @@ function readAgain(old: Reading, lines: readonly string[], trimmed: readonly str
       const next = Math.min(w < windows.length ? Math.max(0, windows[w].start - 1) : n, rereadFrom);
       if (i < next) {
         const from = i - stretchStart + stretchOldStart;
-        classifiedParts.push(old.classified.slice(from, from + next - i));
-        stateParts.push(old.states.slice(from, from + next - i));
+        parts.push({ from, to: from + next - i });
         i = next;
         continue;
       }
@@ -352,8 +455,8 @@ function readAgain(old: Reading, lines: readonly string[], trimmed: readonly str
   const reading: Reading = {
     lines,
     trimmed,
-    classified: ([] as ClassifiedLine[]).concat(...classifiedParts),
-    states: ([] as ClassifierState[]).concat(...stateParts),
+    classified: assembled(old.classified, parts, (run) => run.classified),
+    states: assembled(old.states, parts, (run) => run.states),
     lastNonBlank: lastNow,
   };
   return { reading, reread };

@@ -253,11 +253,13 @@ function piecesOf(roles: Uint8Array, styles: Uint8Array, n: number): MarkupPiece
 
 /**
  * What each element of a list begins inside: boneyard or a note opened by an
- * element before it and not yet closed. Column markers neither open nor close.
+ * element before it and not yet closed (or, for a list that continues
+ * another, by the other before it: `startsIn`). Column markers neither open
+ * nor close.
  */
-export function openCommentsBefore(elements: readonly ScriptElement[]): OpenComment[] {
+export function openCommentsBefore(elements: readonly ScriptElement[], startsIn: OpenComment = undefined): OpenComment[] {
   const result = new Array<OpenComment>(elements.length);
-  let open: OpenComment;
+  let open: OpenComment = startsIn;
   for (let e = 0; e < elements.length; e++) {
     result[e] = open;
     open = openAfterElement(elements[e].text, open);

@@ -183,12 +183,20 @@ export function bodyFromElements(written: readonly ScriptElement[]): string {
   });
 }
 
-/** The elements as the body writes them, and which of them stand inside boneyard or a note that an element before them opened. */
-export function writtenElements(written: readonly ScriptElement[]): { elements: readonly ScriptElement[]; commented: readonly OpenComment[] } {
+/**
+ * The elements as the body writes them, and which of them stand inside
+ * boneyard or a note that an element before them opened (as `commentsOf`
+ * answers it for a list, `openCommentsBefore` unless a caller knows better).
+ */
+export function writtenElements(
+  written: readonly ScriptElement[],
+  commentsOf: (elements: readonly ScriptElement[]) => readonly OpenComment[] = openCommentsBefore,
+): { elements: readonly ScriptElement[]; commented: readonly OpenComment[] } {
+  const before = commentsOf(written);
   // A dual-dialogue section that has the shape of the "^" form is written in it.
-  const elements = dualCuesFromSections(written, openCommentsBefore(written));
+  const elements = dualCuesFromSections(written, before);
   // Boneyard and notes that run over several lines keep those lines as written.
-  return { elements, commented: openCommentsBefore(elements) };
+  return { elements, commented: elements === written ? before : commentsOf(elements) };
 }
 
 /** An element's line before its context is read: inside boneyard or a note its text as written, else `elementLine`. */
