@@ -107,7 +107,11 @@ AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Brid
   gtk_window_set_keep_below(window_, config_.always_on_bottom);
   gtk_window_set_accept_focus(window_, TRUE);
   gtk_window_set_role(window_, config_.label.c_str());
-  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The view sits in a box from the start, so that the page's menu bar joins it above the view
+  // without taking the view out of its window (which makes the page draw itself anew).
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
 }
 

@@ -183,22 +183,15 @@ GtkWidget* draw_entry(DesktopShell& shell, const std::shared_ptr<MenuNode>& node
   return item;
 }
 
-// Puts the view into a box under which the menu bar can sit; done once per window.
+// The box under which the menu bar sits, above the view; found once per window.
 GtkWidget* ensure_layout(DesktopShell& shell) {
   if (shell.layout) return shell.layout;
   GtkWindow* win = shell.gtk_window();
   WebKitWebView* view = shell.view();
   if (!win || !view) return nullptr;
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  const bool focused = gtk_window_get_focus(win) == GTK_WIDGET(view);
-  g_object_ref(view);
-  gtk_container_remove(GTK_CONTAINER(win), GTK_WIDGET(view));
-  gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
-  g_object_unref(view);
-  gtk_container_add(GTK_CONTAINER(win), box);
-  gtk_widget_show(box);
-  // Moving the view drops the keyboard focus; the page keeps it.
-  if (focused) gtk_widget_grab_focus(GTK_WIDGET(view));
+  // The window made the box when it made the view.
+  GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(view));
+  if (!GTK_IS_BOX(box)) return nullptr;
   shell.layout = box;
   shell.accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(win, shell.accelerators);
