@@ -29,6 +29,8 @@ import { DEEP_LINK_EVENT } from '../platform/event';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
+import { startLaunchFile } from './launchFile';
+import { createLaunchOpening, LaunchSheet } from './LaunchSheet';
 import { SignInSheet } from './SignInSheet';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
@@ -97,7 +99,10 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   };
 
   const place = createAccountPlace(services);
-  const workflow = createDesktopWorkflow({ ...services, takePendingEdit, place });
+  // The script named on the command line is read while the rest of the page starts.
+  const launch = services.launch ?? startLaunchFile(services.platform);
+  const launchOpening = createLaunchOpening(launch);
+  const workflow = createDesktopWorkflow({ ...services, takePendingEdit, place, launch });
   const [state, setState] = createSignal<DesktopState>(workflow.state());
   const stopWatching = workflow.subscribe(() => setState(workflow.state()));
   const handlers = workflow.handlers;
@@ -188,15 +193,22 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
         when={editorGeneration()}
         keyed
         fallback={
-          <WelcomeScreen
-            recent={state().recent}
-            handlers={handlers}
-            account={account()}
-            onAccount={() => {
-              if (account()) place.goTo('account');
-              else signIn.show();
-            }}
-          />
+          <Show
+            when={launchOpening()}
+            fallback={
+              <WelcomeScreen
+                recent={state().recent}
+                handlers={handlers}
+                account={account()}
+                onAccount={() => {
+                  if (account()) place.goTo('account');
+                  else signIn.show();
+                }}
+              />
+            }
+          >
+            {(text) => <LaunchSheet launch={launch} text={text()} reading={state().reading} />}
+          </Show>
         }
       >
         {(generation) => (

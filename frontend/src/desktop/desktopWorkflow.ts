@@ -38,6 +38,7 @@ import { createDocumentRecovery, recoverySourceOf, type RestoreMode } from './re
 import { askBeforeRewrite } from './rewriteConfirm';
 import { goOnDespiteUnprintable } from './unprintableNotice';
 import { withPdfReadingLimit } from './pdfReadingLimit';
+import type { LaunchFile } from './launchFile';
 import { PdfReadCancelledError } from '../files/pdfExtract';
 
 /** Local-storage keys of the files place. */
@@ -54,6 +55,8 @@ export const openFilesEvent = 'tessaline://open-files';
 export const autosaveDelayMs = 1200;
 /** The longest a savable document stays unsaved while the writer types without a pause. */
 export const autosaveMaxWaitMs = 5000;
+/** The longest the opening of the launch script waits for its first sheet to be painted. */
+export const standInWaitMs = 250;
 /** How long the save status shows "saved". */
 export const savedStatusMs = 2000;
 
@@ -112,6 +115,8 @@ export interface DesktopWorkflowDeps {
   readonly now?: () => number;
   /** The account place: its branches of the menu's actions and its step of the close request. */
   readonly place?: PlaceHooks;
+  /** The files named on the command line, taken and being read since the page started. */
+  readonly launch?: LaunchFile;
 }
 
 /** The workflow's steps that the account place's actions reuse. */
@@ -329,7 +334,11 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   /** Opens `path`; a recovery copy newer than the file is offered (or, after a crash, put back). */
   async function openPath(path: string, mode: RestoreMode = 'ask'): Promise<boolean> {
     deps.place?.opening();
-    const source: ScriptFileSource = {
+    const launched = deps.launch?.sourceFor(path);
+    // The first sheet goes on screen before the whole script is read; a window that does not
+    // paint (minimised) holds the opening back only so long.
+    if (launched && deps.launch) await firstOf(deps.launch.standIn, standInWaitMs);
+    const source: ScriptFileSource = launched ?? {
       name: fileNameOf(path),
       text: () => platform.invoke<string>('read_text_file', { path }),
       arrayBuffer: () => platform.invoke<ArrayBuffer>('read_binary_file', { path }),
@@ -341,6 +350,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     try {
       opened = await importFile(source, reading.deps);
     } catch (failure) {
+      deps.launch?.settled(path);
       // The user stopped a reading that took too long; nothing to report.
       if (failure instanceof PdfReadCancelledError) return false;
       if (failure instanceof UnsupportedScriptFileError) {
@@ -357,6 +367,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       reading.done();
     }
     putInPlace(documentFromFile(path, opened));
+    deps.launch?.settled(path);
     remember(path);
     const fromFile = state.document;
     const restored = fromFile ? await recovery.restorable(fromFile, copy, mode) : undefined;
@@ -365,6 +376,17 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (notice) await platform.message(notice.text, { title: notice.title, kind: 'info' });
     if (opened.notice) await platform.message(opened.notice, { title: 'Some pages were left out', kind: 'warning' });
     return true;
+  }
+
+  /** Settles with `promise`, or after `ms` when that comes first. */
+  function firstOf(promise: Promise<void>, ms: number): Promise<void> {
+    return new Promise<void>((resolve) => {
+      const timer = timers.setTimeout(resolve, ms);
+      void promise.then(() => {
+        timers.clearTimeout(timer);
+        resolve();
+      });
+    });
   }
 
   async function saveTo(path: string): Promise<boolean> {
@@ -623,12 +645,22 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   }
 
   async function takePendingOpens(): Promise<string[]> {
+    let failed: unknown;
+    // The paths taken as the page started come first; those queued since follow.
+    const early = deps.launch
+      ? await deps.launch.taken.catch((failure: unknown): string[] => {
+          failed = failure;
+          return [];
+        })
+      : [];
+    let later: string[] = [];
     try {
-      return pathsOf(await platform.invoke<unknown>('take_pending_opens'));
+      later = pathsOf(await platform.invoke<unknown>('take_pending_opens'));
     } catch (failure) {
-      deps.report(failure, 'tessa.open_with.take', {}, 'warning');
-      return [];
+      failed ??= failure;
     }
+    if (failed !== undefined) deps.report(failed, 'tessa.open_with.take', {}, 'warning');
+    return [...early, ...later];
   }
 
   function keep(stop: () => void): void {
@@ -676,6 +708,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       if (typeof draft === 'string' && draft !== '') putInPlace({ path: null, savedText: '', text: draft });
       else if (newest && (await recovery.ask(newest))) await openPath(newest.source, 'apply');
     }
+    deps.launch?.settled();
     live = true;
     for (const paths of handedOver.splice(0)) await openHandedOver(paths);
     if (disposed) return;

@@ -1,0 +1,56 @@
+/**
+ * The first sheet of the script named on the command line, drawn as its
+ * editor will draw it, while the start still opens the script; the editor
+ * takes its place once the script is open.
+ */
+import { createSignal, onCleanup, Show, type Accessor, type Component } from 'solid-js';
+import { createMeasuredLook } from '../editor/editorFrame';
+import { pageMetrics } from '../editor/layout/pageMetrics';
+import { OpeningSheets } from '../editor/OpeningSheets';
+import { openingPreview } from '../editor/openingPreview';
+import { afterNextPaint, noteFirstSheet } from '../editor/openTiming';
+import { preloadEditorFonts } from '../editor/fontPreload';
+import type { LaunchFile } from './launchFile';
+
+/**
+ * The launch script's first lines while it is being opened, once the script's font is ready
+ * (its sheet is not drawn in a stand-in font first); none before that and once it is open.
+ */
+export function createLaunchOpening(launch: LaunchFile): Accessor<string | undefined> {
+  const [text, setText] = createSignal<string>();
+  // A script to open needs the font: its loading begins with the file's reading.
+  const fonts = launch.taken.then(
+    (paths) => (paths.length > 0 ? preloadEditorFonts() : undefined),
+    () => undefined,
+  );
+  void launch.opening.then(async (opening) => {
+    if (opening === undefined) return;
+    await fonts;
+    if (launch.pending()) setText(opening);
+  });
+  onCleanup(launch.subscribe(() => setText(undefined)));
+  return text;
+}
+
+/** The first sheet of `text`; nothing when the text is too short to be opened sheet by sheet. */
+export const LaunchSheet: Component<{ launch: LaunchFile; text: string; reading: boolean }> = (props) => {
+  const look = createMeasuredLook();
+  look.mount();
+  const launch = props.launch;
+  const preview = openingPreview(props.text, pageMetrics(look.settings(), look.charW()).gapRows);
+  if (!preview) launch.shown();
+  else {
+    onCleanup(
+      afterNextPaint(
+        () => noteFirstSheet(launch.startedAt),
+        // The opening goes on once the frame is drawn, not in the middle of drawing it.
+        () => setTimeout(() => launch.shown(), 0),
+      ),
+    );
+  }
+  return (
+    <Show when={preview}>
+      {(shown) => <OpeningSheets preview={shown()} look={look} reading={props.reading} />}
+    </Show>
+  );
+};
