@@ -111,13 +111,16 @@ async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
     platform: 'browser',
     logLevel: 'error',
   });
-  // The program's own PDF reading worker (the library and the line assembly), as the web view runs it.
+  // The program's own PDF reading worker (the library and the line assembly), minified with
+  // names kept as the front end's build packs it.
   const workerBundle = await build({
     entryPoints: [new URL('../frontend/src/files/pdfReadWorker.ts', import.meta.url).pathname],
     bundle: true,
     write: false,
     format: 'esm',
     platform: 'browser',
+    minify: true,
+    keepNames: true,
     logLevel: 'error',
   });
   const browser = await chromium.launch({ executablePath: browserPath, args: ['--headless', '--no-sandbox', '--disable-gpu'] });
