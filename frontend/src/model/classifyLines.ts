@@ -3,7 +3,7 @@ import { isCue } from './cue';
 import type { LineType } from './elements';
 import { commentOpenAfter, type OpenComment } from './markup';
 import { couldOpenHeading } from './patterns';
-import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading } from './recognisers';
+import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading, type HeadingMatch } from './recognisers';
 import { couldBeTransition, isTransitionLine, isUpperCaseColonLine } from './transitions';
 import { isWhitespaceUnit, trimWhitespace } from './whitespace';
 
@@ -93,6 +93,8 @@ export interface LineClassifier {
   read(i: number): LineType;
   /** The text of the line last read (`ClassifiedLine.text`). */
   text(): string;
+  /** The heading shape of the line last read when a recognised heading made it one; none otherwise. */
+  heading(): HeadingMatch | undefined;
   /** The state after the last line read: what the next line is read in. */
   state(): ClassifierState;
   /** Reads on from a state that an earlier run had at the same place. */
@@ -140,7 +142,9 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
   // The text and dual flag of the line last read.
   let readText = '';
   let readIsDual = false;
+  let readHeading: HeadingMatch | undefined;
   const read = (i: number): LineType => {
+    readHeading = undefined;
     const line = lines[i];
     const content = contents[i];
     let type: LineType = 'action';
@@ -198,7 +202,10 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       const heading = couldOpenHeading(content) ? recognizeSceneHeading(content) : undefined;
       if (heading && (!speechOpen || (heading.strong && speechHadDialogue))) {
         const identity = headingIdentity(heading);
-        if (!(heading.continued && identity === lastIdentity)) type = 'scene-heading';
+        if (!(heading.continued && identity === lastIdentity)) {
+          type = 'scene-heading';
+          readHeading = heading;
+        }
         lastIdentity = identity;
         speechOpen = false;
         break decide;
@@ -269,6 +276,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
     classify,
     read,
     text: () => readText,
+    heading: () => readHeading,
     state: () => ({ speechOpen, speechHadDialogue, lastIdentity, openComment }),
     resume(state) {
       ({ speechOpen, speechHadDialogue, lastIdentity, openComment } = state);

@@ -1,5 +1,5 @@
 import { buildPrintedNumberPattern, compiled, dashChars, holdsDigit, whitespaceChars, whitespaceClass } from './patterns';
-import { matchSceneHeadingShape } from './recognisers';
+import { matchSceneHeadingShape, type HeadingMatch } from './recognisers';
 import { escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, trimWhitespaceEnd } from './whitespace';
@@ -37,10 +37,11 @@ const finalDashRun = new RegExp(`${ws}*[${dashChars}]+$`, 'u');
  * setting, else a short number after whitespace at the end, which counts
  * behind a dash only when the same number also stands in front. A line
  * without the shape of a heading comes back trimmed and without a number.
+ * `shape` is the trimmed line's heading shape where the caller has read it.
  */
-export function splitPrintedSceneNumber(line: string): NumberedHeading {
+export function splitPrintedSceneNumber(line: string, shape?: HeadingMatch): NumberedHeading {
   const trimmed = trimWhitespace(line);
-  const match = matchSceneHeadingShape(trimmed);
+  const match = shape ?? matchSceneHeadingShape(trimmed);
   if (!match) return { heading: trimmed, sceneNumber: undefined };
 
   const leading = match.printedNumber;
@@ -115,11 +116,12 @@ export function withoutSceneNumberMark(text: string): string {
 /**
  * The heading without the numbers and revision marks printed in it, its
  * trailing "#…#" mark kept as written: the writer's own scene number, which
- * the program shows and prints in place of the counted one.
+ * the program shows and prints in place of the counted one. `shape` is the
+ * trimmed text's heading shape where the caller has read it.
  */
-export function withoutPrintedNumbers(text: string): string {
+export function withoutPrintedNumbers(text: string, shape?: HeadingMatch): string {
   const mark = sceneNumberMarkOf(text);
-  if (!mark) return splitPrintedSceneNumber(text).heading;
+  if (!mark) return splitPrintedSceneNumber(text, shape).heading;
   const heading = splitPrintedSceneNumber(text.slice(0, mark.start)).heading;
   return heading + trimWhitespaceEnd(text.slice(mark.start));
 }

@@ -7,6 +7,7 @@ import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { withoutPrintedNumbers } from './sceneNumbers';
 import { isCentredText, openCommentsBefore, type OpenComment } from './markup';
 import { parseTitleLine, parseTitlePage } from './titlePage';
+import type { HeadingMatch } from './recognisers';
 import { isTransitionLike } from './transitions';
 import { trimWhitespace } from './whitespace';
 
@@ -273,14 +274,15 @@ export function headingTextOfLine(line: ClassifiedLine, rawLine: string): string
   return headingText(line.text, rawLine);
 }
 
-function headingText(text: string, rawLine: string): string {
+/** `headingTextOfLine`; `shape` is the trimmed text's heading shape where the classifier read it. */
+function headingText(text: string, rawLine: string, shape?: HeadingMatch): string {
   if (isForcedHeadingLine(rawLine)) return trimWhitespace(text);
-  return withoutPrintedNumbers(text);
+  return withoutPrintedNumbers(text, shape);
 }
 
 /** The text of the element that a classified line of that type and text gives (see `elementOfLine`). */
-function elementText(type: ElementKind, text: string, raw: string): string {
-  return type === 'scene-heading' ? headingText(text, raw) : trimWhitespace(text);
+function elementText(type: ElementKind, text: string, raw: string, shape?: HeadingMatch): string {
+  return type === 'scene-heading' ? headingText(text, raw, shape) : trimWhitespace(text);
 }
 
 /** The element that one classified line gives; none for a blank line. */
@@ -308,7 +310,7 @@ export function elementsFromBody(body: string): ScriptElement[] {
   for (let i = 0; i < raw.length; i++) {
     const type = classifier.read(i);
     if (type === 'blank') continue;
-    const text = elementText(type, classifier.text(), raw[i]);
+    const text = elementText(type, classifier.text(), raw[i], type === 'scene-heading' ? classifier.heading() : undefined);
     // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
     if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
