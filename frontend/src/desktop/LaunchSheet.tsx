@@ -40,12 +40,12 @@ export const LaunchSheet: Component<{ launch: LaunchFile; text: string; reading:
   const preview = openingPreview(props.text, pageMetrics(look.settings(), look.charW()).gapRows);
   if (!preview) launch.shown();
   else {
+    // The editor may take the sheet's place while its frame is drawn; the sheet was painted all the same.
     onCleanup(
-      afterNextPaint(
-        () => noteFirstSheet(launch.startedAt),
-        // The opening goes on once the frame is drawn, not in the middle of drawing it.
-        () => setTimeout(() => launch.shown(), 0),
-      ),
+      afterNextPaint(() => {
+        noteFirstSheet(launch.startedAt);
+        launch.shown();
+      }, true),
     );
   }
   return (

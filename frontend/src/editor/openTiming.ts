@@ -8,26 +8,19 @@ export const firstSheetMeasure = 'editor: open to first painted sheet';
 
 /**
  * Runs after the frame that follows now has been painted; answers the function that cancels it.
- * With `framed`, that is called as the frame begins, and from then on cancelling no longer
- * stops `run`: what the frame drew is painted whatever comes after.
+ * With `keepOnceFramed`, cancelling no longer stops `run` once that frame has begun: what the
+ * frame drew is painted whatever comes after.
  */
-export function afterNextPaint(run: () => void, framed?: () => void): () => void {
+export function afterNextPaint(run: () => void, keepOnceFramed = false): () => void {
   let live = true;
   const frame = globalThis.requestAnimationFrame;
   if (typeof frame !== 'function') {
-    const handle = setTimeout(() => {
-      if (!live) return;
-      framed?.();
-      run();
-    }, 0);
+    const handle = setTimeout(() => live && run(), 0);
     return () => clearTimeout(handle);
   }
   let begun = false;
   const handle = frame(() => {
-    if (framed) {
-      begun = true;
-      framed();
-    }
+    begun = keepOnceFramed;
     // A message is taken after the frame's painting, where a timer may run before it.
     const channel = new MessageChannel();
     channel.port1.onmessage = () => {
