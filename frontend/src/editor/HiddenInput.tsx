@@ -127,6 +127,9 @@ export const HiddenInput: Component<HiddenInputProps> = (props) => {
         overflow: 'hidden',
         'white-space': 'pre',
         'z-index': '10',
+        // Its own layer: the web view blinks the field's (invisible) caret while it has the focus,
+        // and each blink would otherwise repaint the sheet's layer beneath it.
+        'will-change': 'transform',
         left: `${props.caret().x}px`,
         top: `${props.caret().y}px`,
         height: `${props.caret().height}px`,
