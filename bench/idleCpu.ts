@@ -1,6 +1,6 @@
 // The program's CPU while nobody touches it: the welcome screen, the shared feature-length script
 // open in the editor, and the same after a few typed keys (the focused hidden field, the key
-// sounds' output opened at the first quiet moment). Each state is left to settle, then the CPU time
+// sounds' output opened at the first quiet moment, and again once that output has rested). Each state is left to settle, then the CPU time
 // of every thread of the program and its web-view processes is read from /proc over a window, and
 // printed as cores in all, the page's main thread apart, and the busiest threads by name. Needs a
 // built program; runs under Xvfb (started by the WebDriver client when no display is set).
@@ -11,6 +11,7 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { sleep } from '../tests/e2e/polling.mjs';
 import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
+import { restAfterMs } from '../frontend/src/keysounds/keySoundPlayer';
 import { generateScript } from './generateScript';
 
 const seconds = Number(process.argv[2] ?? 10);
@@ -56,13 +57,13 @@ function threadTimes(pids: readonly number[], webProcesses: ReadonlySet<number>)
   return times;
 }
 
-async function measure(app: App, label: string): Promise<void> {
+async function measure(app: App, label: string, settle: number): Promise<void> {
   const driverPid = (app as unknown as { driver: { pid: number } }).driver.pid;
   const program = childrenOf(driverPid)[0];
   const children = childrenOf(program);
   const web = new Set(children.filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces')));
   const pids = [program, ...children];
-  await sleep(settleMs);
+  await sleep(settle);
   const before = threadTimes(pids, web);
   await sleep(seconds * 1000);
   const after = threadTimes(pids, web);
@@ -80,16 +81,18 @@ async function measure(app: App, label: string): Promise<void> {
   const total = used.reduce((sum, u) => sum + u.ms, 0);
   const page = used.filter((u) => u.pageMain).reduce((sum, u) => sum + u.ms, 0);
   const top = [...byName].sort((a, b) => b[1] - a[1]).slice(0, 5).map(([name, ms]) => `${name} ${ms.toFixed(0)}`).join(', ');
-  console.log(`${label.padEnd(36)} ${(total / 1000).toFixed(3)} cores; page main thread ${page.toFixed(0)} ms/s; busiest (ms/s): ${top}`);
+  console.log(`${label.padEnd(44)} ${(total / 1000).toFixed(3)} cores; page main thread ${page.toFixed(0)} ms/s; busiest (ms/s): ${top}`);
 }
 
-async function state(label: string, prepare: (home: string) => { args: string[] }, act?: (app: App) => Promise<void>): Promise<void> {
+async function state(label: string, prepare: (home: string) => { args: string[] }, act?: (app: App) => Promise<void>, rested = false): Promise<void> {
   const home = makeHome();
   const app = await launchApp({ home, ...prepare(home) });
   try {
     await app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: 'the front end' });
     if (act) await act(app);
-    await measure(app, label);
+    await measure(app, label, settleMs);
+    // The key sounds' output rests once nothing has sounded for a while.
+    if (rested) await measure(app, `${label}, ${restAfterMs / 1000} s on`, restAfterMs + 2000 - settleMs - seconds * 1000);
   } finally {
     await app.close();
     removeHome(home);
@@ -117,7 +120,7 @@ try {
     const input = await app.findElement('[data-testid="editor-input"]');
     await app.click(input);
     await app.sendKeys(input, 'Hello there');
-  });
+  }, true);
 } finally {
   await stopDisplay();
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { keyPosition, keySoundKind } from './keyPosition';
-import { KeySoundPlayer, quietOpenMs, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
+import { KeySoundPlayer, quietOpenMs, restAfterMs, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
 import { builtInThemes, defaultKeySounds, editActive, selectTheme, withEnabled, type KeySoundSettings } from './keySoundSettings';
 import { FakeAudioContext, fakeEnvironment } from './testing/fakeAudio';
 import type { VoiceId } from './voices';
@@ -230,6 +230,49 @@ describe('KeySoundPlayer', () => {
     fake.advance(1);
     expect(targets[2]).toEqual({ target: 0, at: 0, constant: 0.6 });
     expect(fake.ctx.sources.filter((s) => s.loop)).toHaveLength(1);
+  });
+
+  it('rests the output once nothing has sounded for a while, and the next key wakes it and still sounds', async () => {
+    const { player, fake } = playerWith(electric);
+    const ctx = fake.ctx;
+    player.keyDown('a', 'KeyA', 3);
+    player.keyUp('KeyA');
+    fake.paint();
+    // Typing and the hum after it keep the output running.
+    fake.advance(restAfterMs - 1);
+    expect([ctx.suspends, ctx.state]).toEqual([0, 'running']);
+    fake.advance(1);
+    expect([ctx.suspends, ctx.state]).toEqual([1, 'suspended']);
+    const [resumes, strikes] = [ctx.resumes, ctx.strikes.length];
+    player.keyDown('b', 'KeyB', 4);
+    fake.paint();
+    expect(ctx.strikes).toHaveLength(strikes + 1);
+    expect(ctx.resumes).toBe(resumes + 1);
+    expect(ctx.humLoop?.gainNode.gain.targets.at(-1)).toEqual({ target: 0.05 * 0.7, at: 0, constant: 0.12 });
+    await Promise.resolve();
+    expect(ctx.state).toBe('running');
+    // A preview wakes it the same way.
+    player.keyUp('KeyB');
+    fake.advance(restAfterMs);
+    expect([ctx.suspends, ctx.state]).toEqual([2, 'suspended']);
+    const struck = ctx.strikes.length;
+    player.preview('char');
+    fake.paint();
+    expect([ctx.strikes.length, ctx.resumes]).toEqual([struck + 1, resumes + 2]);
+  });
+
+  it('never rests while the hum is wanted, nor an output the web view suspended', () => {
+    const { player, fake } = playerWith(electric);
+    for (let t = 0; t < restAfterMs * 2; t += 1000) {
+      player.typed('char', 'a', 3);
+      fake.advance(1000);
+    }
+    expect(fake.ctx.suspends).toBe(0);
+    const stopped = fakeEnvironment(48000, { withoutOutput: true });
+    const quiet = playerWith(electric, stopped);
+    quiet.player.keyDown('a', 'KeyA', 3);
+    stopped.advance(restAfterMs * 2);
+    expect(stopped.ctx.suspends).toBe(0);
   });
 
   it('keeps the other machines and a hum switched off silent of motor', () => {

@@ -29,6 +29,7 @@ export interface KeySoundAudioContext {
   readonly state: string;
   readonly destination: NodeLike;
   resume(): Promise<unknown>;
+  suspend(): Promise<unknown>;
   close(): Promise<unknown>;
   createGain(): NodeLike & { gain: ParamLike };
   createDynamicsCompressor(): NodeLike & {
@@ -83,6 +84,13 @@ const previewShiftUpMs = 220;
 export const quietOpenMs = 1500;
 /** An output that is not running (none found, or suspended by the web view) is asked to resume at most this often. */
 const resumeEveryMs = 5000;
+/**
+ * The output is suspended once nothing has sounded for this long, so that a
+ * resting page's audio engine stops rendering silence; the next sound wakes it.
+ */
+export const restAfterMs = 20_000;
+/** Contexts a player suspended to rest, until their resume settles. */
+const resting = new WeakSet<KeySoundAudioContext>();
 const previewKeys: Readonly<Record<StrikeKind, string>> = {
   char: 'g',
   space: ' ',
@@ -178,6 +186,7 @@ export class KeySoundPlayer {
   /** The level the hum is to fade to once its loop is ready. */
   private humLevelWanted = 0;
   private humTimer: unknown;
+  private restTimer: unknown;
   private lastKeyAt = -1e9;
   private lastHardwareAt = -1e9;
   private readonly pending = new Map<string, PendingKey>();
@@ -229,7 +238,8 @@ export class KeySoundPlayer {
       this.output = compressor;
       this.master = master;
     }
-    this.resumeIfStopped(this.ctx);
+    if (resting.has(this.ctx)) this.wake(this.ctx);
+    else this.resumeIfStopped(this.ctx);
     return this.ctx;
   }
 
@@ -241,8 +251,29 @@ export class KeySoundPlayer {
       return undefined;
     }
     if (ctx.state === 'running') return ctx;
+    // A strike started on a resting output sounds as soon as it has woken.
+    if (resting.has(ctx)) return this.wake(ctx);
     this.resumeIfStopped(ctx);
     return undefined;
+  }
+
+  private wake(ctx: KeySoundAudioContext): KeySoundAudioContext {
+    this.restLater();
+    const awake = () => void resting.delete(ctx);
+    void ctx.resume().then(awake, awake);
+    return ctx;
+  }
+
+  /** Starts the wait for the output's rest again: called whenever something sounds. */
+  private restLater(): void {
+    this.clearTimer(this.restTimer);
+    this.restTimer = this.setTimer(() => {
+      this.restTimer = undefined;
+      const { ctx } = this;
+      if (this.disposed || !ctx || ctx.state !== 'running' || this.humLevelWanted > 0) return;
+      resting.add(ctx);
+      void ctx.suspend().catch(() => resting.delete(ctx));
+    }, restAfterMs);
   }
 
   private resumeIfStopped(ctx: KeySoundAudioContext): void {
@@ -273,6 +304,7 @@ export class KeySoundPlayer {
       source.connect(this.master as never);
       source.start(ctx.currentTime);
     }
+    if (ctx) this.restLater();
     const rates = ctx ? [ctx.sampleRate] : commonRates;
     for (const rate of rates) this.renderer().prepare(theme.voice, rate);
   }
@@ -307,6 +339,7 @@ export class KeySoundPlayer {
 
   private playOn(ctx: KeySoundAudioContext, voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
     if (!this.master) return;
+    this.restLater();
     this.later((rendering) =>
       rendering.strike(
         { voice, direction, input, rate: ctx.sampleRate },
@@ -346,12 +379,13 @@ export class KeySoundPlayer {
   /** Keeps the electric machine's motor humming for a while after this strike. */
   motor(theme: KeySoundTheme): void {
     const ctx = this.ctx;
-    if (!ctx || ctx.state !== 'running' || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
+    if (!ctx || (ctx.state !== 'running' && !resting.has(ctx)) || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
       this.motorOff();
       return;
     }
     this.clearTimer(this.humTimer);
     this.humTimer = this.setTimer(() => this.motorOff(), humHoldMs);
+    this.restLater();
     this.humLevelWanted = humLevel * theme.volume;
     this.later((rendering) => {
       if (this.hum) this.hum.gain.setTargetAtTime(this.humLevelWanted, ctx.currentTime, humFadeIn);
@@ -476,6 +510,8 @@ export class KeySoundPlayer {
     this.flushScheduled = false;
     this.clearTimer(this.quietTimer);
     this.quietTimer = undefined;
+    this.clearTimer(this.restTimer);
+    this.restTimer = undefined;
     this.queue = [];
     this.humSource?.stop();
     this.output?.disconnect();

@@ -68,6 +68,7 @@ export class FakeAudioContext {
   currentTime = 0;
   closed = false;
   resumes = 0;
+  suspends = 0;
   readonly destination = new FakeNode('destination');
   readonly sources: FakeSource[] = [];
   readonly compressors: (FakeNode & Record<'threshold' | 'ratio' | 'attack' | 'release', FakeParam>)[] = [];
@@ -81,6 +82,11 @@ export class FakeAudioContext {
     this.resumes++;
     if (this.withoutOutput) return new Promise<void>(() => {});
     this.state = 'running';
+    return Promise.resolve();
+  }
+  suspend() {
+    this.suspends++;
+    this.state = 'suspended';
     return Promise.resolve();
   }
   close() {
