@@ -18,7 +18,8 @@
  *   what the surface follows from one list to the next: the elements'
  *   names, the scene numbers and the markup of the elements drawn; and the
  *   keys that move every line after them (a word that starts a new row,
- *   Enter), whose relayout still rewrites the line records that follow.
+ *   Enter), which move the later lines by a shift
+ *   and cost what they re-break: the pages whose breaks move.
  *
  *   npx tsx --expose-gc bench/editorLayout.ts   (without the flag the scale series runs without a collection between sizes)
  */
@@ -63,13 +64,13 @@ function relayout(elements: ElementSource, cache: ReturnType<typeof createWrapCa
     ...lineEdit(state.layout),
     inPlace: true,
   });
-  state.frames = columnFramesAfter(state.frames, state.pages.pagination.lines, 60, stride, regions);
+  state.frames = columnFramesAfter(state.frames, state.pages.pagination.lines, 60, stride, regions, state.pages.moved);
   const rest = state.rest;
   if (rest) {
     rest.ids = followElementIds(rest.ids, elements);
     rest.scenes = renumberScenes(rest.scenes, elements);
     // The sheet reads the markup of the lines it draws: here those of the edited element.
-    rest.markup.of(elements)(state.layout.lines[state.layout.retexted?.from ?? 0]?.element ?? 0);
+    rest.markup.of(elements)(state.layout.lines.at(state.layout.retexted?.from ?? 0)?.element ?? 0);
   }
   return state.pages.pagination;
 }
@@ -152,7 +153,7 @@ const laid = relayout(base, createWrapCache(), {});
 // The dialogue just above the middle "(MORE)": typing in it moves the break inside the speech.
 const more = laid.marks.filter((mark) => mark.kind === 'more');
 const split = more[more.length >> 1];
-const carried = laid.lines.filter((line) => line.row < split.row).at(-1)!.element;
+const carried = laid.lines.toArray().filter((line) => line.row < split.row).at(-1)!.element;
 console.log(`script: ${base.length} elements, ${laid.lines.length} laid-out lines, ${laid.pageCount} pages`);
 console.log(`full layout + pagination + frames, empty wrap cache:   ${summary(cold(base, 30))}`);
 console.log(`one typed character + relayout, in an action:          ${summary(afterEdits(base, places.action, 300))}  (target < 15 ms)`);

@@ -184,7 +184,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   const lines = () => pagination().lines;
   // The frames of the sections an edit did not reach are kept, records and all.
   const frameLayout = createMemo<FrameLayout | undefined>(
-    (last) => columnFramesAfter(last, lines(), 60, editorRowsPerPage + gapRows(), regions()),
+    (last) => columnFramesAfter(last, lines(), 60, editorRowsPerPage + gapRows(), regions(), paged()!.moved),
     undefined,
   );
   const baseFrames = () => frameLayout()!.frames;

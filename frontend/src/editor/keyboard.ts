@@ -4,7 +4,7 @@ import type { ElementPosition } from '../model/elements';
 import { lineColumnOf, positionAbove, positionBelow } from './layout/caretGeometry';
 import type { EditorSession } from './editorSession';
 import type { KeySoundPlayer, TypedSoundKind } from './editorTypes';
-import type { LayoutLine } from './layout/gridLayout';
+import type { LineSource } from './layout/lineList';
 import { pressBackspace, pressEnter, pressTab, typeText } from './typingRules';
 
 /** The parts of a key event the bindings read. */
@@ -22,7 +22,7 @@ export interface KeyPress {
 export interface KeyContext {
   readonly session: EditorSession;
   /** The paginated lines of the current document. */
-  readonly lines: () => readonly LayoutLine[];
+  readonly lines: () => LineSource;
   /** The completion suggestions of the focused element. */
   readonly suggestions: () => readonly string[];
   /** The host's print action, when it lends one. */
@@ -48,10 +48,10 @@ export function modifierLabel(nav: { platform?: string; userAgent?: string } | u
 }
 
 /** The caret's grid column: its laid-out line's indent plus its column in that line; 0 without lines. */
-export function caretColumn(caret: ElementPosition, lines: readonly LayoutLine[]): number {
+export function caretColumn(caret: ElementPosition, lines: LineSource): number {
   if (lines.length === 0) return 0;
-  const at = lineColumnOf(caret, lines as LayoutLine[]);
-  const line = lines[at.line];
+  const at = lineColumnOf(caret, lines);
+  const line = lines.at(at.line);
   return (line?.indent ?? 0) + at.column;
 }
 
@@ -186,7 +186,7 @@ export function handleEditingKey(press: KeyPress, ctx: KeyContext): boolean {
     case 'ArrowUp':
     case 'ArrowDown':
       return move((c) => {
-        const lines = ctx.lines() as LayoutLine[];
+        const lines = ctx.lines();
         if (lines.length === 0) return;
         const target = press.key === 'ArrowUp' ? positionAbove(c.caret, lines) : positionBelow(c.caret, lines);
         if (press.shiftKey) c.extend(target);

@@ -1,6 +1,7 @@
 import { codePointLength } from '../../model/codePoints';
 import { ElementPosition } from '../../model/elements';
-import { firstLineAtOrAfter, type ColumnFrame, type LayoutLine } from './gridLayout';
+import type { ColumnFrame, LayoutLine } from './gridLayout';
+import { firstLineAtOrAfter, type LineSource } from './lineList';
 
 /**
  * Conversions between document positions and the pixel grid of the writing
@@ -50,21 +51,21 @@ const epsilon = 1e-9;
  * wrap point shows at the start of the next line. Line 0 with the offset as
  * column when no line belongs to the element.
  */
-export function lineColumnOf(position: ElementPosition, lines: readonly LayoutLine[]): LineColumn {
+export function lineColumnOf(position: ElementPosition, lines: LineSource): LineColumn {
   let found = -1;
   for (let l = firstLineAtOrAfter(lines, position.element); l < lines.length; l++) {
-    const line = lines[l];
+    const line = lines.at(l)!;
     if (line.element !== position.element || line.startOffset > position.offset) break;
     found = l;
   }
   if (found < 0) return { line: 0, column: position.offset };
-  return { line: found, column: position.offset - lines[found].startOffset };
+  return { line: found, column: position.offset - lines.at(found)!.startOffset };
 }
 
 /** The caret's box at the position; at the grid's origin when there are no lines. */
-export function caretBox(position: ElementPosition, lines: readonly LayoutLine[], metrics: GridMetrics): CaretBox {
+export function caretBox(position: ElementPosition, lines: LineSource, metrics: GridMetrics): CaretBox {
   const { line, column } = lineColumnOf(position, lines);
-  const laid = lines[line];
+  const laid = lines.at(line);
   const indent = laid ? laid.indent : 0;
   const row = laid ? laid.row : 0;
   return {
@@ -75,22 +76,22 @@ export function caretBox(position: ElementPosition, lines: readonly LayoutLine[]
 }
 
 /** The position at a line (clamped to the list) and a column (clamped to the line's text). */
-export function positionAtLineColumn(lineIndex: number, column: number, lines: readonly LayoutLine[]): ElementPosition {
+export function positionAtLineColumn(lineIndex: number, column: number, lines: LineSource): ElementPosition {
   if (lines.length === 0) return new ElementPosition(0, 0);
-  const line = lines[Math.min(lines.length - 1, Math.max(0, lineIndex))];
+  const line = lines.at(Math.min(lines.length - 1, Math.max(0, lineIndex)))!;
   const at = Math.min(codePointLength(line.text), Math.max(0, column));
   return new ElementPosition(line.element, line.startOffset + at);
 }
 
 /** The target of Up: the same column on the line before; from the first line, the start of the script. */
-export function positionAbove(position: ElementPosition, lines: readonly LayoutLine[]): ElementPosition {
+export function positionAbove(position: ElementPosition, lines: LineSource): ElementPosition {
   if (lines.length === 0) return position;
   const { line, column } = lineColumnOf(position, lines);
   return line === 0 ? positionAtLineColumn(0, 0, lines) : positionAtLineColumn(line - 1, column, lines);
 }
 
 /** The target of Down: the same column on the line after; from the last line, the end of the script. */
-export function positionBelow(position: ElementPosition, lines: readonly LayoutLine[]): ElementPosition {
+export function positionBelow(position: ElementPosition, lines: LineSource): ElementPosition {
   if (lines.length === 0) return position;
   const last = lines.length - 1;
   const { line, column } = lineColumnOf(position, lines);
@@ -102,12 +103,13 @@ export function positionBelow(position: ElementPosition, lines: readonly LayoutL
  * on the line whose row middle is nearest, then whose text span is nearest
  * horizontally, then the first; in it the nearest character boundary.
  */
-export function nearestPosition(lines: readonly LayoutLine[], row: number, column: number): ElementPosition {
+export function nearestPosition(lines: LineSource, row: number, column: number): ElementPosition {
   let best = -1;
   let bestRow = Infinity;
   let bestSpan = Infinity;
-  for (let l = 0; l < lines.length; l++) {
-    const line = lines[l];
+  let l = -1;
+  for (const line of lines) {
+    l++;
     const rowDistance = Math.abs(line.row + 0.5 - row);
     if (rowDistance > bestRow + epsilon) continue;
     const end = line.indent + codePointLength(line.text);
@@ -119,7 +121,7 @@ export function nearestPosition(lines: readonly LayoutLine[], row: number, colum
     }
   }
   if (best < 0) return new ElementPosition(0, 0);
-  const line = lines[best];
+  const line = lines.at(best)!;
   const at = Math.floor(column - line.indent + 0.5);
   return new ElementPosition(line.element, line.startOffset + Math.min(codePointLength(line.text), Math.max(0, at)));
 }
@@ -145,10 +147,10 @@ export function frameAtPoint(frames: readonly ColumnFrame[], row: number, column
 }
 
 /** The lines of the frame's side that lie in the frame's rows. */
-export function linesInFrame(lines: readonly LayoutLine[], frame: ColumnFrame): LayoutLine[] {
+export function linesInFrame(lines: LineSource, frame: ColumnFrame): LayoutLine[] {
   const inFrame: LayoutLine[] = [];
-  for (let l = firstLineAtOrAfter(lines, frame.from); l < lines.length && lines[l].element < frame.to; l++) {
-    const line = lines[l];
+  for (let l = firstLineAtOrAfter(lines, frame.from); l < lines.length && lines.at(l)!.element < frame.to; l++) {
+    const line = lines.at(l)!;
     if (line.row >= frame.row && line.row < frame.row + frame.rowCount) inFrame.push(line);
   }
   return inFrame;
@@ -166,7 +168,7 @@ function gridPoint(x: number, y: number, metrics: GridMetrics): { row: number; c
 export function positionAtPoint(
   x: number,
   y: number,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   metrics: GridMetrics,
   frames?: readonly ColumnFrame[],
 ): ElementPosition {
@@ -191,7 +193,7 @@ export function positionAtPoint(
 export function columnExitAtPoint(
   x: number,
   y: number,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   metrics: GridMetrics,
   frames: readonly ColumnFrame[],
 ): number | undefined {

@@ -4,6 +4,8 @@ import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn
 import { sharedEnds, type ElementSource } from '../../model/elementList';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 import { isCentredText } from '../../model/markup';
+import { firstLineAtOrAfter as firstLineIn, LineList, type LineSource } from './lineList';
+import type { PageMove } from './pagination';
 
 /**
  * The character grid of the writing surface: element texts wrapped to the
@@ -158,7 +160,7 @@ export function layoutLines(
   width: number = defaultGridWidth,
   cache?: WrapCache,
 ): LayoutLine[] {
-  return relayoutLines(undefined, elements, width, cache).lines;
+  return relayoutLines(undefined, elements, width, cache).lines.toArray();
 }
 
 /**
@@ -170,7 +172,7 @@ export function layoutLines(
 export interface LineLayout {
   readonly elements: ElementSource;
   readonly width: number;
-  readonly lines: LayoutLine[];
+  readonly lines: LineList;
   /** Row reached before the item the element begins; -1 when it begins none. */
   readonly itemRow: Int32Array;
   /** Kind laid out last before that item, as its `kindCode`; 0 before the first. */
@@ -183,17 +185,14 @@ export interface LineLayout {
    * previous record.
    */
   readonly retexted?: LineRange;
-  /**
-   * When the edit from the previous layout, given up, was laid out into its line list in place
-   * and moved the lines after it: which lines are new and how the rest moved.
-   */
+  /** When the edit from the previous layout moved lines: which lines are new and how the rest moved. */
   readonly moved?: LineMove;
 }
 
 /**
- * An edit of a line list made in place: the lines before `from` are the previous records, those
- * in [from, to) are new, and from `to` on they are the previous lines from `oldTo` on, moved by
- * `rows` rows and `elements` elements (the same records when neither moved).
+ * An edit of a line list: the lines before `from` are the previous records, those in [from, to)
+ * are new, and from `to` on they are the previous lines from `oldTo` on, moved by `rows` rows and
+ * `elements` elements (the same records when neither moved).
  */
 export interface LineMove {
   readonly from: number;
@@ -212,11 +211,13 @@ export interface LineRange {
 /** How a new layout may treat the one before it. */
 export interface RelayoutOptions {
   /**
-   * The previous layout is given up, so an edit rewrites its line list in place instead of
-   * copying it; it must not be read again, and its lines list is the new layout's. For an
-   * editor, whose every keystroke would otherwise copy the whole list.
+   * The previous layout is given up, so an edit may rewrite its element tables in place instead
+   * of copying them; it must not be read again. For an editor, whose every keystroke would
+   * otherwise copy them.
    */
   readonly inPlace?: boolean;
+  /** Lines a chunk of a new line list holds (small ones in tests, to reach the chunks' edges). */
+  readonly chunkLines?: number;
 }
 
 /** 1 for the markers a section search stops at that can open one, 2 for an end marker. */
@@ -255,7 +256,7 @@ export function relayoutLines(
     const oldCount = old.elements.length;
     ({ head, tail } = sharedEnds(old.elements, elements));
     if (head === count && count === oldCount) return { ...old, elements, retexted: { from: 0, to: 0 }, moved: undefined };
-    const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap, options.inPlace === true) : undefined;
+    const retexted = count === oldCount ? rewrapTexts(old, elements, head, count - tail, wrap) : undefined;
     if (retexted) return retexted;
   }
   const shift = old ? count - old.elements.length : 0;
@@ -281,7 +282,7 @@ export function relayoutLines(
       itemRow.set(old.itemRow.subarray(0, start));
       itemPrevious.set(old.itemPrevious.subarray(0, start));
     }
-    kept = firstLineAtOrAfter(old.lines, start);
+    kept = old.lines.firstLineAtOrAfter(start);
   }
   for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements.at(i) as ScriptElement);
   if (old && !reuse) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
@@ -295,27 +296,16 @@ export function relayoutLines(
   while (i < count) {
     if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === kindCode(last)) {
       const rows = row - old.itemRow[i - shift];
-      const oldFrom = firstLineAtOrAfter(old.lines, i - shift);
+      const oldFrom = old.lines.firstLineAtOrAfter(i - shift);
       // Nothing moved past the walk and its lines keep their places: only their texts are new.
-      if (options.inPlace === true && shift === 0 && rows === 0 && sameLinePlaces(old.lines, kept, oldFrom, walked)) {
-        for (let k = 0; k < walked.length; k++) old.lines[kept + k] = walked[k];
-        return { elements, width, lines: old.lines, itemRow, itemPrevious, stops, retexted: { from: kept, to: kept + walked.length } };
+      if (shift === 0 && rows === 0 && sameLinePlaces(old.lines, kept, oldFrom, walked)) {
+        const lines = old.lines.replace(kept, oldFrom, walked);
+        return { elements, width, lines, itemRow, itemPrevious, stops, retexted: { from: kept, to: kept + walked.length } };
       }
       moveItems(old, i, shift, rows, itemRow, itemPrevious);
-      if (options.inPlace === true && walked.length <= maxSpliced) {
-        const to = kept + walked.length;
-        const moved = { from: kept, to, oldTo: oldFrom, rows, elements: shift };
-        return { elements, width, lines: moveLinesInPlace(old.lines, walked, moved), itemRow, itemPrevious, stops, retexted: undefined, moved };
-      }
-      return {
-        elements,
-        width,
-        lines: appendMoved(old, i, shift, rows, withKeptLines(old.lines, kept, walked)),
-        itemRow,
-        itemPrevious,
-        stops,
-        retexted: undefined,
-      };
+      const moved = { from: kept, to: kept + walked.length, oldTo: oldFrom, rows, elements: shift };
+      const lines = old.lines.replace(kept, oldFrom, walked, undefined, undefined, { elements: shift, rows, pages: 0 });
+      return { elements, width, lines, itemRow, itemPrevious, stops, retexted: undefined, moved };
     }
     itemRow[i] = row;
     itemPrevious[i] = kindCode(last);
@@ -336,22 +326,17 @@ export function relayoutLines(
     last = kind;
     i++;
   }
-  return { elements, width, lines: old ? withKeptLines(old.lines, kept, walked) : walked, itemRow, itemPrevious, stops, retexted: undefined, moved: undefined };
-}
-
-/** The first `kept` of the previous lines followed by the walked ones, in a new list. */
-function withKeptLines(previous: readonly LayoutLine[], kept: number, walked: LayoutLine[]): LayoutLine[] {
-  if (kept === 0) return walked;
-  const lines = previous.slice(0, kept);
-  for (let k = 0; k < walked.length; k++) lines.push(walked[k]);
-  return lines;
+  if (!old) return { elements, width, lines: LineList.from(walked, { chunkLines: options.chunkLines }), itemRow, itemPrevious, stops };
+  const oldLength = old.lines.length;
+  const moved = { from: kept, to: kept + walked.length, oldTo: oldLength, rows: 0, elements: 0 };
+  return { elements, width, lines: old.lines.replace(kept, oldLength, walked), itemRow, itemPrevious, stops, retexted: undefined, moved };
 }
 
 /** Whether the new lines take the places of the old lines [from, to): same count, and each keeps its element, kind, row and first-line flag. */
-function sameLinePlaces(old: readonly LayoutLine[], from: number, to: number, lines: readonly LayoutLine[]): boolean {
+function sameLinePlaces(old: LineSource, from: number, to: number, lines: readonly LayoutLine[]): boolean {
   if (to - from !== lines.length) return false;
   for (let k = 0; k < lines.length; k++) {
-    const was = old[from + k];
+    const was = old.at(from + k)!;
     const line = lines[k];
     if (line.element !== was.element || line.kind !== was.kind || line.row !== was.row || line.isFirstLine !== was.isFirstLine) return false;
   }
@@ -361,18 +346,10 @@ function sameLinePlaces(old: readonly LayoutLine[], from: number, to: number, li
 /**
  * The layout after an edit that changed only the texts of the records [from, to), when each of
  * them is an item of its own (outside every section, no marker before or after) that keeps its
- * kind and its number of lines: every row stays, so only those records' lines are new, written
- * into a copy of the old list or, `inPlace`, into the old list itself. None when the edit is
- * not of that shape.
+ * kind and its number of lines: every row stays, so only those records' lines are new. None when
+ * the edit is not of that shape.
  */
-function rewrapTexts(
-  old: LineLayout,
-  elements: ElementSource,
-  from: number,
-  to: number,
-  wrap: Wrap,
-  inPlace: boolean,
-): LineLayout | undefined {
+function rewrapTexts(old: LineLayout, elements: ElementSource, from: number, to: number, wrap: Wrap): LineLayout | undefined {
   const widths = lineWidthsByKind(old.width);
   const changed: { first: number; kind: ElementKind; frags: readonly WrapFragment[] }[] = [];
   for (let i = from; i < to; i++) {
@@ -380,18 +357,20 @@ function rewrapTexts(
     const element = elements.at(i) as ScriptElement;
     if (old.itemRow[i] < 0 || element.kind !== before.kind) return undefined;
     if (markerOf(before.text) !== undefined || markerOf(element.text) !== undefined) return undefined;
-    const first = firstLineAtOrAfter(old.lines, i);
-    const end = firstLineAtOrAfter(old.lines, i + 1);
+    const first = old.lines.firstLineAtOrAfter(i);
+    const end = old.lines.firstLineAtOrAfter(i + 1);
     const frags = wrap(element, widths[element.kind]);
     if (frags.length !== end - first) return undefined;
     changed.push({ first, kind: element.kind, frags });
   }
-  const lines = inPlace ? old.lines : old.lines.slice();
+  let lines = old.lines;
   for (let c = 0; c < changed.length; c++) {
     const { first, kind, frags } = changed[c];
-    pushLines(lines, from + c, kind, frags, lines[first].row, indentFor(elements.at(from + c) as ScriptElement, old.width), first);
+    const made: LayoutLine[] = [];
+    pushLines(made, from + c, kind, frags, lines.at(first)!.row, indentFor(elements.at(from + c) as ScriptElement, old.width));
+    lines = lines.replace(first, first + made.length, made);
   }
-  return { ...old, elements, lines, retexted: { from: changed[0].first, to: firstLineAtOrAfter(lines, to) }, moved: undefined };
+  return { ...old, elements, lines, retexted: { from: changed[0].first, to: lines.firstLineAtOrAfter(to) }, moved: undefined };
 }
 
 /** Codes of the kinds in a layout's `itemPrevious`: 0 for none. */
@@ -414,44 +393,7 @@ function moveItems(old: LineLayout, from: number, shift: number, rows: number, i
   }
 }
 
-/**
- * `lines` followed by the previous layout from new element `from` on, moved
- * by `shift` elements and `rows` rows; the unmoved lines are the same records.
- */
-function appendMoved(old: LineLayout, from: number, shift: number, rows: number, lines: LayoutLine[]): LayoutLine[] {
-  const oldLines = old.lines;
-  const first = firstLineAtOrAfter(oldLines, from - shift);
-  if (shift === 0 && rows === 0) return lines.concat(oldLines.slice(first));
-  for (let l = first; l < oldLines.length; l++) lines.push(movedLine(oldLines[l], shift, rows));
-  return lines;
-}
-
-function movedLine(line: LayoutLine, elements: number, rows: number): LayoutLine {
-  // Every field written out, in the order the layout writes them, so that all lines share one shape.
-  const { kind, startOffset, text, isFirstLine, indent } = line;
-  return { element: line.element + elements, kind, startOffset, text, isFirstLine, row: line.row + rows, indent };
-}
-
-/** The most walked lines put into a list in place, as arguments of one call. */
-const maxSpliced = 4096;
-
-/**
- * The previous lines with [from, oldTo) replaced by the walked ones and the lines after them
- * moved, written into that list itself: the list is never copied, and only the moved lines are
- * new records.
- */
-function moveLinesInPlace(lines: LayoutLine[], walked: readonly LayoutLine[], move: LineMove): LayoutLine[] {
-  lines.splice(move.from, move.oldTo - move.from, ...walked);
-  if (move.rows !== 0 || move.elements !== 0) {
-    for (let l = move.to; l < lines.length; l++) lines[l] = movedLine(lines[l], move.elements, move.rows);
-  }
-  return lines;
-}
-
-/**
- * One line per fragment of element `element` from `row` on, added at the end or, given `at`,
- * written over the lines from there; answers the row after the last.
- */
+/** One line per fragment of element `element` from `row` on, added at the end; answers the row after the last. */
 function pushLines(
   lines: LayoutLine[],
   element: number,
@@ -459,11 +401,10 @@ function pushLines(
   frags: readonly WrapFragment[],
   row: number,
   indentOf: (text: string) => number,
-  at = lines.length,
 ): number {
   for (let k = 0; k < frags.length; k++) {
     const { offset, text } = frags[k];
-    lines[at + k] = { element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) };
+    lines.push({ element, kind, startOffset: offset, text, isFirstLine: k === 0, row: row++, indent: indentOf(text) });
   }
   return row;
 }
@@ -512,15 +453,8 @@ function layoutSection(
 }
 
 /** Index of the first line whose element index is at least `element` (lines are in element order). */
-export function firstLineAtOrAfter(lines: readonly LayoutLine[], element: number): number {
-  let lo = 0;
-  let hi = lines.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (lines[mid].element < element) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
+export function firstLineAtOrAfter(lines: LineSource, element: number): number {
+  return firstLineIn(lines, element);
 }
 
 /**
@@ -541,7 +475,7 @@ export function pageOfRow(row: number, stride: number): number {
  */
 export function columnFrames(
   elements: readonly ScriptElement[],
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   width: number = defaultGridWidth,
   stride: number = Infinity,
   regions: readonly ColumnRegion[] = columnRegions(elements),
@@ -552,71 +486,124 @@ export function columnFrames(
 /** The frames of a layout's sections with what it takes to redo them after an edit. */
 export interface FrameLayout {
   readonly frames: ColumnFrame[];
-  readonly lines: readonly LayoutLine[];
-  /** How many lines there were: a line list rewritten in place keeps its identity. */
+  readonly lines: LineSource;
+  /** How many lines there were. */
   readonly lineCount: number;
   readonly width: number;
   readonly stride: number;
-  /**
-   * Per section by its start marker: its markers, its line records (a copy: a line list given up
-   * may be rewritten in place) and its frames.
-   */
-  readonly sections: ReadonlyMap<number, { readonly region: ColumnRegion; readonly records: readonly LayoutLine[]; readonly frames: ColumnFrame[] }>;
+  /** Per section, in order: its markers, its lines, their records and its frames. */
+  readonly sections: readonly SectionFrames[];
+}
+
+/** One section's frames with what tells whether they still hold: its markers, its lines and their records. */
+interface SectionFrames {
+  readonly region: ColumnRegion;
+  readonly first: number;
+  readonly end: number;
+  /** A copy of the lines' records; none when the frames were carried over from a moved section. */
+  readonly records: readonly LayoutLine[] | undefined;
+  readonly frames: ColumnFrame[];
 }
 
 /**
  * `columnFrames`, keeping the frames of every section whose markers and
- * line records are those of the previous layout.
+ * line records are those of the previous layout. Told how the lines came
+ * from the previous ones (a pagination's `moved`), the sections wholly
+ * before the new lines keep their frames and those wholly after them take
+ * their previous frames moved by the elements, without reading their lines.
  */
 export function columnFramesAfter(
   previous: FrameLayout | undefined,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   width: number,
   stride: number,
   regions: readonly ColumnRegion[],
+  moved?: PageMove,
 ): FrameLayout {
   const old = previous && previous.width === width && previous.stride === stride ? previous : undefined;
-  // The same lines, as an edit of texts alone leaves them, and the same sections: the same frames.
-  if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old, regions)) return old;
+  // The same lines and the same sections: the same frames.
+  if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old.sections, regions)) return old;
+  const move = old && moved && moved.before === old.lines && moved.pages === 0 ? moved : undefined;
+  const lineShift = move ? move.to - move.oldTo : 0;
+  const oldSections = old ? old.sections : [];
+  // Sections after the edit are found in the previous list counted from its end.
+  const countShift = regions.length - oldSections.length;
   const geometry = columnGeometry(width);
   const frames: ColumnFrame[] = [];
-  const sections = new Map<number, { region: ColumnRegion; records: readonly LayoutLine[]; frames: ColumnFrame[] }>();
-  for (const region of regions) {
-    const first = firstLineAtOrAfter(lines, region.startIndex + 1);
-    const end = firstLineAtOrAfter(lines, region.endIndex);
-    const before = old?.sections.get(region.startIndex);
-    const same = before !== undefined && sameRegion(before.region, region) && sameLines(before.records, lines, first, end);
-    const own = same ? before.frames : sectionFrames(region, lines, first, end, stride, geometry);
-    sections.set(region.startIndex, { region, records: same ? before.records : lines.slice(first, end), frames: own });
-    for (const frame of own) frames.push(frame);
+  const sections: SectionFrames[] = [];
+  for (let r = 0; r < regions.length; r++) {
+    const region = regions[r];
+    let own: SectionFrames | undefined;
+    if (move) {
+      const before = oldSections[r];
+      const after = oldSections[r - countShift];
+      if (before && before.end < move.from && sameRegion(before.region, region)) own = before;
+      else if (after && after.first >= move.oldTo && sameRegion(after.region, region, move.elements)) {
+        const shift = move.elements;
+        const shifted = shift === 0 ? after.frames : after.frames.map((frame) => movedFrame(frame, shift));
+        own = { region, first: after.first + lineShift, end: after.end + lineShift, records: undefined, frames: shifted };
+      }
+    }
+    if (!own) {
+      const first = firstLineAtOrAfter(lines, region.startIndex + 1);
+      const end = firstLineAtOrAfter(lines, region.endIndex);
+      const before = old ? sectionAt(oldSections, region.startIndex) : undefined;
+      const same = before !== undefined && sameRegion(before.region, region) && before.records !== undefined && sameLines(before.records, lines, first, end);
+      own = same ? { ...before, first, end } : { region, first, end, records: linesFrom(lines, first, end), frames: sectionFrames(region, lines, first, end, stride, geometry) };
+    }
+    sections.push(own);
+    for (const frame of own.frames) frames.push(frame);
   }
   return { frames, lines, lineCount: lines.length, width, stride, sections };
 }
 
-function sameRegions(layout: FrameLayout, regions: readonly ColumnRegion[]): boolean {
-  if (layout.sections.size !== regions.length) return false;
-  for (const region of regions) {
-    const before = layout.sections.get(region.startIndex);
-    if (!before || !sameRegion(before.region, region)) return false;
+/** The frame of a section moved on by `shift` elements. */
+function movedFrame(frame: ColumnFrame, shift: number): ColumnFrame {
+  const { side, col, row, rowCount, width } = frame;
+  return { side, from: frame.from + shift, to: frame.to + shift, col, row, rowCount, width };
+}
+
+/** The section of the list that starts at that element, if any (the list is in element order). */
+function sectionAt(sections: readonly SectionFrames[], startIndex: number): SectionFrames | undefined {
+  let lo = 0;
+  let hi = sections.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sections[mid].region.startIndex < startIndex) lo = mid + 1;
+    else hi = mid;
   }
+  return sections[lo]?.region.startIndex === startIndex ? sections[lo] : undefined;
+}
+
+function sameRegions(sections: readonly SectionFrames[], regions: readonly ColumnRegion[]): boolean {
+  if (sections.length !== regions.length) return false;
+  for (let r = 0; r < regions.length; r++) if (!sameRegion(sections[r].region, regions[r])) return false;
   return true;
 }
 
-function sameRegion(a: ColumnRegion, b: ColumnRegion): boolean {
-  return a.startIndex === b.startIndex && a.sepIndex === b.sepIndex && a.endIndex === b.endIndex;
+/** Whether section b is section a moved on by `shift` elements. */
+function sameRegion(a: ColumnRegion, b: ColumnRegion, shift = 0): boolean {
+  return a.startIndex + shift === b.startIndex && a.sepIndex + shift === b.sepIndex && a.endIndex + shift === b.endIndex;
 }
 
 /** Whether the lines [first, end) are those records. */
-function sameLines(records: readonly LayoutLine[], lines: readonly LayoutLine[], first: number, end: number): boolean {
+function sameLines(records: readonly LayoutLine[], lines: LineSource, first: number, end: number): boolean {
   if (records.length !== end - first) return false;
-  for (let k = 0; k < records.length; k++) if (records[k] !== lines[first + k]) return false;
+  for (let k = 0; k < records.length; k++) if (records[k] !== lines.at(first + k)) return false;
   return true;
+}
+
+/** A new array of the lines [first, end). */
+function linesFrom(lines: LineSource, first: number, end: number): LayoutLine[] {
+  const out: LayoutLine[] = [];
+  for (let l = first; l < end; l++) out.push(lines.at(l)!);
+  return out;
 }
 
 /** The frames of one section whose lines are [first, end). */
 function sectionFrames(
   region: ColumnRegion,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   first: number,
   end: number,
   stride: number,
@@ -624,7 +611,7 @@ function sectionFrames(
 ): ColumnFrame[] {
   const pages = new Map<number, { top: number; bottom: number }>();
   for (let l = first; l < end; l++) {
-    const row = lines[l].row;
+    const row = lines.at(l)!.row;
     const page = pageOfRow(row, stride);
     const span = pages.get(page);
     if (!span) pages.set(page, { top: row, bottom: row });

@@ -13,7 +13,13 @@ import {
   type FrameLayout,
   type LineLayout,
 } from './gridLayout';
-import { lineEdit, paginate, repaginate, type PaginationState } from './pagination';
+import { lineEdit, paginate, repaginate, type ListPagination, type PaginationState } from './pagination';
+
+/** A pagination with its lines as an array, as `paginate` gives it. */
+const plain = (pagination: ListPagination) => ({ ...pagination, lines: pagination.lines.toArray() });
+
+/** Lines a chunk of the line lists holds: small, so that edits meet the chunks' edges. */
+const chunkLines = fc.integer({ min: 1, max: 8 });
 
 const texts = [
   '',
@@ -86,13 +92,17 @@ const section = () => [
 describe('relayoutLines over a series of edits', () => {
   it('gives the same lines as a full layout after every edit', () => {
     fc.assert(
-      fc.property(fc.array(element, { maxLength: 40 }), fc.array(edit, { minLength: 1, maxLength: 12 }), (start, edits) => {
+      fc.property(fc.array(element, { maxLength: 40 }), fc.array(edit, { minLength: 1, maxLength: 12 }), chunkLines, (start, edits, size) => {
         let list = start;
-        let layout: LineLayout = relayoutLines(undefined, list, 60);
+        let layout: LineLayout = relayoutLines(undefined, list, 60, undefined, { chunkLines: size });
         for (const step of edits) {
+          const before = layout;
+          const was = before.lines.toArray();
           list = applyEdit(list, step);
           layout = relayoutLines(layout, list, 60);
-          expect(layout.lines).toEqual(layoutLines(list, 60));
+          expect(layout.lines.toArray()).toEqual(layoutLines(list, 60));
+          // The previous layout's lines are as they were.
+          expect(before.lines.toArray()).toEqual(was);
         }
       }),
       { numRuns: 400 },
@@ -106,7 +116,7 @@ describe('relayoutLines over a series of edits', () => {
     const edited = list.slice();
     edited[10] = makeElement('dialogue', 'Line ten.');
     const after = relayoutLines(before, edited, 60);
-    const changed = after.lines.filter((line, l) => line !== before.lines[l]).map((line) => line.element);
+    const changed = after.lines.toArray().filter((line, l) => line !== before.lines.at(l)).map((line) => line.element);
     expect(changed).toEqual([10]);
   });
 });
@@ -118,16 +128,17 @@ describe('repaginate over a series of edits', () => {
         script,
         fc.array(edit, { minLength: 1, maxLength: 12 }),
         fc.integer({ min: 3, max: 14 }),
-        (start, edits, rowsPerPage) => {
+        chunkLines,
+        (start, edits, rowsPerPage, size) => {
           let list = start;
-          let layout = relayoutLines(undefined, list, 60);
-          let pages: PaginationState = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list));
+          let layout = relayoutLines(undefined, list, 60, undefined, { chunkLines: size });
+          let pages: PaginationState = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list), { chunkLines: size });
           let frames: FrameLayout | undefined;
           for (const step of edits) {
             list = applyEdit(list, step);
             layout = relayoutLines(layout, list, 60);
             pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list));
-            expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
+            expect(plain(pages.pagination)).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
             frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
             expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
           }
@@ -152,20 +163,22 @@ describe('repaginate over a series of edits', () => {
             ],
             [['replaceRun', 2, makeElement('dialogue', texts[3])]],
             3,
+            128,
           ],
         ],
       },
     );
   });
 
-  it('gives the same pages and frames when each step rewrites the last layout and pages in place', () => {
+  it('gives the same pages and frames when each step gives up the last layout and pages and is told the edit', () => {
     fc.assert(
       fc.property(
         script,
         fc.array(edit, { minLength: 1, maxLength: 16 }),
         fc.integer({ min: 3, max: 14 }),
-        (start, edits, rowsPerPage) => {
-          const inPlace = { inPlace: true };
+        chunkLines,
+        (start, edits, rowsPerPage, size) => {
+          const inPlace = { inPlace: true, chunkLines: size };
           let list = start;
           let layout = relayoutLines(undefined, list, 60, undefined, inPlace);
           let pages = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list), inPlace);
@@ -173,10 +186,10 @@ describe('repaginate over a series of edits', () => {
           for (const step of edits) {
             list = applyEdit(list, step);
             layout = relayoutLines(layout, list, 60, undefined, inPlace);
-            expect(layout.lines).toEqual(layoutLines(list, 60));
+            expect(layout.lines.toArray()).toEqual(layoutLines(list, 60));
             pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list), { ...inPlace, ...lineEdit(layout) });
-            expect(pages.pagination).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
-            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+            expect(plain(pages.pagination)).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
+            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list), pages.moved);
             expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
           }
         },
@@ -192,32 +205,33 @@ describe('repaginate over a series of edits', () => {
     expect(carried.length).toBeGreaterThan(20);
   });
 
-  it('rewrites the lists in place, an edit of texts alone into the pages too, and paginates afresh for other sections', () => {
+  it('tells the pagination what an edit changed and leaves the previous lists as they were', () => {
     const list = Array.from({ length: 80 }, (_, i) => makeElement('action', `Line ${i}.`));
-    const layout = relayoutLines(undefined, list, 60);
-    const pages = repaginate(undefined, layout.lines, 10, 4);
+    const layout = relayoutLines(undefined, list, 60, undefined, { chunkLines: 4 });
+    const laidBefore = layout.lines.toArray();
+    const pages = repaginate(undefined, layout.lines, 10, 4, undefined, { chunkLines: 4 });
+    const pagedBefore = pages.pagination.lines.toArray();
     const typed = list.slice();
     typed[40] = makeElement('action', 'Line forty.');
     const retyped = relayoutLines(layout, typed, 60, undefined, { inPlace: true });
-    expect(retyped.lines).toBe(layout.lines);
     expect(retyped.retexted).toEqual({ from: 40, to: 41 });
-    // Other sections than the pages were made with: the rewritten lines cannot be compared with the old.
+    expect(retyped.lines.toArray()).toEqual(layoutLines(typed, 60));
+    // Other sections than the pages were made with: the pages are made afresh.
     const sections = [{ startIndex: 3, sepIndex: 5, endIndex: 7 }];
     const other = repaginate(pages, retyped.lines, 10, 4, sections, { retexted: retyped.retexted, inPlace: true });
-    expect(other.pagination.lines).not.toBe(pages.pagination.lines);
-    expect(other.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, sections));
-    // A new element: the lines after it move down a row and on by an element, in the same list.
+    expect(plain(other.pagination)).toEqual(paginate(layoutLines(typed, 60), 10, 4, sections));
+    // A new element: the lines after it move down two rows and on by an element.
     const grown = typed.slice();
     grown.splice(10, 0, makeElement('action', 'New.'));
     const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
-    expect(regrown.lines).toBe(retyped.lines);
     expect([regrown.retexted, regrown.moved]).toEqual([undefined, { from: 10, to: 11, oldTo: 10, rows: 2, elements: 1 }]);
-    expect(regrown.lines).toEqual(layoutLines(grown, 60));
+    expect(regrown.lines.toArray()).toEqual(layoutLines(grown, 60));
     const repaged = repaginate(other, regrown.lines, 10, 4, sections, { ...lineEdit(regrown), inPlace: true });
-    expect(repaged.pagination).toEqual(paginate(layoutLines(grown, 60), 10, 4, sections));
+    expect(plain(repaged.pagination)).toEqual(paginate(layoutLines(grown, 60), 10, 4, sections));
+    expect([layout.lines.toArray(), pages.pagination.lines.toArray()]).toEqual([laidBefore, pagedBefore]);
   });
 
-  it('rewrites the lists in place for typing inside a section while its lines keep their places', () => {
+  it('tells the pagination which lines typing inside a section rewrote while its lines keep their places', () => {
     const list = [
       ...Array.from({ length: 20 }, (_, i) => makeElement('action', `Line ${i}.`)),
       ...section(),
@@ -228,19 +242,19 @@ describe('repaginate over a series of edits', () => {
     const typed = list.slice();
     typed[22] = makeElement('dialogue', 'Left, typed on.');
     const retyped = relayoutLines(layout, typed, 60, undefined, { inPlace: true });
-    expect(retyped.lines).toBe(layout.lines);
     // The section's four lines are the walk's; the lines around it are the records they were.
     expect(retyped.retexted).toEqual({ from: 20, to: 24 });
-    expect(retyped.lines).toEqual(layoutLines(typed, 60));
+    expect(retyped.lines.toArray()).toEqual(layoutLines(typed, 60));
+    expect([19, 24].map((l) => retyped.lines.at(l))).toEqual([19, 24].map((l) => layout.lines.at(l)));
     const repaged = repaginate(pages, retyped.lines, 10, 4, columnRegions(typed), { retexted: retyped.retexted, inPlace: true });
-    expect(repaged.pagination).toEqual(paginate(layoutLines(typed, 60), 10, 4, columnRegions(typed)));
+    expect(plain(repaged.pagination)).toEqual(paginate(layoutLines(typed, 60), 10, 4, columnRegions(typed)));
     // A side that wraps onto two more lines moves the lines after it down two rows.
     const grown = typed.slice();
     grown[22] = makeElement('dialogue', 'Left, typed on and on until the side of the section wraps.');
     const regrown = relayoutLines(retyped, grown, 60, undefined, { inPlace: true });
     expect(regrown.retexted).toBeUndefined();
     expect(regrown.moved).toMatchObject({ rows: 2, elements: 0 });
-    expect(regrown.lines).toEqual(layoutLines(grown, 60));
+    expect(regrown.lines.toArray()).toEqual(layoutLines(grown, 60));
   });
 
   // Five one-line actions to a page of ten rows; element 40 begins page 8.
@@ -256,7 +270,7 @@ describe('repaginate over a series of edits', () => {
     edited[40] = makeElement('action', text);
     const after = repaginate(before, relayoutLines(layout, edited, 60).lines, 10, 4);
     const kept = new Set(before.pagination.lines);
-    expect(after.pagination.lines.filter((line) => !kept.has(line)).map((line) => line.element)).toEqual(changedElements);
+    expect(after.pagination.lines.toArray().filter((line) => !kept.has(line)).map((line) => line.element)).toEqual(changedElements);
   });
 });
 
@@ -282,15 +296,18 @@ describe('columnFramesAfter', () => {
 /** One change a writer makes through the document cursor at element `at` (taken modulo the document), or an undo. */
 type CursorEdit =
   | { op: 'type'; at: number; text: string }
-  | { op: 'enter' | 'join' | 'section' | 'pageBreak'; at: number }
+  | { op: 'join' | 'section' | 'pageBreak'; at: number }
+  | { op: 'enter'; at: number; offset: number }
   | { op: 'paste'; at: number; lines: string[] }
   | { op: 'cut'; at: number; count: number }
   | { op: 'undo'; back: number };
 
 const cursorEdit: fc.Arbitrary<CursorEdit> = fc.oneof(
   fc.record({ op: fc.constant('type' as const), at: fc.nat(), text: fc.constantFrom('x', ' ', ' word', ` ${'long words '.repeat(7)}`) }),
-  fc.record({ op: fc.constantFrom('enter' as const, 'join' as const, 'section' as const, 'pageBreak' as const), at: fc.nat() }),
-  fc.record({ op: fc.constant('paste' as const), at: fc.nat(), lines: fc.array(fc.constantFrom(...texts), { minLength: 2, maxLength: 8 }) }),
+  fc.record({ op: fc.constantFrom('join' as const, 'section' as const, 'pageBreak' as const), at: fc.nat() }),
+  // Enter at an element's start, inside its text or at its end (offsets past the end are its end).
+  fc.record({ op: fc.constant('enter' as const), at: fc.nat(), offset: fc.oneof(fc.constant(0), fc.nat(30), fc.constant(Infinity)) }),
+  fc.record({ op: fc.constant('paste' as const), at: fc.nat(), lines: fc.array(fc.constantFrom(...texts), { minLength: 2, maxLength: 24 }) }),
   fc.record({ op: fc.constant('cut' as const), at: fc.nat(), count: fc.integer({ min: 1, max: 20 }) }),
   fc.record({ op: fc.constant('undo' as const), back: fc.nat() }),
 );
@@ -307,7 +324,7 @@ function applyCursorEdit(cursor: DocumentCursor, edit: CursorEdit): void {
   if (edit.op === 'undo') return;
   const count = cursor.elementList.length;
   const at = edit.at % count;
-  cursor.move(new ElementPosition(at, edit.op === 'join' ? 0 : Infinity));
+  cursor.move(new ElementPosition(at, edit.op === 'join' ? 0 : edit.op === 'enter' ? edit.offset : Infinity));
   if (edit.op === 'type') cursor.insert(edit.text);
   else if (edit.op === 'enter') cursor.splitLine();
   else if (edit.op === 'join') cursor.deleteBackward();
@@ -325,7 +342,7 @@ function applyCursorEdit(cursor: DocumentCursor, edit: CursorEdit): void {
 describe("the editor's layout, pages and frames, followed through the document cursor's lists", () => {
   it('are those of a whole layout and pagination of its elements after every edit and undo', () => {
     fc.assert(
-      fc.property(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 }), fc.integer({ min: 3, max: 14 }), (start, edits, rowsPerPage) => {
+      fc.property(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 }), fc.integer({ min: 3, max: 14 }), chunkLines, (start, edits, rowsPerPage, size) => {
         let cursor = DocumentCursor.fromDocument(start);
         const history = [cursor.clone()];
         const cache = createWrapCache();
@@ -334,9 +351,9 @@ describe("the editor's layout, pages and frames, followed through the document c
         const follow = (last?: { layout: LineLayout; pages: PaginationState; frames: FrameLayout }) => {
           const list = cursor.elementList;
           const regions = regionsOfList(list);
-          const layout = relayoutLines(last?.layout, list, 60, cache, { inPlace: true });
-          const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { ...lineEdit(layout), inPlace: true });
-          return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions) };
+          const layout = relayoutLines(last?.layout, list, 60, cache, { inPlace: true, chunkLines: size });
+          const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { ...lineEdit(layout), inPlace: true, chunkLines: size });
+          return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions, pages.moved) };
         };
         let laid = follow();
         for (const edit of edits) {
@@ -348,8 +365,8 @@ describe("the editor's layout, pages and frames, followed through the document c
           const regions = columnRegions(elements);
           expect(regionsOfList(cursor.elementList)).toEqual(regions);
           const whole = paginate(layoutLines(elements, 60), rowsPerPage, 4, regions);
-          expect(laid.layout.lines).toEqual(layoutLines(elements, 60));
-          expect(laid.pages.pagination).toEqual(whole);
+          expect(laid.layout.lines.toArray()).toEqual(layoutLines(elements, 60));
+          expect(plain(laid.pages.pagination)).toEqual(whole);
           expect(laid.frames.frames).toEqual(columnFrames(elements, whole.lines, 60, stride));
         }
       }),

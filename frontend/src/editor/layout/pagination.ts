@@ -3,7 +3,8 @@ import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
 import { isPageBreakText } from '../../model/markup';
-import { firstLineAtOrAfter, type LayoutLine, type LineLayout, type LineMove, type LineRange } from './gridLayout';
+import type { LayoutLine, LineLayout, LineMove, LineRange } from './gridLayout';
+import { firstLineAtOrAfter, LineList, type LineSource } from './lineList';
 
 /**
  * Cuts the continuous laid-out lines into pages as the printed script breaks
@@ -31,7 +32,7 @@ import { firstLineAtOrAfter, type LayoutLine, type LineLayout, type LineMove, ty
 /** Lines with their rows on the surface, and the page figures. */
 export interface Pagination {
   /** The laid-out lines in the same order, each `row` now its row on the surface. */
-  readonly lines: LayoutLine[];
+  readonly lines: LineSource;
   /** At least 1. */
   readonly pageCount: number;
   readonly rowsPerPage: number;
@@ -56,9 +57,6 @@ export interface PageMark {
 export const moreMarkText = '(MORE)';
 export const continuedMarkSuffix = " (CONT'D)";
 
-/** The most changed lines put into a given-up page list in place, as arguments of one call. */
-const maxAligned = 4096;
-
 /** Below this many rows a page is too short to carry a speech over under its cue. */
 const furnishedPageRows = 4;
 
@@ -82,15 +80,13 @@ export const editorRowsPerPage = 54;
  * page began.
  */
 export interface PaginationState {
-  readonly pagination: Pagination;
-  readonly source: readonly LayoutLine[];
+  readonly pagination: ListPagination;
+  readonly source: LineSource;
   readonly gap: number;
   /** The sections it was given; none when they were read from the lines. */
   readonly sections: readonly ColumnRegion[] | undefined;
-  /** For the first line of each section span, one past its last line; 0 for every other line. */
-  readonly spanEnd: Int32Array;
-  readonly pageOf: Float64Array;
-  readonly originOf: Float64Array;
+  /** Where the sections' lines lie in `source`. */
+  readonly spans: SectionSpans;
   /** Per page: the first line of the block it begins with, the row of that block it begins at (-Infinity: all of it), its row 0. */
   readonly pageLine: number[];
   readonly pageCut: number[];
@@ -99,9 +95,29 @@ export interface PaginationState {
   readonly pageSettled: number[];
   /** Per page: the first line of the cue of the speech it carries on, or -1. */
   readonly pageSpeech: number[];
-  /** The lines that are page breaks, ascending. */
-  readonly breaks: readonly number[];
+  /** How its lines came from the pagination before it, when they did. */
+  readonly moved?: PageMove;
 }
+
+/**
+ * How one page list came from another, `before`: the lines before `from` are its records, those
+ * in [from, to) are new, and from `to` on they are its lines from `oldTo` on, moved by `elements`
+ * elements and `pages` pages.
+ */
+export interface PageMove {
+  readonly before: LineList;
+  readonly from: number;
+  readonly to: number;
+  readonly oldTo: number;
+  readonly elements: number;
+  readonly pages: number;
+}
+
+/** A pagination whose lines are an array, as `paginate` answers. */
+export type WholePagination = Pagination & { readonly lines: LayoutLine[] };
+
+/** A pagination whose lines are a `LineList`, as `repaginate` answers. */
+export type ListPagination = Pagination & { readonly lines: LineList };
 
 /**
  * The lines broken into pages of `rowsPerPage` rows (at least 1) with
@@ -112,12 +128,13 @@ export interface PaginationState {
  * section with lines on both sides.
  */
 export function paginate(
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   rowsPerPage: number,
   gapRows = 3,
   sections?: readonly ColumnRegion[],
-): Pagination {
-  return repaginate(undefined, lines, rowsPerPage, gapRows, sections).pagination;
+): WholePagination {
+  const { pagination } = repaginate(undefined, lines, rowsPerPage, gapRows, sections);
+  return { ...pagination, lines: pagination.lines.toArray() };
 }
 
 /** What a new pagination knows of the edit since the previous one, and how it may treat it. */
@@ -125,16 +142,15 @@ export interface RepaginateOptions {
   /**
    * The lines that alone changed since the previous pagination's lines, each keeping its
    * element, kind, row and first-line flag (a layout's `retexted`). Given, the lines are not
-   * compared with the previous ones, which may be the same list rewritten in place.
+   * compared with the previous ones.
    */
   readonly retexted?: LineRange;
-  /**
-   * How the previous pagination's lines were rewritten in place into these (a layout's `moved`).
-   * Given, the lines are not compared with the previous ones, which are these rewritten.
-   */
+  /** How the previous pagination's lines became these (a layout's `moved`). Given, the lines are not compared. */
   readonly moved?: LineMove;
-  /** The previous pagination is given up: its line list may become this one's, rewritten in place. */
+  /** The previous pagination is given up. */
   readonly inPlace?: boolean;
+  /** Lines a chunk of a new page list holds (small ones in tests, to reach the chunks' edges). */
+  readonly chunkLines?: number;
 }
 
 /** What a layout tells the pagination that follows it of the edit it made: `retexted` and `moved`. */
@@ -150,7 +166,7 @@ export function lineEdit(layout: LineLayout): Pick<RepaginateOptions, 'retexted'
  */
 export function repaginate(
   previous: PaginationState | undefined,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   rowsPerPage: number,
   gapRows = 3,
   sections?: readonly ColumnRegion[],
@@ -158,54 +174,48 @@ export function repaginate(
 ): PaginationState {
   const perPage = Math.max(1, rowsPerPage);
   const gap = Math.max(0, gapRows);
+  const stride = perPage + gap;
   const count = lines.length;
+  const lineAt = (l: number) => lines.at(l) as LayoutLine;
   let old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
-  // The previous lines rewritten into these, without word of how: nothing can be compared.
-  if (old && old.source === lines && !options.retexted && !options.moved) old = undefined;
   const sameShape = old !== undefined && old.source.length === count && sameSections(old.sections, sections);
+  // A list of lines never changes: the same list, the same pages.
+  if (sameShape && old!.source === lines && lines instanceof LineList) return old!;
   const moved = options.moved;
   const retexted = options.retexted ?? (sameShape && !moved ? retextedLines(old!.source, lines) : undefined);
-  if (sameShape && retexted && !breaksIn(old!.breaks, lines, retexted)) {
-    return retextPages(old!, lines, sections, retexted, options.inPlace === true);
+  if (sameShape && retexted && !breaksIn(old!.source, lines, retexted)) {
+    return retextPages(old!, lines, sections, retexted);
   }
-  // The previous lines may be these rewritten, so without the pages to go with them nothing is compared.
+  // The lines changed in other ways than those told: without knowing how, nothing is compared.
   if (options.retexted) old = undefined;
-  const spanEnd = new Int32Array(count);
-  if (sections) markSectionSpans(spanEnd, lines, sections);
-  else for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
-  const pageOf = new Float64Array(count);
-  const originOf = new Float64Array(count);
+  const spans = sections ? givenSpans(lines, sections) : inferredSpans(lines);
   const pageLine: number[] = [];
   const pageCut: number[] = [];
   const pageOrigin: number[] = [];
   const pageSettled: number[] = [];
   const pageSpeech: number[] = [];
   const furnished = perPage >= furnishedPageRows;
-  const pages = { pageOf, originOf, pageLine, pageCut, pageOrigin, pageSettled, pageSpeech };
-  const breaks = pageBreakLines(lines);
-  const state = (pagination: Pagination): PaginationState => ({ pagination, source: lines, gap, sections, spanEnd, breaks, ...pages });
-  if (count === 0) return state({ lines: [], pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] });
+  const pages = { pageLine, pageCut, pageOrigin, pageSettled, pageSpeech };
+  const state = (pagination: ListPagination): PaginationState => ({ pagination, source: lines, gap, sections, spans, ...pages });
+  const chunkLines = options.chunkLines;
+  if (count === 0) {
+    return state({ lines: LineList.from([], { stride, chunkLines }), pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] });
+  }
 
-  const blockEnd = (l: number) => (spanEnd[l] > 0 ? spanEnd[l] : l + 1);
+  const spanEnd = (l: number) => spans.endAt(l);
+  const blockEnd = (l: number) => {
+    const end = spanEnd(l);
+    return end > 0 ? end : l + 1;
+  };
   const blockTop = (l: number) => {
-    let top = lines[l].row;
-    for (let k = l + 1; k < spanEnd[l]; k++) top = Math.min(top, lines[k].row);
+    let top = lineAt(l).row;
+    for (let k = l + 1, end = spanEnd(l); k < end; k++) top = Math.min(top, lineAt(k).row);
     return top;
   };
   const blockBottom = (l: number) => {
-    let bottom = lines[l].row;
-    for (let k = l + 1; k < spanEnd[l]; k++) bottom = Math.max(bottom, lines[k].row);
+    let bottom = lineAt(l).row;
+    for (let k = l + 1, end = spanEnd(l); k < end; k++) bottom = Math.max(bottom, lineAt(k).row);
     return bottom;
-  };
-  const place = (first: number, from: number, to: number, page: number, origin: number) => {
-    const end = blockEnd(first);
-    for (let l = first; l < end; l++) {
-      const row = lines[l].row;
-      if (row >= from && row < to) {
-        pageOf[l] = page;
-        originOf[l] = origin;
-      }
-    }
   };
 
   // The changed lines: [head, count - tail) here, [head, oldCount - tail) before. The lines of the
@@ -213,59 +223,57 @@ export function repaginate(
   // edit above them added), as a layout moves what lies past an edit.
   let head = 0;
   let tail = 0;
-  // The previous lines' count: they may be these rewritten.
-  const oldCount = old ? old.pageOf.length : 0;
+  const oldCount = old ? old.source.length : 0;
   if (old && moved) {
     head = moved.from;
     tail = count - moved.to;
   } else if (old) {
     const before = old.source;
     const most = Math.min(count, before.length);
-    while (head < most && before[head] === lines[head]) head++;
+    while (head < most && before.at(head) === lines.at(head)) head++;
     if (most > head) {
-      const lastBefore = before[before.length - 1];
-      const last = lines[count - 1];
+      const lastBefore = before.at(before.length - 1)!;
+      const last = lineAt(count - 1);
       const rows = last.row - lastBefore.row;
       const elements = last.element - lastBefore.element;
-      while (tail < most - head && isMovedLine(before[before.length - 1 - tail], lines[count - 1 - tail], rows, elements)) tail++;
+      while (tail < most - head && isMovedLine(before.at(before.length - 1 - tail)!, lineAt(count - 1 - tail), rows, elements)) tail++;
     }
   }
   if (old) {
     // A section reaching into the change changes as a whole.
-    head = Math.min(head, spanStartBefore(old.spanEnd, head), spanStartBefore(spanEnd, head));
-    tail = Math.max(
-      0,
-      Math.min(tail, count - spanEndAfter(spanEnd, count - tail), oldCount - spanEndAfter(old.spanEnd, oldCount - tail)),
-    );
+    head = Math.min(head, old.spans.startBefore(head), spans.startBefore(head));
+    tail = Math.max(0, Math.min(tail, count - spans.endAfter(count - tail), oldCount - old.spans.endAfter(oldCount - tail)));
     if (head > Math.min(count - tail, oldCount - tail)) head = Math.min(count - tail, oldCount - tail);
   }
   const changedEnd = count - tail;
   const lineShift = old ? count - oldCount : 0;
-  const rowShift = old && tail > 0 ? (moved ? moved.rows : lines[changedEnd].row - old.source[changedEnd - lineShift].row) : 0;
-  const elementShift = old && tail > 0 ? (moved ? moved.elements : lines[changedEnd].element - old.source[changedEnd - lineShift].element) : 0;
+  const rowShift = old && tail > 0 ? (moved ? moved.rows : lineAt(changedEnd).row - old.source.at(changedEnd - lineShift)!.row) : 0;
+  const elementShift =
+    old && tail > 0 ? (moved ? moved.elements : lineAt(changedEnd).element - old.source.at(changedEnd - lineShift)!.element) : 0;
 
   let page = 0;
   let pageFirst = 0; // the first line of the block the current page begins with
   let cut = -Infinity; // rows of that block above this went to earlier pages
-  let origin = blockTop(0); // the row that is row 0 of the current page
   let settled = 0;
   let speech = -1; // the first line of the cue of the speech whose body the walk is in
-  // Lines before this one are on pages the walk does not reach again: their records are kept whole.
-  let keptLines = 0;
   if (old && oldCount > 0) {
+    // The last page settled by lines before the change (pages are settled in order).
     let resume = 0;
-    while (resume + 1 < old.pageLine.length && old.pageSettled[resume + 1] <= head) resume++;
+    let hi = old.pageLine.length - 1;
+    while (resume < hi) {
+      const mid = (resume + hi + 1) >> 1;
+      if (old.pageSettled[mid] <= head) resume = mid;
+      else hi = mid - 1;
+    }
+    // A page is settled by the lines that begin it, so it begins before the change.
+    if (old.pageLine[resume] > head) resume = 0;
     page = resume;
     if (resume > 0) {
-      keptLines = Math.min(head, old.pageLine[resume]);
       pageFirst = old.pageLine[resume];
       cut = old.pageCut[resume];
-      origin = old.pageOrigin[resume];
       settled = old.pageSettled[resume];
       speech = old.pageSpeech[resume];
     }
-    pageOf.set(old.pageOf.subarray(0, head));
-    originOf.set(old.originOf.subarray(0, head));
     for (let q = 0; q < resume; q++) {
       pageLine.push(old.pageLine[q]);
       pageCut.push(old.pageCut[q]);
@@ -274,6 +282,22 @@ export function repaginate(
       pageSpeech.push(old.pageSpeech[q]);
     }
   }
+  let origin = page > 0 ? old!.pageOrigin[page] : blockTop(0); // the row that is row 0 of the current page
+  // Lines before the walk's first are on pages it does not reach again: their records are kept whole.
+  const walkFrom = pageFirst;
+  // Each walked line's page and the row that is row 0 of its page, from the walk's first line on.
+  const pageOf: number[] = [];
+  const originOf: number[] = [];
+  const place = (first: number, from: number, to: number, page: number, origin: number) => {
+    const end = blockEnd(first);
+    for (let l = first; l < end; l++) {
+      const row = lineAt(l).row;
+      if (row >= from && row < to) {
+        pageOf[l - walkFrom] = page;
+        originOf[l - walkFrom] = origin;
+      }
+    }
+  };
   const beginPage = (readTo: number) => {
     pageLine.push(pageFirst);
     pageCut.push(cut);
@@ -283,11 +307,14 @@ export function repaginate(
   };
   beginPage(settled);
 
-  // From this line on the old pages were taken as they were: same lines, pages and rows.
-  let movedUnchangedFrom = count;
+  // Where the walk stopped: from this line on the lines are the old ones from `oldStop` on, their
+  // pages moved by `pageShift`.
+  let stop = count;
+  let oldStop = oldCount;
+  let pageShift = 0;
   let seen = settled; // one past the last line the current page's decisions read
   let b = pageFirst;
-  let speechEnd = speech >= 0 ? speechBodyEnd(lines, spanEnd, speech) : -1;
+  let speechEnd = speech >= 0 ? speechBodyEnd(lines, spans, speech) : -1;
   if (speech >= 0) seen = Math.max(seen, Math.min(count, speechEnd + 1));
   let heading = -1; // the first line of a heading placed last on this page, while nothing followed it
   let headingOpensPage = false;
@@ -297,8 +324,8 @@ export function repaginate(
   };
   const placeLines = (from: number, to: number) => {
     for (let l = from; l < to; l++) {
-      pageOf[l] = page;
-      originOf[l] = origin;
+      pageOf[l - walkFrom] = page;
+      originOf[l - walkFrom] = origin;
     }
   };
   /**
@@ -313,7 +340,7 @@ export function repaginate(
     pageFirst = at;
     cut = cutRow;
     const continues = speech >= 0;
-    origin = cut !== -Infinity ? firstRowFrom(lines, at, blockEnd(at), cut) : continues && furnished ? lines[at].row - 1 : blockTop(at);
+    origin = cut !== -Infinity ? firstRowFrom(lines, at, blockEnd(at), cut) : continues && furnished ? lineAt(at).row - 1 : blockTop(at);
     heading = -1;
     b = at;
     beginPage(seen);
@@ -321,7 +348,9 @@ export function repaginate(
       const match = findPage(old, at - lineShift, origin - rowShift);
       if (match >= 0) {
         pageCount = appendMovedPages(old, match, page, lineShift, rowShift, pages);
-        if (lineShift === 0 && rowShift === 0 && elementShift === 0 && page === match) movedUnchangedFrom = at;
+        stop = at;
+        oldStop = at - lineShift;
+        pageShift = page - match;
         return true;
       }
     }
@@ -330,7 +359,7 @@ export function repaginate(
 
   while (b < count) {
     const fresh = b === pageFirst;
-    const line = lines[b];
+    const line = lineAt(b);
     const k = line.row - origin; // the line's row on this page
     if (speech >= 0) {
       // The body of a speech: what does not fit goes on under its cue again, after "(MORE)".
@@ -348,8 +377,8 @@ export function repaginate(
       if (nextPage(b + here, -Infinity, false)) break;
       continue;
     }
-    if (spanEnd[b] > 0) {
-      const end = spanEnd[b];
+    if (spanEnd(b) > 0) {
+      const end = spanEnd(b);
       read(end);
       const top = blockTop(b);
       const bottom = blockBottom(b);
@@ -371,10 +400,10 @@ export function repaginate(
       if (nextPage(b, at, false)) break;
       continue;
     }
-    const end = elementEnd(lines, spanEnd, b);
+    const end = elementEnd(lines, spans, b);
     const size = end - b;
     if (line.isFirstLine && line.kind === 'character') {
-      const bodyEnd = speechBodyEnd(lines, spanEnd, b);
+      const bodyEnd = speechBodyEnd(lines, spans, b);
       read(bodyEnd + 1);
       // A speech that does not fit whole starts on the next page unless its cue and three lines fit.
       if (!fresh && k + (bodyEnd - b) > perPage && k + size + 3 > perPage) {
@@ -433,28 +462,29 @@ export function repaginate(
   }
   if (pageCount === 0) pageCount = page + 1;
 
-  const stride = perPage + gap;
+  // The walked lines' records; a line the edit did not change (before it, or only moved in the
+  // layout by a wrap or a new element above it) keeps its record when it lands where it was.
   const oldPaged = old?.pagination.lines;
-  // Given up, the old list takes the new records in place when the edit changed the number of
-  // lines (so the frames that follow see another list); its records are first moved to the
-  // places of the lines they may stand for.
-  const aligned =
-    options.inPlace === true && oldPaged !== undefined && lineShift !== 0 && oldPaged.length === oldCount && changedEnd - head <= maxAligned;
-  let paged: LayoutLine[];
-  if (aligned) {
-    paged = oldPaged;
-    paged.splice(head, oldCount - tail - head, ...new Array<LayoutLine>(changedEnd - head).fill(paged[0]));
-  } else paged = oldPaged ? oldPaged.slice(0, keptLines) : [];
-  const walked = oldPaged ? movedUnchangedFrom : count;
-  for (let l = aligned ? keptLines : paged.length; l < walked; l++) {
-    const line = lines[l];
-    const row = pageOf[l] * stride + (line.row - originOf[l]);
+  const records: LayoutLine[] = [];
+  const recordPages: number[] = [];
+  const recordRows: number[] = [];
+  for (let l = walkFrom; l < stop; l++) {
+    if (pageOf[l - walkFrom] === undefined) {
+      // A line of the section the walk's first page began inside, placed above that page.
+      records.push(oldPaged!.at(l)!);
+      recordPages.push(oldPaged!.pageAt(l));
+      recordRows.push(oldPaged!.rowOnPageAt(l));
+      continue;
+    }
+    const line = lineAt(l);
+    const onPage = line.row - originOf[l - walkFrom];
+    const linePage = pageOf[l - walkFrom];
+    const row = linePage * stride + onPage;
     const o = l < head ? l : l >= changedEnd ? l - lineShift : -1;
-    const reuse = oldPaged && o >= 0 ? (aligned ? paged[l] : oldPaged[o]) : undefined;
-    // A line only moved in the layout (a wrap or a new element above it) keeps its record when
-    // it lands where it was on the surface, as lines on the pages after an edit's page do.
+    // Only a line that lands where it was can keep its record.
+    const reuse = oldPaged && o >= 0 && oldPaged.pageAt(o) === linePage && oldPaged.rowOnPageAt(o) === onPage ? oldPaged.at(o) : undefined;
     const record =
-      reuse && reuse.row === row && ((!moved && old!.source[o] === line) || showsSameLine(reuse, line))
+      reuse && reuse.row === row && ((!moved && old!.source.at(o) === line) || showsSameLine(reuse, line))
         ? reuse
         : {
             element: line.element,
@@ -465,27 +495,31 @@ export function repaginate(
             row,
             indent: line.indent,
           };
-    if (aligned) paged[l] = record;
-    else paged.push(record);
+    records.push(record);
+    recordPages.push(linePage);
+    recordRows.push(onPage);
   }
-  if (oldPaged && !aligned && walked < count) paged = paged.concat(oldPaged.slice(walked));
+  const paged = oldPaged
+    ? oldPaged.replace(walkFrom, oldStop, records, recordPages, recordRows, { elements: elementShift, rows: 0, pages: pageShift })
+    : LineList.from(records, { stride, pages: recordPages, onPage: recordRows, chunkLines });
   const marks = pageMarks(paged, pageLine, pageSpeech, furnished, stride, old?.pagination.marks);
-  return state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks });
+  const pageMove = oldPaged ? { before: oldPaged, from: walkFrom, to: stop, oldTo: oldStop, elements: elementShift, pages: pageShift } : undefined;
+  return { ...state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks }), moved: pageMove };
 }
 
 /**
  * The lines [from, to) outside which `lines` holds the records of `before`, when each of those
  * lines keeps its element, kind, row and first-line flag; none otherwise.
  */
-function retextedLines(before: readonly LayoutLine[], lines: readonly LayoutLine[]): LineRange | undefined {
+function retextedLines(before: LineSource, lines: LineSource): LineRange | undefined {
   const count = lines.length;
   let from = 0;
-  while (from < count && before[from] === lines[from]) from++;
+  while (from < count && before.at(from) === lines.at(from)) from++;
   let to = count;
-  while (to > from && before[to - 1] === lines[to - 1]) to--;
+  while (to > from && before.at(to - 1) === lines.at(to - 1)) to--;
   for (let l = from; l < to; l++) {
-    const was = before[l];
-    const line = lines[l];
+    const was = before.at(l)!;
+    const line = lines.at(l)!;
     if (line.element !== was.element || line.kind !== was.kind || line.row !== was.row || line.isFirstLine !== was.isFirstLine) {
       return undefined;
     }
@@ -495,21 +529,23 @@ function retextedLines(before: readonly LayoutLine[], lines: readonly LayoutLine
 
 /**
  * The pagination after an edit that changed only the texts of the lines in `retexted`: every
- * page begins where it did, and only those lines' records are new, written into a copy of the
- * old list or, `inPlace`, into the old list itself.
+ * page begins where it did, and only those lines' records are new.
  */
-function retextPages(
-  old: PaginationState,
-  lines: readonly LayoutLine[],
-  sections: readonly ColumnRegion[] | undefined,
-  retexted: LineRange,
-  inPlace: boolean,
-): PaginationState {
-  const paged = inPlace ? old.pagination.lines : old.pagination.lines.slice();
-  for (let l = retexted.from; l < retexted.to; l++) paged[l] = { ...lines[l], row: paged[l].row };
+function retextPages(old: PaginationState, lines: LineSource, sections: readonly ColumnRegion[] | undefined, retexted: LineRange): PaginationState {
+  const before = old.pagination.lines;
+  const records: LayoutLine[] = [];
+  const pages: number[] = [];
+  const onPage: number[] = [];
+  for (let l = retexted.from; l < retexted.to; l++) {
+    records.push({ ...lines.at(l)!, row: before.at(l)!.row });
+    pages.push(before.pageAt(l));
+    onPage.push(before.rowOnPageAt(l));
+  }
+  const paged = before.replace(retexted.from, retexted.to, records, pages, onPage);
   const { pagination } = old;
   const marks = pageMarks(paged, old.pageLine, old.pageSpeech, pagination.rowsPerPage >= furnishedPageRows, pagination.rowsPerPage + old.gap, pagination.marks);
-  return { ...old, source: lines, sections, pagination: { ...pagination, lines: paged, marks } };
+  const moved = { before, from: retexted.from, to: retexted.to, oldTo: retexted.to, elements: 0, pages: 0 };
+  return { ...old, source: lines, sections, pagination: { ...pagination, lines: paged, marks }, moved };
 }
 
 /** True for the one line of a page-break element ("===") outside the sections. */
@@ -517,20 +553,9 @@ function isPageBreakLine(line: LayoutLine, size: number): boolean {
   return size === 1 && line.kind === 'action' && line.text.charCodeAt(0) === 0x3d /* = */ && isPageBreakText(line.text);
 }
 
-/** The lines of the list that are page breaks. */
-function pageBreakLines(lines: readonly LayoutLine[]): number[] {
-  const breaks: number[] = [];
-  for (let l = 0; l < lines.length; l++) {
-    const line = lines[l];
-    if (line.isFirstLine && (l + 1 >= lines.length || lines[l + 1].isFirstLine) && isPageBreakLine(line, 1)) breaks.push(l);
-  }
-  return breaks;
-}
-
 /** True when a line of the range was a page break before or is one now: the pages must be walked again. */
-function breaksIn(before: readonly number[], lines: readonly LayoutLine[], range: LineRange): boolean {
-  if (before.some((l) => l >= range.from && l < range.to)) return true;
-  for (let l = range.from; l < range.to; l++) if (isPageBreakLine(lines[l], 1)) return true;
+function breaksIn(before: LineSource, lines: LineSource, range: LineRange): boolean {
+  for (let l = range.from; l < range.to; l++) if (isPageBreakLine(before.at(l)!, 1) || isPageBreakLine(lines.at(l)!, 1)) return true;
   return false;
 }
 
@@ -588,29 +613,25 @@ function appendMovedPages(
   page: number,
   lineShift: number,
   rowShift: number,
-  into: Pick<PaginationState, 'pageOf' | 'originOf' | 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled' | 'pageSpeech'>,
+  into: Pick<PaginationState, 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled' | 'pageSpeech'>,
 ): number {
   const pageShift = page - match;
-  const from = old.pageLine[match];
-  if (pageShift === 0) into.pageOf.set(old.pageOf.subarray(from), from + lineShift);
-  else for (let l = from; l < old.pageOf.length; l++) into.pageOf[l + lineShift] = old.pageOf[l] + pageShift;
-  if (rowShift === 0) into.originOf.set(old.originOf.subarray(from), from + lineShift);
-  else for (let l = from; l < old.originOf.length; l++) into.originOf[l + lineShift] = old.originOf[l] + rowShift;
   for (let q = match + 1; q < old.pageLine.length; q++) {
     into.pageLine.push(old.pageLine[q] + lineShift);
     into.pageCut.push(old.pageCut[q] + rowShift);
     into.pageOrigin.push(old.pageOrigin[q] + rowShift);
-    into.pageSettled.push(old.pageSettled[q] + lineShift);
+    // Never before the page ahead of it, so that the pages stay settled in order.
+    into.pageSettled.push(Math.max(old.pageSettled[q] + lineShift, into.pageSettled[into.pageSettled.length - 1]));
     into.pageSpeech.push(old.pageSpeech[q] < 0 ? -1 : old.pageSpeech[q] + lineShift);
   }
   return old.pagination.pageCount + pageShift;
 }
 
 /** One past the last line of the element whose lines run on from line `l`, outside sections. */
-function elementEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, l: number): number {
-  const element = lines[l].element;
+function elementEnd(lines: LineSource, spans: SectionSpans, l: number): number {
+  const element = lines.at(l)!.element;
   let end = l + 1;
-  while (end < lines.length && spanEnd[end] === 0 && !lines[end].isFirstLine && lines[end].element === element) end++;
+  while (end < lines.length && !lines.at(end)!.isFirstLine && lines.at(end)!.element === element && spans.endAt(end) === 0) end++;
   return end;
 }
 
@@ -618,11 +639,11 @@ function elementEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, l: number
  * One past the last line of the speech whose cue begins at line `cue`: the
  * dialogue and parentheticals that follow the cue row by row.
  */
-function speechBodyEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, cue: number): number {
-  let end = elementEnd(lines, spanEnd, cue);
-  while (end < lines.length && spanEnd[end] === 0) {
-    const line = lines[end];
-    const previous = lines[end - 1];
+function speechBodyEnd(lines: LineSource, spans: SectionSpans, cue: number): number {
+  let end = elementEnd(lines, spans, cue);
+  while (end < lines.length && spans.endAt(end) === 0) {
+    const line = lines.at(end)!;
+    const previous = lines.at(end - 1)!;
     const continues = line.isFirstLine
       ? (line.kind === 'dialogue' || line.kind === 'parenthetical') &&
         blankLinesBetween(previous.kind, line.kind) === 0 &&
@@ -635,13 +656,15 @@ function speechBodyEnd(lines: readonly LayoutLine[], spanEnd: Int32Array, cue: n
 }
 
 /** The text of the element whose first line is `first`, its lines joined as they were broken. */
-function elementTextFrom(lines: readonly LayoutLine[], first: number): string {
-  let text = lines[first].text;
-  for (let l = first + 1; l < lines.length && !lines[l].isFirstLine && lines[l].element === lines[first].element; l++) {
-    const previous = lines[l - 1];
+function elementTextFrom(lines: LineSource, first: number): string {
+  const head = lines.at(first)!;
+  let text = head.text;
+  for (let l = first + 1; l < lines.length && !lines.at(l)!.isFirstLine && lines.at(l)!.element === head.element; l++) {
+    const previous = lines.at(l - 1)!;
+    const line = lines.at(l)!;
     // A break at a space dropped that space; a word cut where the line was full dropped nothing.
-    const cutWord = lines[l].startOffset === previous.startOffset + codePointLength(previous.text);
-    text += (cutWord ? '' : ' ') + lines[l].text;
+    const cutWord = line.startOffset === previous.startOffset + codePointLength(previous.text);
+    text += (cutWord ? '' : ' ') + line.text;
   }
   return text;
 }
@@ -652,7 +675,7 @@ function elementTextFrom(lines: readonly LayoutLine[], first: number): string {
  * marks are the same.
  */
 function pageMarks(
-  paged: readonly LayoutLine[],
+  paged: LineSource,
   pageLine: readonly number[],
   pageSpeech: readonly number[],
   furnished: boolean,
@@ -664,9 +687,9 @@ function pageMarks(
     for (let q = 1; q < pageSpeech.length; q++) {
       const cue = pageSpeech[q];
       if (cue < 0) continue;
-      const last = paged[pageLine[q] - 1];
+      const last = paged.at(pageLine[q] - 1)!;
       marks.push({ kind: 'more', row: last.row + 1, indent: moreIndent, text: moreMarkText, cueLine: cue });
-      marks.push({ kind: 'continued', row: q * stride, indent: paged[cue].indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix, cueLine: cue });
+      marks.push({ kind: 'continued', row: q * stride, indent: paged.at(cue)!.indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix, cueLine: cue });
     }
   }
   return before && sameMarks(before, marks) ? before : marks;
@@ -684,36 +707,97 @@ function sameMarks(a: readonly PageMark[], b: readonly PageMark[]): boolean {
   return true;
 }
 
-/** The first line of the span that holds line `l` past its first line, or `l`. */
-function spanStartBefore(spanEnd: Int32Array, l: number): number {
-  for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) {
-    if (spanEnd[k] > 0) return spanEnd[k] > l ? k : l;
-  }
-  return l;
-}
-
-/** One past the last line of the span that holds line `l - 1`, or `l`. */
-function spanEndAfter(spanEnd: Int32Array, l: number): number {
-  for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) {
-    if (spanEnd[k] > 0) return spanEnd[k] > l ? spanEnd[k] : l;
-  }
-  return l;
-}
-
 /** The smallest row at or below `from` among the lines [first, end). */
-function firstRowFrom(lines: readonly LayoutLine[], first: number, end: number, from: number): number {
+function firstRowFrom(lines: LineSource, first: number, end: number, from: number): number {
   let top = Infinity;
-  for (let l = first; l < end; l++) if (lines[l].row >= from) top = Math.min(top, lines[l].row);
+  for (let l = first; l < end; l++) {
+    const row = lines.at(l)!.row;
+    if (row >= from) top = Math.min(top, row);
+  }
   return top;
 }
 
-/** Marks the line range [first, end) of every given section that has lines: spanEnd[first] = end. */
-function markSectionSpans(spanEnd: Int32Array, lines: readonly LayoutLine[], sections: readonly ColumnRegion[]): void {
-  for (let s = 0; s < sections.length; s++) {
-    const first = firstLineAtOrAfter(lines, sections[s].startIndex + 1);
-    const end = firstLineAtOrAfter(lines, sections[s].endIndex);
-    if (end > first) spanEnd[first] = end;
-  }
+/** Where the column sections' lines lie in a line list: each section with lines is one span of them. */
+export interface SectionSpans {
+  /** For the first line of a span, one past its last line; 0 for every other line. */
+  endAt(l: number): number;
+  /** The first line of the span that holds line `l` past its first line, or `l`. */
+  startBefore(l: number): number;
+  /** One past the last line of the span that holds lines `l - 1` and `l`, or `l`. */
+  endAfter(l: number): number;
+}
+
+/**
+ * The spans of the given sections (in element order), each found when first asked for, so that
+ * reading the spans near an edit costs what the edit reaches.
+ */
+function givenSpans(lines: LineSource, sections: readonly ColumnRegion[]): SectionSpans {
+  const found = new Map<number, readonly [number, number]>();
+  // The section last found: the lines are mostly read in order.
+  let near = -1;
+  /** The last section that starts before the element, or -1. */
+  const sectionBefore = (element: number): number => {
+    const next = near + 1;
+    if ((near < 0 || sections[near].startIndex < element) && (next >= sections.length || sections[next].startIndex >= element)) return near;
+    let lo = 0;
+    let hi = sections.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sections[mid].startIndex < element) lo = mid + 1;
+      else hi = mid;
+    }
+    return (near = lo - 1);
+  };
+  /** The span [first, end) of the section that holds the line's element; none outside every section. */
+  const spanOfLine = (l: number): readonly [number, number] | undefined => {
+    const element = lines.at(l)!.element;
+    const s = sectionBefore(element);
+    if (s < 0 || element >= sections[s].endIndex) return undefined;
+    let span = found.get(s);
+    if (!span) {
+      span = [firstLineAtOrAfter(lines, sections[s].startIndex + 1), firstLineAtOrAfter(lines, sections[s].endIndex)];
+      found.set(s, span);
+    }
+    return span;
+  };
+  return {
+    endAt(l) {
+      const span = spanOfLine(l);
+      return span && span[0] === l && span[1] > l ? span[1] : 0;
+    },
+    startBefore(l) {
+      if (l >= lines.length) return l;
+      const span = spanOfLine(l);
+      return span && span[0] < l ? span[0] : l;
+    },
+    endAfter(l) {
+      if (l <= 0) return l;
+      const span = spanOfLine(l - 1);
+      return span && span[1] > l ? span[1] : l;
+    },
+  };
+}
+
+/** The spans read from the lines themselves (`inferredSectionSpans`), found all at once. */
+function inferredSpans(lines: LineSource): SectionSpans {
+  const spanEnd = new Int32Array(lines.length);
+  for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
+  // The span that begins nearest before line l.
+  const before = (l: number): number => {
+    for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) if (spanEnd[k] > 0) return k;
+    return -1;
+  };
+  return {
+    endAt: (l) => spanEnd[l] ?? 0,
+    startBefore(l) {
+      const k = before(l);
+      return k >= 0 && spanEnd[k] > l ? k : l;
+    },
+    endAfter(l) {
+      const k = before(l);
+      return k >= 0 && spanEnd[k] > l ? spanEnd[k] : l;
+    },
+  };
 }
 
 /**
@@ -722,15 +806,16 @@ function markSectionSpans(spanEnd: Int32Array, lines: readonly LayoutLine[], sec
  * is the run before it from the same row on; the right side runs while the
  * element indexes follow on (the skipped end marker breaks the run).
  */
-function inferredSectionSpans(lines: readonly LayoutLine[]): [number, number][] {
+function inferredSectionSpans(lines: LineSource): [number, number][] {
   const spans: [number, number][] = [];
+  const at = (l: number) => lines.at(l)!;
   for (let j = 1; j < lines.length; j++) {
-    if (lines[j].row > lines[j - 1].row) continue;
-    const top = lines[j].row;
+    if (at(j).row > at(j - 1).row) continue;
+    const top = at(j).row;
     let first = j - 1;
-    while (first > 0 && lines[first - 1].row >= top) first--;
+    while (first > 0 && at(first - 1).row >= top) first--;
     let end = j + 1;
-    while (end < lines.length && lines[end].element - lines[end - 1].element <= 1) end++;
+    while (end < lines.length && at(end).element - at(end - 1).element <= 1) end++;
     spans.push([first, end]);
     j = end - 1;
   }

@@ -2,6 +2,7 @@ import { codePointLength } from '../../model/codePoints';
 import type { SelectionRange } from '../../model/elements';
 import { lineColumnOf } from './caretGeometry';
 import type { LayoutLine } from './gridLayout';
+import { LineList, type LineSource } from './lineList';
 
 /**
  * The pure geometry behind the sheet drawing: which rows are drawn, where a
@@ -79,7 +80,7 @@ export interface SelectionSpan {
  */
 export function selectionSpans(
   range: SelectionRange,
-  lines: readonly LayoutLine[],
+  lines: LineSource,
   window: RowWindow | undefined,
 ): SelectionSpan[] {
   if (lines.length === 0) return [];
@@ -87,13 +88,25 @@ export function selectionSpans(
   const end = lineColumnOf(range.end, lines);
   const spans: SelectionSpan[] = [];
   for (let i = start.line; i <= end.line; i++) {
-    const line = lines[i];
+    const line = lines.at(i);
     if (!line || !inWindow(line.row, window)) continue;
     const from = i === start.line ? start.column : 0;
     const to = i === end.line ? end.column : codePointLength(line.text);
     spans.push({ line, from, to });
   }
   return spans;
+}
+
+/** The indexes of the lines whose rows lie in the window, ascending. */
+function linesInWindow(all: LineSource, window: RowWindow | undefined): number[] {
+  if (window && all instanceof LineList) return all.linesInRows(window.first, window.last);
+  const found: number[] = [];
+  let l = 0;
+  for (const line of all) {
+    if (inWindow(line.row, window)) found.push(l);
+    l++;
+  }
+  return found;
 }
 
 /** The keys of the lines to draw, with the ghosts: lines taken away but still in the page, hidden. */
@@ -138,7 +151,7 @@ export interface DrawnLines {
   readonly keys: readonly string[];
   readonly byKey: ReadonlyMap<string, LayoutLine>;
   readonly window: RowWindow | undefined;
-  readonly source: readonly LayoutLine[];
+  readonly source: LineSource;
   readonly count: number;
   /** Each drawn line's index in `source` and its place among its element's lines. */
   readonly indexes: readonly number[];
@@ -153,7 +166,7 @@ export interface DrawnLines {
  */
 export function drawnLines(
   last: DrawnLines | undefined,
-  all: readonly LayoutLine[],
+  all: LineSource,
   window: RowWindow | undefined,
   nameOf: (element: number) => number,
 ): DrawnLines {
@@ -161,24 +174,19 @@ export function drawnLines(
   let indexes = again ? last.indexes : undefined;
   let places = again ? last.places : undefined;
   if (!indexes || !places) {
-    const found: number[] = [];
-    const foundPlaces: number[] = [];
-    let place = 0;
-    for (let l = 0; l < all.length; l++) {
-      const line = all[l];
-      place = line.isFirstLine ? 0 : place + 1;
-      if (!inWindow(line.row, window)) continue;
-      found.push(l);
-      foundPlaces.push(place);
-    }
-    indexes = found;
-    places = foundPlaces;
+    indexes = linesInWindow(all, window);
+    // A line's place among its element's lines: how many lines before it since its element's first.
+    places = indexes.map((l) => {
+      let place = 0;
+      while (l - place > 0 && !all.at(l - place)!.isFirstLine) place++;
+      return place;
+    });
   }
   const lines: LayoutLine[] = [];
   const keys: string[] = [];
   const byKey = new Map<string, LayoutLine>();
   for (let k = 0; k < indexes.length; k++) {
-    const line = all[indexes[k]];
+    const line = all.at(indexes[k])!;
     let key = `${nameOf(line.element)}:${places[k]}`;
     while (byKey.has(key)) key += "'";
     byKey.set(key, line);
