@@ -4,7 +4,9 @@
 // - the edit itself (layout, pagination and drawing, all synchronous in the input handler);
 // - typing latency from key-down to the next painted frame with the caret mid-script, beside the
 //   same probe on a bare textarea laid over the same page (the floor: what the browser itself
-//   takes for a key in a text field), the two typed into in turns of ten keys;
+//   takes for a key in a text field), the two typed into in turns of ten keys at a writer's
+//   pace (PACE=off: back to back), so that the change report runs among the keys as it does
+//   while someone types;
 // - DOM nodes drawn, against the window of visible rows plus 12 either side.
 // Key sounds are on, as they are by default, and the typing starts after a writer's pause in
 // which they open their audio output (printed: whether it runs); KEY_SOUNDS=off types without.
@@ -97,7 +99,13 @@ const installProbes = `
   window.__benchTarget = 'editor';
   let editStart = 0;
   let handled = 0;
-  const noteHandled = () => queueMicrotask(() => { handled = performance.now(); });
+  // The key's handling ends with the task it runs in: what the engine does after the handlers
+  // (the text field's own insertion, style and layout forced by the editing code) is work for
+  // the key, not a wait. A timer set from the handlers runs once that task is over, or after the
+  // frame when the frame comes first (then nothing of the key counts as waiting). Timers, not
+  // messages: the web view carries a message-channel message through another process, which
+  // under load takes longer than the frame itself.
+  const noteHandled = () => setTimer.call(window, () => { handled = performance.now(); }, 0);
   window.__benchNoteHandled = noteHandled;
   addEventListener('beforeinput', () => { editStart = performance.now(); }, true);
   addEventListener('beforeinput', () => { window.__bench[window.__benchTarget].edit.push(performance.now() - editStart); }, false);
@@ -105,17 +113,19 @@ const installProbes = `
   addEventListener('keydown', noteHandled, false);
   addEventListener('keydown', (event) => {
     const start = event.timeStamp;
+    // Until this key's handling is over, no time counts as waiting.
+    handled = Infinity;
     const into = window.__bench[window.__benchTarget];
     into.inputDelay.push(Math.max(0, performance.now() - start));
+    // The frame's style, layout and painting follow its animation-frame callbacks in the same
+    // task; a timer set there runs once they are done.
     requestAnimationFrame(() => {
       const frameStart = performance.now();
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
+      setTimer.call(window, () => {
         into.latency.push(performance.now() - start);
         into.spans.push([start, performance.now()]);
         into.frameWait.push(Math.max(0, frameStart - handled));
-      };
-      channel.port2.postMessage(0);
+      }, 0);
     });
   }, true);`;
 
@@ -205,6 +215,18 @@ interface Driver {
   press(key: 'a' | ' '): Promise<void>;
 }
 
+/**
+ * The pauses after each key, in ms, taken in turn: a writer's pace (five or six keys a second, some
+ * quicker, some after a moment's thought), so that the change report, which waits for a pause of
+ * 120 ms, runs among the keys as it does while someone types. PACE=off types each key as soon as
+ * the frame of the one before has been painted.
+ */
+const paced = process.env.PACE !== 'off';
+const pausesMs = [60, 140, 90, 200, 110, 170, 70, 260, 130, 100, 180, 80, 150, 330];
+/** The pause before the typing moves to the other field: the report and the autosave of the turn run in it, not in the other field's keys. */
+const settleMs = 1500;
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
 /** Types `keys` keys in turns of ten, into the editor at `at` and into the bare textarea by turns. */
 async function typeInTurns(driver: Driver, at: { x: number; y: number }): Promise<void> {
   const field = await driver.run<{ x: number; y: number }>(`(() => {${addTextarea}})()`);
@@ -214,10 +236,12 @@ async function typeInTurns(driver: Driver, at: { x: number; y: number }): Promis
     if (i % turn === 0) {
       const target = (i / turn) % 2 === 0 ? 'editor' : 'textarea';
       const point = target === 'editor' ? at : field;
+      if (paced && i > 0) await sleep(settleMs);
       await driver.click(point.x, point.y);
       await driver.run(`window.__benchTarget = ${JSON.stringify(target)}`);
     }
     await driver.press(i % 7 === 6 ? ' ' : 'a');
+    if (paced) await sleep(pausesMs[i % pausesMs.length]);
   }
 }
 
@@ -357,7 +381,7 @@ async function inWebView(): Promise<Figures> {
   }
 }
 
-console.log(`script: ${script.split('\n').length} lines, ${(script.length / 1024).toFixed(0)} KB; ${keys} keys typed into each field; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+console.log(`script: ${script.split('\n').length} lines, ${(script.length / 1024).toFixed(0)} KB; ${keys} keys typed into each field, ${paced ? "at a writer's pace" : 'back to back'}; load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
 if (process.env.NO_CHROMIUM) console.log('chromium: skipped');
 else if (!existsSync(browserPath)) console.log(`chromium: not installed at ${browserPath}; skipped`);
 else print('chromium', await inChromium());
