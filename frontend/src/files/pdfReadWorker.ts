@@ -1,13 +1,11 @@
-// The PDF reading worker: the library's parsing runs here on this thread (its own worker part
-// is loaded in, so it starts no worker of its own), and so does the line assembly; the page
-// thread gets one finished extract per file.
+// The PDF reading worker: the library's parsing runs here on this thread, its parsing part
+// joined to its document interface by ports of our own (it starts no worker of its own), and so
+// does the line assembly; the page thread gets one finished extract per file.
 import * as pdfjs from 'pdfjs-dist';
-import * as libraryWorker from 'pdfjs-dist/build/pdf.worker.min.mjs';
+import * as parsing from 'pdfjs-dist/build/pdf.worker.min.mjs';
+import { libraryOnThisThread, type PdfLibraryHalves } from './pdfLibraryPort';
 import { servePdfReads, type PdfReadPort } from './pdfReadChannel';
-import { readPdfText, type PdfLibrary } from './pdfReader';
+import { readPdfText } from './pdfReader';
 
-// The library looks here for its worker part already loaded on this thread.
-(globalThis as { pdfjsWorker?: unknown }).pdfjsWorker = libraryWorker;
-
-const library = pdfjs as unknown as PdfLibrary;
+const library = libraryOnThisThread({ api: pdfjs as unknown as PdfLibraryHalves['api'], parsing });
 servePdfReads(globalThis as unknown as PdfReadPort, (bytes, options) => readPdfText(library, bytes, options));
