@@ -75,13 +75,17 @@ describe('startLaunchFile', () => {
     await expect(launch.sourceFor('/s/gone.fountain')!.text()).rejects.toBe('read /s/gone.fountain: No such file or directory');
   });
 
-  it('reads the bytes of a PDF, and has nothing to stand in when no file is named', async () => {
+  it('reads the bytes of a PDF and starts its reader meanwhile, and has nothing to stand in when no file is named', async () => {
     const platform = new FakePlatform();
     platform.pendingOpens = ['/s/Draft.pdf'];
-    const pdf = startLaunchFile(platform);
+    let prepared = 0;
+    const pdf = startLaunchFile(platform, () => {
+      prepared++;
+    });
     expect(await pdf.opening).toBeUndefined();
     await pdf.standIn;
     expect(platform.calls.map((call) => call.command)).toEqual(['take_pending_opens', 'read_binary_file']);
+    expect(prepared).toBe(1);
     const none = startLaunchFile(new FakePlatform());
     await none.standIn;
     await settle();

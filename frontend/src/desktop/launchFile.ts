@@ -9,7 +9,7 @@
  * reading that failed here fails there in the same way.
  */
 import type { ScriptFileSource } from '../files/importScript';
-import { importScriptText } from '../files/importScript';
+import { importScriptText, scriptImportDeps } from '../files/importScript';
 import { looksLikeFdx } from '../files/fdxImport';
 import { normalizeLineBreaks } from '../model/transitions';
 import type { DesktopPlatform } from './desktopPlatform';
@@ -86,9 +86,10 @@ export const noLaunchFile: LaunchFile = {
 
 /**
  * Takes the shell's pending paths now and begins reading the first one: its
- * text, or the bytes of a PDF. The readings' failures wait for the workflow.
+ * text, or the bytes of a PDF, whose reader `preparePdf` starts meanwhile.
+ * The readings' failures wait for the workflow.
  */
-export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>): LaunchFile {
+export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>, preparePdf = () => scriptImportDeps.preparePdf?.()): LaunchFile {
   const startedAt = performance.now();
   const listeners = new Set<() => void>();
   let pending = true;
@@ -109,6 +110,7 @@ export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>): Laun
     const pdf = scriptFormatOf(path) === 'pdf';
     const text = pdf ? undefined : platform.invoke<string>('read_text_file', { path });
     const bytes = pdf ? platform.invoke<ArrayBuffer>('read_binary_file', { path }) : undefined;
+    if (pdf) preparePdf();
     // A failed reading is the workflow's to tell, when it asks for it.
     text?.catch(() => undefined);
     bytes?.catch(() => undefined);

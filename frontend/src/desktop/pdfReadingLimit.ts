@@ -40,6 +40,7 @@ export function withPdfReadingLimit(
         timer ??= timers.setTimeout(() => void ask(), pdfReadingPatienceMs);
         return base.extractPdf(bytes, controller.signal);
       },
+      ...(base.preparePdf && { preparePdf: base.preparePdf }),
     },
     done() {
       finished = true;

@@ -114,6 +114,15 @@ describe('openScriptFile', () => {
     });
   });
 
+  it.each([
+    ['Draft.pdf', ['prepare', 'bytes']],
+    ['Draft.fountain', ['text']],
+  ])('readies the PDF reader before the bytes are read, and only for a PDF: %s', async (name, reads) => {
+    const file = source(name, 'INT. HOUSE - DAY');
+    await openScriptFile(file, { ...pdfDeps({ text: 'INT. HOUSE - DAY' }), preparePdf: () => void file.reads.push('prepare') });
+    expect(file.reads).toEqual(reads);
+  });
+
   it.each(['', '\n\n \n'])('fails on a PDF without text (%j) instead of opening an empty script', async (text) => {
     await expect(openScriptFile(source('scan.pdf'), pdfDeps({ text }))).rejects.toThrow(/no text/);
   });

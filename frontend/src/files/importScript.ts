@@ -59,9 +59,13 @@ export class UnsupportedScriptFileError extends Error {
   override readonly name = 'UnsupportedScriptFileError';
 }
 
-/** What `openScriptFile` needs from outside: the PDF text extraction, which `signal` stops. */
+/**
+ * What `openScriptFile` needs from outside: the PDF text extraction, which
+ * `signal` stops, and what readies it while a PDF's bytes are on their way.
+ */
 export interface ScriptImportDeps {
   extractPdf(bytes: ArrayBuffer, signal?: AbortSignal): Promise<PdfTextExtract>;
+  preparePdf?(): void;
 }
 
 /** The formats that can be opened, as shown to users. */
@@ -72,9 +76,16 @@ export const minPasteLines = 8;
 const legacyFinalDraftMessage = 'FDR is a legacy Final Draft format. Please open the file in Final Draft and re-save as .fdx.';
 const noPdfTextMessage = 'This PDF has no text to read: its pages may be scanned images.';
 
-/** The default dependencies: the PDF extraction is loaded on the first PDF and kept. */
+/**
+ * The default dependencies: the PDF extraction is loaded on the first PDF and
+ * kept; readying it starts its worker before the bytes are there.
+ */
 export const scriptImportDeps: ScriptImportDeps = {
   extractPdf: async (bytes, signal) => (await import('./pdfTextInWorker')).extractTextFromPdf(bytes, { signal }),
+  preparePdf: () => {
+    // A failure to start shows again, and is told, when the extraction is asked for.
+    import('./pdfTextInWorker').then((reading) => reading.preparePdfReading()).catch(() => undefined);
+  },
 };
 
 /** The text without the blank lines it opens with when a title page follows them. */
@@ -179,6 +190,7 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
   const extension = extensionOf(file.name);
   if (extension === 'fdr') throw new UnsupportedScriptFileError(legacyFinalDraftMessage);
   if (extension === 'pdf') {
+    deps.preparePdf?.();
     const bytes = await measureAsync(importMeasureNames.fileRead, () => file.arrayBuffer());
     const extract = await measureAsync(importMeasureNames.pdfExtraction, () => deps.extractPdf(bytes));
     if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);

@@ -1,9 +1,9 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MessageChannel, type MessagePort } from 'node:worker_threads';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import { corpusFiles, describeCorpus, readCorpusBytes } from '../testing/corpus';
 import { PdfReadCancelledError, type PdfTextExtract } from './pdfExtract';
-import { pdfReadingInWorker, servePdfReads, type PdfRead, type PdfReadPort, type PdfReadWorker } from './pdfReadChannel';
+import { pdfReadingInWorker, preparedWorkerIdleMs, servePdfReads, type PdfRead, type PdfReadPort, type PdfReadTimes, type PdfReadWorker } from './pdfReadChannel';
 import { readPdfText, type PdfLibrary } from './pdfReader';
 import { letterPdf } from './pdfReading.testing';
 
@@ -63,12 +63,16 @@ function channelWorker(read: PdfRead) {
 /** A reading over fresh channel workers; every worker it started, in order. */
 function readingOverChannels(read: PdfRead = readDirectly) {
   const workers: ReturnType<typeof channelWorker>[] = [];
-  const reading = pdfReadingInWorker(() => {
-    const worker = channelWorker(read);
-    workers.push(worker);
-    return worker;
-  });
-  return { reading, workers };
+  const times: PdfReadTimes[] = [];
+  const reading = pdfReadingInWorker(
+    () => {
+      const worker = channelWorker(read);
+      workers.push(worker);
+      return worker;
+    },
+    (noted) => times.push(noted),
+  );
+  return { reading, workers, times };
 }
 
 const ownPdfs: [string, () => Uint8Array][] = [
@@ -209,6 +213,50 @@ describe('reading a PDF through the reading worker', () => {
     release();
     await expect(second).resolves.toMatchObject({ numPages: 3 });
     expect(workers).toHaveLength(1);
+  });
+
+  it('tells when each step of a reading happened, in their order, and nothing for a failed one', async () => {
+    const { reading, times } = readingOverChannels();
+    const before = performance.timeOrigin + performance.now();
+    await reading(ownPdfs[0][1]());
+    await expect(reading(new Uint8Array(4))).rejects.toThrow();
+    const after = performance.timeOrigin + performance.now();
+    expect(times).toHaveLength(1);
+    const { workerStarted, workerReady, bytesSent, bytesTaken, answered, answerTaken } = times[0];
+    const steps = [before, workerStarted, workerReady, bytesTaken, answered, answerTaken, after];
+    expect(steps).toEqual([...steps].sort((a, b) => a - b));
+    expect(bytesSent).toBeGreaterThanOrEqual(workerStarted);
+    expect(bytesSent).toBeLessThanOrEqual(bytesTaken);
+  });
+
+  it('reads in the worker started ahead of the file, once, and ends it after the reading', async () => {
+    const { reading, workers } = readingOverChannels();
+    reading.prepare();
+    reading.prepare();
+    expect(workers).toHaveLength(1);
+    expect(workers[0].log.terminated).toBe(false);
+    await expect(reading(ownPdfs[0][1]())).resolves.toMatchObject({ numPages: 3 });
+    expect(workers).toHaveLength(1);
+    expect(workers[0].log.terminated).toBe(true);
+  });
+
+  it('ends a worker started ahead when no reading comes, and keeps one whose reading began', async () => {
+    vi.useFakeTimers();
+    try {
+      const { reading, workers } = readingOverChannels(() => new Promise<PdfTextExtract>(() => undefined));
+      reading.prepare();
+      vi.advanceTimersByTime(preparedWorkerIdleMs - 1);
+      expect(workers[0].log.terminated).toBe(false);
+      vi.advanceTimersByTime(1);
+      expect(workers[0].log.terminated).toBe(true);
+      reading.prepare();
+      void reading(new Uint8Array(4));
+      vi.advanceTimersByTime(preparedWorkerIdleMs * 2);
+      expect(workers).toHaveLength(2);
+      expect(workers[1].log.terminated).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('fails the readings of a worker that stopped, and reads the next file in a new one', async () => {

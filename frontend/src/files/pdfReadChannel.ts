@@ -26,11 +26,29 @@ export interface PdfReadWorker extends PdfReadPort {
   terminate(): void;
 }
 
+/**
+ * When a reading's steps happened, in milliseconds since the epoch (both
+ * threads' clocks share it): the worker's start and its code loaded, the
+ * bytes sent and taken in, the extract answered and taken in.
+ */
+export interface PdfReadTimes {
+  readonly workerStarted: number;
+  readonly workerReady: number;
+  readonly bytesSent: number;
+  readonly bytesTaken: number;
+  readonly answered: number;
+  readonly answerTaken: number;
+}
+
+/** Now, on the clock the page thread and the worker share. */
+const sharedNow = () => performance.timeOrigin + performance.now();
+
 // Every message of ours carries `pdfRead`, the reading's number: the library, running in the
 // same worker, posts its own messages on the same scope, and those are passed over.
 type Request = { readonly pdfRead: number; readonly bytes: Uint8Array } | { readonly pdfRead: number; readonly cancel: true };
+type WorkerTimes = Pick<PdfReadTimes, 'workerReady' | 'bytesTaken' | 'answered'>;
 type Answer =
-  | { readonly pdfRead: number; readonly extract: PdfTextExtract }
+  | { readonly pdfRead: number; readonly extract: PdfTextExtract; readonly times: WorkerTimes }
   | { readonly pdfRead: number; readonly failure: { readonly name: string; readonly message: string } };
 
 const isOurs = (data: unknown): data is { pdfRead: number } =>
@@ -43,6 +61,7 @@ const isOurs = (data: unknown): data is { pdfRead: number } =>
  */
 export function servePdfReads(port: PdfReadPort, read: PdfRead): void {
   const running = new Map<number, AbortController>();
+  const workerReady = sharedNow();
   port.onmessage = ({ data }) => {
     if (!isOurs(data)) return;
     const request = data as Request;
@@ -52,8 +71,9 @@ export function servePdfReads(port: PdfReadPort, read: PdfRead): void {
     }
     const controller = new AbortController();
     running.set(request.pdfRead, controller);
+    const bytesTaken = sharedNow();
     read(request.bytes, { signal: controller.signal }).then(
-      (extract) => port.postMessage({ pdfRead: request.pdfRead, extract } satisfies Answer),
+      (extract) => port.postMessage({ pdfRead: request.pdfRead, extract, times: { workerReady, bytesTaken, answered: sharedNow() } } satisfies Answer),
       (error: unknown) => {
         const { name, message } = error instanceof Error ? error : new Error(String(error));
         port.postMessage({ pdfRead: request.pdfRead, failure: { name, message } } satisfies Answer);
@@ -72,6 +92,19 @@ function failureOf({ name, message }: { name: string; message: string }): Error 
 
 const workerStopped = 'Reading the PDF failed: the PDF reader stopped.';
 
+/** A reading in a worker, with the worker's start ahead of the file. */
+export type PdfReading = PdfRead & {
+  /**
+   * Starts the worker (and the library's loading in it) ahead of a reading,
+   * when a PDF is on its way; it ends again when no reading has begun there
+   * after `preparedWorkerIdleMs`.
+   */
+  prepare(): void;
+};
+
+/** How long a worker started ahead of a reading waits for one before it ends. */
+export const preparedWorkerIdleMs = 20000;
+
 /**
  * The page thread's side: a reading function that hands each PDF to a worker
  * that `start` makes when a reading begins and none runs. The worker is ended
@@ -81,12 +114,20 @@ const workerStopped = 'Reading the PDF failed: the PDF reader stopped.';
  * the worker as well unless other readings run there, so a library stuck on a
  * damaged file is stopped too.
  */
-export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
+export function pdfReadingInWorker(start: () => PdfReadWorker, noteTimes?: (times: PdfReadTimes) => void): PdfReading {
   let worker: PdfReadWorker | undefined;
-  const waiting = new Map<number, { resolve(extract: PdfTextExtract): void; reject(error: Error): void }>();
+  let workerStarted = 0;
+  let idle: ReturnType<typeof setTimeout> | undefined;
+  const waiting = new Map<number, { sent: number; resolve(extract: PdfTextExtract): void; reject(error: Error): void }>();
   let nextRead = 1;
 
+  const keepWaiting = () => {
+    if (idle !== undefined) clearTimeout(idle);
+    idle = undefined;
+  };
+
   const stop = (failure: Error | undefined) => {
+    keepWaiting();
     if (!worker) return;
     worker.onmessage = null;
     worker.onerror = null;
@@ -99,6 +140,7 @@ export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
 
   const running = (): PdfReadWorker => {
     if (worker) return worker;
+    workerStarted = sharedNow();
     const started = start();
     started.onmessage = ({ data }) => {
       if (!isOurs(data)) return;
@@ -106,19 +148,24 @@ export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
       const read = waiting.get(answer.pdfRead);
       if (!read) return;
       waiting.delete(answer.pdfRead);
+      const answerTaken = sharedNow();
+      const startedAt = workerStarted;
       if (waiting.size === 0) stop(undefined);
-      if ('extract' in answer) read.resolve(answer.extract);
-      else read.reject(failureOf(answer.failure));
+      if ('extract' in answer) {
+        noteTimes?.({ workerStarted: startedAt, bytesSent: read.sent, answerTaken, ...answer.times });
+        read.resolve(answer.extract);
+      } else read.reject(failureOf(answer.failure));
     };
     started.onerror = () => stop(new Error(workerStopped));
     worker = started;
     return started;
   };
 
-  return (bytes, options = {}) => {
+  const read: PdfRead = (bytes, options = {}) => {
     const { signal } = options;
     if (signal?.aborted) return Promise.reject(new PdfReadCancelledError());
     const id = nextRead++;
+    keepWaiting();
     const target = running();
     // Our own copy goes over to the worker, so the caller's bytes stay as they were.
     const copy = new Uint8Array(bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
@@ -130,7 +177,9 @@ export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
         else target.postMessage({ pdfRead: id, cancel: true } satisfies Request);
       };
       const settle = () => signal?.removeEventListener('abort', onAbort);
+      const sent = sharedNow();
       waiting.set(id, {
+        sent,
         resolve: (extract) => (settle(), resolve(extract)),
         reject: (error) => (settle(), reject(error)),
       });
@@ -138,4 +187,10 @@ export function pdfReadingInWorker(start: () => PdfReadWorker): PdfRead {
       target.postMessage({ pdfRead: id, bytes: copy } satisfies Request, [copy.buffer]);
     });
   };
+  const prepare = () => {
+    if (worker) return;
+    running();
+    idle = setTimeout(() => stop(undefined), preparedWorkerIdleMs);
+  };
+  return Object.assign(read, { prepare });
 }

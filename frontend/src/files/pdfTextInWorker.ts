@@ -1,7 +1,21 @@
+import { importMeasureNames, measureBetween } from './importMeasures';
 import type { PdfTextExtract } from './pdfExtract';
-import { pdfReadingInWorker, type PdfRead, type PdfReadOptions, type PdfReadWorker } from './pdfReadChannel';
+import { pdfReadingInWorker, type PdfReading, type PdfReadOptions, type PdfReadTimes, type PdfReadWorker } from './pdfReadChannel';
 
-let workerReading: PdfRead | undefined;
+/** The reading's steps, left as the page's import measures. */
+function measureSteps(times: PdfReadTimes): void {
+  measureBetween(importMeasureNames.pdfWorkerStart, times.workerStarted, times.workerReady);
+  measureBetween(importMeasureNames.pdfReading, times.bytesTaken, times.answered);
+  measureBetween(importMeasureNames.pdfAnswer, times.answered, times.answerTaken);
+}
+
+let workerReading: PdfReading | undefined;
+
+const reading = (): PdfReading =>
+  (workerReading ??= pdfReadingInWorker(
+    () => new Worker(new URL('./pdfReadWorker.ts', import.meta.url), { type: 'module', name: 'pdf reading' }) as unknown as PdfReadWorker,
+    measureSteps,
+  ));
 
 /**
  * The text of a PDF given as bytes, read in the web view's PDF reading worker
@@ -11,8 +25,10 @@ let workerReading: PdfRead | undefined;
  * or when stopped.
  */
 export function extractTextFromPdf(bytes: ArrayBuffer | Uint8Array, options: PdfReadOptions = {}): Promise<PdfTextExtract> {
-  workerReading ??= pdfReadingInWorker(
-    () => new Worker(new URL('./pdfReadWorker.ts', import.meta.url), { type: 'module', name: 'pdf reading' }) as unknown as PdfReadWorker,
-  );
-  return workerReading(bytes, options);
+  return reading()(bytes, options);
+}
+
+/** Starts the reading worker, and the library's loading there, while a PDF's bytes are still on their way. */
+export function preparePdfReading(): void {
+  reading().prepare();
 }
