@@ -3,19 +3,12 @@ import fc from 'fast-check';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
 import * as parsing from 'pdfjs-dist/legacy/build/pdf.worker.mjs';
 import { corpusFiles, describeCorpus, readCorpusBytes } from '../testing/corpus';
-import type { PdfTextExtract } from './pdfExtract';
 import { copyMessage, libraryOnThisThread, type PdfLibraryHalves } from './pdfLibraryPort';
 import { readPdfText, type PdfLibrary } from './pdfReader';
-import { letterPdf } from './pdfReading.testing';
+import { letterPdf, sameDocument } from './pdfReading.testing';
 
 const ownSetup = pdfjs as unknown as PdfLibrary;
 const joined = libraryOnThisThread({ api: pdfjs as unknown as PdfLibraryHalves['api'], parsing });
-
-// The library names a font after the document it was loaded for ("g_d3_f2"): two readings differ there alone.
-const sameDocument = (extract: PdfTextExtract): PdfTextExtract => ({
-  ...extract,
-  ...(extract.placedPages && { placedPages: extract.placedPages.map((runs) => runs.map((run) => ({ ...run, font: run.font.replace(/^g_d\d+_/, 'g_d_') }))) }),
-});
 
 const prototypes = (value: unknown, seen = new Set<unknown>()): unknown => {
   if (typeof value !== 'object' || value === null || seen.has(value)) return typeof value;

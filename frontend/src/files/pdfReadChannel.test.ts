@@ -5,7 +5,7 @@ import { corpusFiles, describeCorpus, readCorpusBytes } from '../testing/corpus'
 import { PdfReadCancelledError, type PdfTextExtract } from './pdfExtract';
 import { pdfReadingInWorker, preparedWorkerIdleMs, servePdfReads, type PdfRead, type PdfReadPort, type PdfReadTimes, type PdfReadWorker } from './pdfReadChannel';
 import { readPdfText, type PdfLibrary } from './pdfReader';
-import { letterPdf } from './pdfReading.testing';
+import { letterPdf, sameDocument } from './pdfReading.testing';
 
 const library = pdfjs as unknown as PdfLibrary;
 const readDirectly: PdfRead = (bytes, options) => readPdfText(library, bytes, options);
@@ -24,13 +24,6 @@ function browserPort(port: MessagePort): PdfReadPort {
     },
   };
 }
-
-// The library names a font after the document it was loaded for ("g_d3_f2"), and counts documents
-// from one: two readings of one file differ in that number alone.
-const sameDocument = (extract: PdfTextExtract): PdfTextExtract => ({
-  ...extract,
-  ...(extract.placedPages && { placedPages: extract.placedPages.map((runs) => runs.map((run) => ({ ...run, font: run.font.replace(/^g_d\d+_/, 'g_d_') }))) }),
-});
 
 const opened: MessageChannel[] = [];
 afterEach(() => {
