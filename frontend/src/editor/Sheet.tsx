@@ -3,6 +3,7 @@ import { codePointLength } from '../model/codePoints';
 import type { ElementSource } from '../model/elementList';
 import type { SelectionRange } from '../model/elements';
 import { bold, italic, underline } from '../model/markup';
+import type { SceneNumbers } from '../model/sceneList';
 import type { ElementIds } from './elementIds';
 import type { ColumnFrame, LayoutLine } from './layout/gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
@@ -25,7 +26,7 @@ export interface SheetProps {
   /** Names of the elements that outlast edits; without them a line is known by its element's index. */
   readonly elementIds?: Accessor<ElementIds>;
   /** Scene numbers by element index, drawn when the look asks for them. */
-  readonly sceneNumbers: Accessor<ReadonlyMap<number, string>>;
+  readonly sceneNumbers: Accessor<SceneNumbers>;
   readonly window: Accessor<RowWindow | undefined>;
   readonly selection: Accessor<SelectionRange | undefined>;
   readonly caret: Accessor<{ x: number; y: number; height: number }>;

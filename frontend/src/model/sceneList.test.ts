@@ -1,6 +1,18 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { ElementList, type ElementSource } from './elementList';
 import { makeElement, type ElementKind } from './elements';
-import { charactersByCueCount, cueIndexesOf, listScenes, renumberScenes, sceneNumbersByElement } from './sceneList';
+import { charactersByCueCount, cueIndexesOf, listScenes, renumberScenes, sceneNumbersByElement, type SceneNumbers } from './sceneList';
+
+/** The numbers as read element by element, as a map like `sceneNumbersByElement`'s. */
+function readNumbers(numbers: SceneNumbers, elements: ElementSource): Map<number, string> {
+  const read = new Map<number, string>();
+  for (let i = -2; i < elements.length + 2; i++) {
+    const number = numbers.get(i);
+    if (number !== undefined) read.set(i, number);
+  }
+  return read;
+}
 
 const els = (...pairs: [ElementKind, string][]) => pairs.map(([kind, text]) => makeElement(kind, text));
 
@@ -66,8 +78,30 @@ describe('renumberScenes', () => {
     const before = renumberScenes(undefined, doc);
     const list = change(doc);
     const after = renumberScenes(before, list, start);
-    expect(after.numbers).toEqual(sceneNumbersByElement(list, start));
+    expect(readNumbers(after.numbers, list)).toEqual(sceneNumbersByElement(list, start));
     expect(after.numbers === before.numbers).toBe(kept);
+  });
+
+  // Edits of a long list as the cursor makes them: most move every later heading.
+  const piece = fc.oneof(
+    fc.constantFrom('Open.', 'Close.').map((text) => makeElement('action', text)),
+    fc.constantFrom('INT. A', 'EXT. B #7#', 'INT. C #2A#').map((text) => makeElement('scene-heading', text)),
+  );
+  const edit = fc.tuple(fc.nat(), fc.nat(4), fc.array(piece, { maxLength: 4 }));
+
+  it('reads as numbers counted afresh after every edit of a list, however they moved the headings', () => {
+    fc.assert(
+      fc.property(fc.array(piece, { minLength: 100, maxLength: 400 }), fc.array(edit, { minLength: 1, maxLength: 12 }), (start, edits) => {
+        let list = ElementList.from(start);
+        let numbering = renumberScenes(undefined, list);
+        for (const [at, count, items] of edits) {
+          list = list.splice(list.length === 0 ? 0 : at % (list.length + 1), count, items);
+          numbering = renumberScenes(numbering, list);
+          expect(readNumbers(numbering.numbers, list)).toEqual(sceneNumbersByElement(list));
+        }
+      }),
+      { numRuns: 200 },
+    );
   });
 });
 
