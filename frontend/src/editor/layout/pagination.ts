@@ -3,8 +3,9 @@ import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
 import { isPageBreakText } from '../../model/markup';
-import type { LayoutLine, LineLayout, LineMove, LineRange } from './gridLayout';
+import { pageOfRow, type LayoutLine, type LineLayout, type LineMove, type LineRange } from './gridLayout';
 import { firstLineAtOrAfter, LineList, type LineSource } from './lineList';
+import { PageTable, type PageStart } from './pageTable';
 
 /**
  * Cuts the continuous laid-out lines into pages as the printed script breaks
@@ -87,14 +88,8 @@ export interface PaginationState {
   readonly sections: readonly ColumnRegion[] | undefined;
   /** Where the sections' lines lie in `source`. */
   readonly spans: SectionSpans;
-  /** Per page: the first line of the block it begins with, the row of that block it begins at (-Infinity: all of it), its row 0. */
-  readonly pageLine: number[];
-  readonly pageCut: number[];
-  readonly pageOrigin: number[];
-  /** Per page: one past the last line read before the page's beginning was settled. */
-  readonly pageSettled: number[];
-  /** Per page: the first line of the cue of the speech it carries on, or -1. */
-  readonly pageSpeech: number[];
+  /** How every page began. */
+  readonly pages: PageTable;
   /** How its lines came from the pagination before it, when they did. */
   readonly moved?: PageMove;
 }
@@ -149,7 +144,7 @@ export interface RepaginateOptions {
   readonly moved?: LineMove;
   /** The previous pagination is given up. */
   readonly inPlace?: boolean;
-  /** Lines a chunk of a new page list holds (small ones in tests, to reach the chunks' edges). */
+  /** Lines a chunk of a new page list holds, and pages a chunk of its page table (small ones in tests, to reach the chunks' edges). */
   readonly chunkLines?: number;
 }
 
@@ -189,17 +184,11 @@ export function repaginate(
   // The lines changed in other ways than those told: without knowing how, nothing is compared.
   if (options.retexted) old = undefined;
   const spans = sections ? givenSpans(lines, sections) : inferredSpans(lines);
-  const pageLine: number[] = [];
-  const pageCut: number[] = [];
-  const pageOrigin: number[] = [];
-  const pageSettled: number[] = [];
-  const pageSpeech: number[] = [];
   const furnished = perPage >= furnishedPageRows;
-  const pages = { pageLine, pageCut, pageOrigin, pageSettled, pageSpeech };
-  const state = (pagination: ListPagination): PaginationState => ({ pagination, source: lines, gap, sections, spans, ...pages });
+  const state = (pagination: ListPagination, pages: PageTable): PaginationState => ({ pagination, source: lines, gap, sections, spans, pages });
   const chunkLines = options.chunkLines;
   if (count === 0) {
-    return state({ lines: LineList.from([], { stride, chunkLines }), pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] });
+    return state({ lines: LineList.from([], { stride, chunkLines }), pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] }, PageTable.empty(chunkLines));
   }
 
   const spanEnd = (l: number) => spans.endAt(l);
@@ -258,31 +247,20 @@ export function repaginate(
   let speech = -1; // the first line of the cue of the speech whose body the walk is in
   if (old && oldCount > 0) {
     // The last page settled by lines before the change (pages are settled in order).
-    let resume = 0;
-    let hi = old.pageLine.length - 1;
-    while (resume < hi) {
-      const mid = (resume + hi + 1) >> 1;
-      if (old.pageSettled[mid] <= head) resume = mid;
-      else hi = mid - 1;
-    }
+    let resume = old.pages.lastSettledBefore(head);
     // A page is settled by the lines that begin it, so it begins before the change.
-    if (old.pageLine[resume] > head) resume = 0;
+    if (old.pages.at(resume).line > head) resume = 0;
     page = resume;
     if (resume > 0) {
-      pageFirst = old.pageLine[resume];
-      cut = old.pageCut[resume];
-      settled = old.pageSettled[resume];
-      speech = old.pageSpeech[resume];
-    }
-    for (let q = 0; q < resume; q++) {
-      pageLine.push(old.pageLine[q]);
-      pageCut.push(old.pageCut[q]);
-      pageOrigin.push(old.pageOrigin[q]);
-      pageSettled.push(old.pageSettled[q]);
-      pageSpeech.push(old.pageSpeech[q]);
+      const start = old.pages.at(resume);
+      pageFirst = start.line;
+      cut = start.cut;
+      settled = start.settled;
+      speech = start.speech;
     }
   }
-  let origin = page > 0 ? old!.pageOrigin[page] : blockTop(0); // the row that is row 0 of the current page
+  const firstPage = page;
+  let origin = page > 0 ? old!.pages.at(page).origin : blockTop(0); // the row that is row 0 of the current page
   // Lines before the walk's first are on pages it does not reach again: their records are kept whole.
   const walkFrom = pageFirst;
   // Each walked line's page and the row that is row 0 of its page, from the walk's first line on.
@@ -298,20 +276,19 @@ export function repaginate(
       }
     }
   };
+  // The pages the walk begins, from `firstPage` on.
+  const fresh: PageStart[] = [];
   const beginPage = (readTo: number) => {
-    pageLine.push(pageFirst);
-    pageCut.push(cut);
-    pageOrigin.push(origin);
-    pageSettled.push(readTo);
-    pageSpeech.push(speech >= 0 && pageFirst > speech ? speech : -1);
+    fresh.push({ line: pageFirst, cut, origin, settled: readTo, speech: speech >= 0 && pageFirst > speech ? speech : -1 });
   };
   beginPage(settled);
 
   // Where the walk stopped: from this line on the lines are the old ones from `oldStop` on, their
-  // pages moved by `pageShift`.
+  // pages moved by `pageShift`; from page `oldPageStop` on the old pages were taken.
   let stop = count;
   let oldStop = oldCount;
   let pageShift = 0;
+  let oldPageStop = old ? old.pages.length : 0;
   let seen = settled; // one past the last line the current page's decisions read
   let b = pageFirst;
   let speechEnd = speech >= 0 ? speechBodyEnd(lines, spans, speech) : -1;
@@ -347,7 +324,8 @@ export function repaginate(
     if (old && cut === -Infinity && !continues && at >= changedEnd) {
       const match = findPage(old, at - lineShift, origin - rowShift);
       if (match >= 0) {
-        pageCount = appendMovedPages(old, match, page, lineShift, rowShift, pages);
+        pageCount = old.pagination.pageCount + page - match;
+        oldPageStop = match + 1;
         stop = at;
         oldStop = at - lineShift;
         pageShift = page - match;
@@ -502,9 +480,24 @@ export function repaginate(
   const paged = oldPaged
     ? oldPaged.replace(walkFrom, oldStop, records, recordPages, recordRows, { elements: elementShift, rows: 0, pages: pageShift })
     : LineList.from(records, { stride, pages: recordPages, onPage: recordRows, chunkLines });
-  const marks = pageMarks(paged, pageLine, pageSpeech, furnished, stride, old?.pagination.marks);
+  // The old pages taken are settled no earlier than the last page walked, so the pages stay settled in order.
+  const walkedPages = fresh.length;
+  if (old) {
+    while (oldPageStop < old.pages.length && stop < count) {
+      const next = old.pages.at(oldPageStop);
+      const settledBy = fresh[fresh.length - 1].settled;
+      if (next.settled + lineShift >= settledBy) break;
+      fresh.push({ line: next.line + lineShift, cut: next.cut + rowShift, origin: next.origin + rowShift, settled: settledBy, speech: next.speech < 0 ? -1 : next.speech + lineShift });
+      oldPageStop++;
+    }
+  }
+  const table = old ? old.pages.replace(firstPage, oldPageStop, fresh, lineShift, rowShift) : PageTable.empty(chunkLines).replace(0, 0, fresh);
+  const before = old?.pagination.marks;
+  const marks = furnished
+    ? pageMarks(paged, table, stride, before, old ? { firstPage, walkedPages, oldPageStop: oldPageStop - (fresh.length - walkedPages), pageShift, lineShift } : undefined)
+    : before && before.length === 0 ? before : [];
   const pageMove = oldPaged ? { before: oldPaged, from: walkFrom, to: stop, oldTo: oldStop, elements: elementShift, pages: pageShift } : undefined;
-  return { ...state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks }), moved: pageMove };
+  return { ...state({ lines: paged, pageCount, rowsPerPage: perPage, pageGapRows: gap, marks }, table), moved: pageMove };
 }
 
 /**
@@ -543,7 +536,7 @@ function retextPages(old: PaginationState, lines: LineSource, sections: readonly
   }
   const paged = before.replace(retexted.from, retexted.to, records, pages, onPage);
   const { pagination } = old;
-  const marks = pageMarks(paged, old.pageLine, old.pageSpeech, pagination.rowsPerPage >= furnishedPageRows, pagination.rowsPerPage + old.gap, pagination.marks);
+  const marks = retextedMarks(paged, pagination.marks, retexted);
   const moved = { before, from: retexted.from, to: retexted.to, oldTo: retexted.to, elements: 0, pages: 0 };
   return { ...old, source: lines, sections, pagination: { ...pagination, lines: paged, marks }, moved };
 }
@@ -586,45 +579,10 @@ function showsSameLine(a: LayoutLine, b: LayoutLine): boolean {
 
 /** The old page that began whole at the line, with that row as its row 0; -1 when none did. */
 function findPage(old: PaginationState, line: number, origin: number): number {
-  let lo = 0;
-  let hi = old.pageLine.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (old.pageLine[mid] < line) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < old.pageLine.length &&
-    old.pageLine[lo] === line &&
-    old.pageCut[lo] === -Infinity &&
-    old.pageSpeech[lo] < 0 &&
-    old.pageOrigin[lo] === origin
-    ? lo
-    : -1;
-}
-
-/**
- * Takes the old pages from `match` on as pages from `page` on (the page
- * `match` began is the one just begun), moved by the lines and rows the edit
- * added; answers the page count.
- */
-function appendMovedPages(
-  old: PaginationState,
-  match: number,
-  page: number,
-  lineShift: number,
-  rowShift: number,
-  into: Pick<PaginationState, 'pageLine' | 'pageCut' | 'pageOrigin' | 'pageSettled' | 'pageSpeech'>,
-): number {
-  const pageShift = page - match;
-  for (let q = match + 1; q < old.pageLine.length; q++) {
-    into.pageLine.push(old.pageLine[q] + lineShift);
-    into.pageCut.push(old.pageCut[q] + rowShift);
-    into.pageOrigin.push(old.pageOrigin[q] + rowShift);
-    // Never before the page ahead of it, so that the pages stay settled in order.
-    into.pageSettled.push(Math.max(old.pageSettled[q] + lineShift, into.pageSettled[into.pageSettled.length - 1]));
-    into.pageSpeech.push(old.pageSpeech[q] < 0 ? -1 : old.pageSpeech[q] + lineShift);
-  }
-  return old.pagination.pageCount + pageShift;
+  const q = old.pages.firstPageFrom(line);
+  if (q >= old.pages.length) return -1;
+  const start = old.pages.at(q);
+  return start.line === line && start.cut === -Infinity && start.speech < 0 && start.origin === origin ? q : -1;
 }
 
 /** One past the last line of the element whose lines run on from line `l`, outside sections. */
@@ -669,30 +627,85 @@ function elementTextFrom(lines: LineSource, first: number): string {
   return text;
 }
 
+/** Which pages a walk began anew, and how the old pages after them moved. */
+interface PagesWalked {
+  /** The walk's pages are [firstPage, firstPage + walkedPages); the old pages from `oldPageStop` on follow them. */
+  readonly firstPage: number;
+  readonly walkedPages: number;
+  readonly oldPageStop: number;
+  readonly pageShift: number;
+  readonly lineShift: number;
+}
+
 /**
  * "(MORE)" below the last line placed before each page that carries a speech
- * on, and its cue with " (CONT'D)" on that page's row 0; `before` when the
- * marks are the same.
+ * on, and its cue with " (CONT'D)" on that page's row 0, in pairs in page
+ * order; `before` when the marks are the same. Told which pages a walk began
+ * anew, the marks of the other pages are those of `before`, moved.
  */
 function pageMarks(
   paged: LineSource,
-  pageLine: readonly number[],
-  pageSpeech: readonly number[],
-  furnished: boolean,
+  pages: PageTable,
   stride: number,
   before: readonly PageMark[] | undefined,
+  walked: PagesWalked | undefined,
 ): readonly PageMark[] {
   const marks: PageMark[] = [];
-  if (furnished) {
-    for (let q = 1; q < pageSpeech.length; q++) {
-      const cue = pageSpeech[q];
-      if (cue < 0) continue;
-      const last = paged.at(pageLine[q] - 1)!;
+  const pairFor = (q: number, cue: number) => {
+    const last = paged.at(pages.at(q).line - 1)!;
+    marks.push({ kind: 'more', row: last.row + 1, indent: moreIndent, text: moreMarkText, cueLine: cue });
+    marks.push({ kind: 'continued', row: q * stride, indent: paged.at(cue)!.indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix, cueLine: cue });
+  };
+  const old = walked && before ? before : undefined;
+  // The pairs of `before` in page order: the page of each is that of its "continued" mark.
+  const pageOfPair = (m: number) => pageOfRow(old![m + 1].row, stride);
+  let m = 0;
+  if (old) while (m < old.length && pageOfPair(m) < walked!.firstPage) marks.push(old[m++], old[m++]);
+  const from = old ? Math.max(1, walked!.firstPage) : 1;
+  const to = old ? walked!.firstPage + walked!.walkedPages : pages.length;
+  for (let q = from; q < to; q++) {
+    const cue = pages.at(q).speech;
+    if (cue >= 0) pairFor(q, cue);
+  }
+  if (old) {
+    const { oldPageStop, pageShift, lineShift } = walked!;
+    while (m < old.length && pageOfPair(m) < oldPageStop) m += 2;
+    for (; m < old.length; m += 2) {
+      if (pageShift === 0 && lineShift === 0) {
+        marks.push(old[m], old[m + 1]);
+        continue;
+      }
+      const q = pageOfPair(m) + pageShift;
+      const cue = old[m].cueLine + lineShift;
+      const last = paged.at(pages.at(q).line - 1)!;
       marks.push({ kind: 'more', row: last.row + 1, indent: moreIndent, text: moreMarkText, cueLine: cue });
-      marks.push({ kind: 'continued', row: q * stride, indent: paged.at(cue)!.indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix, cueLine: cue });
+      marks.push({ ...old[m + 1], row: q * stride, cueLine: cue });
     }
   }
   return before && sameMarks(before, marks) ? before : marks;
+}
+
+/** The marks after an edit of the texts of the lines in `range`: a carried cue among them is read again. */
+function retextedMarks(paged: LineSource, before: readonly PageMark[], range: LineRange): readonly PageMark[] {
+  // Pairs are in the order of their cues, and a cue's lines end before the next cue's begin.
+  let m = before.length;
+  while (m >= 2 && before[m - 2].cueLine >= range.to) m -= 2;
+  let marks: PageMark[] | undefined;
+  for (m -= 2; m >= 0; m -= 2) {
+    const cue = before[m].cueLine;
+    if (elementEndIn(paged, cue) <= range.from) break;
+    marks ??= before.slice();
+    marks[m + 1] = { ...before[m + 1], indent: paged.at(cue)!.indent, text: elementTextFrom(paged, cue) + continuedMarkSuffix };
+  }
+  return marks && !sameMarks(before, marks) ? marks : before;
+}
+
+/** One past the last line of the element whose first line is `first`. */
+function elementEndIn(lines: LineSource, first: number): number {
+  const element = lines.at(first)!.element;
+  let end = first + 1;
+  while (end < lines.length && !lines.at(end)!.isFirstLine && lines.at(end)!.element === element) end++;
+  return end;
 }
 
 const moreIndent = lineIndentOf('dialogue', 0);
