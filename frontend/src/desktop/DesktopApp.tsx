@@ -21,7 +21,7 @@ import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/edit
 import { loadPageLook } from '../editor/lookSettings';
 import { ScriptEditor } from '../editor/ScriptEditor';
 import { renderScriptPdf, unprintableScriptCharacters } from '../files/pdfWriteScript';
-import { storageGetJSON, storageRemove, storageSetJSON } from '../model/storage';
+import { storageGet, storageGetJSON, storageRemove, storageSet, storageSetJSON } from '../model/storage';
 import { takeAfterCrashMark } from '../platform/pageReload';
 import { shownSaveStatus } from './desktopDocument';
 import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
@@ -57,7 +57,7 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
 function programServices(): DesktopAppServices {
   return {
     platform: nativeDesktopPlatform,
-    storage: { storageGetJSON, storageSetJSON, storageRemove },
+    storage: { storageGetJSON, storageSetJSON, storageRemove, storageGet, storageSet },
     timers: {
       setTimeout: (run, ms) => globalThis.setTimeout(run, ms),
       clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof setTimeout>),

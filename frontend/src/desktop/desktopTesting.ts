@@ -41,7 +41,7 @@ export class FakeClock implements DesktopTimers {
   }
 }
 
-/** Local storage as a map of JSON texts. */
+/** Local storage as a map of texts (JSON texts, but for what is stored as it is). */
 export class FakeStorage implements DesktopStorage {
   readonly values = new Map<string, string>();
 
@@ -56,6 +56,14 @@ export class FakeStorage implements DesktopStorage {
 
   storageRemove(key: string): void {
     this.values.delete(key);
+  }
+
+  storageGet(key: string): string | undefined {
+    return this.values.get(key);
+  }
+
+  storageSet(key: string, value: string): void {
+    this.values.set(key, value);
   }
 
   get(key: string): unknown {

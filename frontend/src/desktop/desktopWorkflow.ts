@@ -86,6 +86,9 @@ export interface DesktopStorage {
   storageGetJSON<D>(key: string, fallback: D): unknown;
   storageSetJSON(key: string, value: unknown): void;
   storageRemove(key: string): void;
+  /** The text stored under the key as it is; undefined when there is none. */
+  storageGet(key: string): string | undefined;
+  storageSet(key: string, value: string): void;
 }
 
 /** Everything the workflow reaches outside itself. */

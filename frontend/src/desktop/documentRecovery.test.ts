@@ -5,10 +5,12 @@ import { describe, expect, it } from 'vitest';
 import { autosaveMaxWaitMs, desktopStorageKeys, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { fakeDeps, fdxFile, scene, settle, startedWorkflow, withFile, type Fakes } from './desktopTesting';
 import {
+  dropRecoveryCopy,
   keepRecoveryCopy,
   openDocumentKey,
   recoveryCopies,
   recoveryIndexKey,
+  recoveryJsonKey,
   recoveryTextKey,
   restoreQuestion,
 } from './recoveryCopies';
@@ -137,6 +139,40 @@ describe('recovery copies', () => {
     expect(storage.get(recoveryTextKey('/s/1.fountain'))).toBeUndefined();
     storage.storageSetJSON(recoveryIndexKey, [{ source: 7 }, 'x', { source: '/s/9.fountain', savedAt: 9 }]);
     expect(recoveryCopies(storage)).toEqual([{ source: '/s/9.fountain', savedAt: 9, text: 'text 9' }]);
+  });
+});
+
+describe('recovery copies in storage', () => {
+  it.each([
+    ['prose', 'INT. HOUSE - DAY\n\nShe waits.'],
+    ['text that reads as JSON', '"quoted"'],
+    ['a JSON object', '{"source": 1}'],
+    ['the word null', 'null'],
+    ['nothing', ''],
+  ])('keep %s exactly as typed, stored as it is', (_name, text) => {
+    const { storage } = fakeDeps();
+    keepRecoveryCopy(storage, '/s/a.fountain', text, 1);
+    expect(storage.values.get(recoveryTextKey('/s/a.fountain'))).toBe(text);
+    expect(recoveryCopies(storage)).toEqual([{ source: '/s/a.fountain', savedAt: 1, text }]);
+  });
+
+  it('read a copy an earlier version kept as JSON, and replace it with the next one', () => {
+    const { storage } = fakeDeps();
+    storage.storageSetJSON(recoveryIndexKey, [{ source: '/s/a.fountain', savedAt: 1 }, { source: '/s/b.fountain', savedAt: 0 }]);
+    storage.storageSetJSON(recoveryJsonKey('/s/a.fountain'), 'FADE IN:\n"Hello."');
+    storage.storageSetJSON(recoveryJsonKey('/s/b.fountain'), 'Older.');
+    expect(recoveryCopies(storage).map(({ source, text }) => ({ source, text }))).toEqual([
+      { source: '/s/a.fountain', text: 'FADE IN:\n"Hello."' },
+      { source: '/s/b.fountain', text: 'Older.' },
+    ]);
+
+    keepRecoveryCopy(storage, '/s/a.fountain', 'FADE IN: More.', 2);
+    expect(storage.values.has(recoveryJsonKey('/s/a.fountain'))).toBe(false);
+    expect(recoveryCopies(storage).map(({ text }) => text)).toEqual(['FADE IN: More.', 'Older.']);
+
+    dropRecoveryCopy(storage, '/s/b.fountain');
+    expect(storage.values.has(recoveryJsonKey('/s/b.fountain'))).toBe(false);
+    expect(recoveryCopies(storage).map(({ source }) => source)).toEqual(['/s/a.fountain']);
   });
 });
 

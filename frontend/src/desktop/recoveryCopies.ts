@@ -14,8 +14,14 @@ import type { DesktopStorage } from './desktopWorkflow';
 
 /** The index of the copies: [{source, savedAt}], newest first. */
 export const recoveryIndexKey = 'tessaline-desktop-recovery';
-/** The key holding the text of the copy of `source`. */
-export const recoveryTextKey = (source: string): string => `tessaline-desktop-recovery:${source}`;
+/**
+ * The key holding the text of the copy of `source`, stored as it is: the copy is written at
+ * every change report, and the JSON text of a long script costs the web view several times
+ * what the script itself does to store.
+ */
+export const recoveryTextKey = (source: string): string => `tessaline-desktop-recovery-text:${source}`;
+/** Where earlier versions kept the copy of `source`, as JSON text; read when there is no plain copy, and removed when one is written. */
+export const recoveryJsonKey = (source: string): string => `tessaline-desktop-recovery:${source}`;
 /** The source of the document that was open last ('' for the untitled script); gone when none is. */
 export const openDocumentKey = 'tessaline-desktop-open';
 /** Copies kept at most; the oldest go first. */
@@ -47,11 +53,25 @@ function readIndex(storage: DesktopStorage): IndexEntry[] {
   );
 }
 
+/** The text of the copy of `source`: the plain copy, else one an earlier version wrote. */
+function copyText(storage: DesktopStorage, source: string): string | undefined {
+  const text = storage.storageGet(recoveryTextKey(source));
+  if (typeof text === 'string') return text;
+  const earlier = storage.storageGetJSON(recoveryJsonKey(source), null);
+  return typeof earlier === 'string' ? earlier : undefined;
+}
+
+function removeCopyText(storage: DesktopStorage, source: string): void {
+  storage.storageRemove(recoveryTextKey(source));
+  storage.storageRemove(recoveryJsonKey(source));
+}
+
 /** Keeps `text` as the copy of `source`, the newest of all. */
 export function keepRecoveryCopy(storage: DesktopStorage, source: string, text: string, now: number): void {
-  storage.storageSetJSON(recoveryTextKey(source), text);
+  storage.storageSet(recoveryTextKey(source), text);
+  storage.storageRemove(recoveryJsonKey(source));
   const index = [{ source, savedAt: now }, ...readIndex(storage).filter((entry) => entry.source !== source)];
-  for (const dropped of index.splice(maxRecoveryCopies)) storage.storageRemove(recoveryTextKey(dropped.source));
+  for (const dropped of index.splice(maxRecoveryCopies)) removeCopyText(storage, dropped.source);
   storage.storageSetJSON(recoveryIndexKey, index);
 }
 
@@ -59,7 +79,7 @@ export function keepRecoveryCopy(storage: DesktopStorage, source: string, text: 
 export function dropRecoveryCopy(storage: DesktopStorage, source: string): void {
   const index = readIndex(storage);
   const kept = index.filter((entry) => entry.source !== source);
-  storage.storageRemove(recoveryTextKey(source));
+  removeCopyText(storage, source);
   if (kept.length !== index.length) storage.storageSetJSON(recoveryIndexKey, kept);
 }
 
@@ -67,8 +87,8 @@ export function dropRecoveryCopy(storage: DesktopStorage, source: string): void 
 export function recoveryCopies(storage: DesktopStorage): RecoveryCopy[] {
   const copies: RecoveryCopy[] = [];
   for (const entry of readIndex(storage)) {
-    const text = storage.storageGetJSON(recoveryTextKey(entry.source), null);
-    if (typeof text === 'string') copies.push({ ...entry, text });
+    const text = copyText(storage, entry.source);
+    if (text !== undefined) copies.push({ ...entry, text });
   }
   return copies;
 }
