@@ -110,7 +110,9 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
   const player = sounds?.player ?? services.player;
   const docActions = () => props.docActions;
   const look = props.look;
-  const reading = () => docActions()?.reading?.on === true;
+  // A memo: the host's state changes with every change report, and only a flip of reading mode
+  // concerns what follows it.
+  const reading = createMemo(() => docActions()?.reading?.on === true);
 
   let scrollBox!: HTMLDivElement;
   let sheetBox!: HTMLDivElement;
