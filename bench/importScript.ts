@@ -9,12 +9,19 @@
  * build with its worker in-process), and, when Debian's Chromium is
  * installed, in a headless browser page with the browser's own XML parser
  * and the program's own PDF reading worker (the library and the line
- * assembly) running as a real module worker, as in the web view. A third round, when the program is built,
- * opens the script in the program's own web view (bench/importScriptWebView.ts).
+ * assembly) running as a real module worker, as in the web view. When the
+ * program is built, its own web view takes turns with Chromium's fresh
+ * pages: a resting window that opened nothing reads the same PDF through the
+ * packed extraction, cold as Chromium's page is, and the two first
+ * extractions (with their steps: the worker's start, the reading in it, the
+ * answer back) are set side by side. A last round opens the script in the
+ * program from its command line (bench/importScriptWebView.ts), where the
+ * reading worker starts while the page does.
  *
  *   npx tsx bench/importScript.ts
  */
 import { existsSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { build } from 'esbuild';
 import { Window } from 'happy-dom';
 import * as pdfjs from 'pdfjs-dist/legacy/build/pdf.mjs';
@@ -26,7 +33,7 @@ import { readPdfText, type PdfLibrary } from '../frontend/src/files/pdfReader';
 import { renderScriptPdf } from '../frontend/src/files/pdfWriteScript';
 import { appBinary } from '../tests/e2e/webdriver.mjs';
 import { generateScript } from './generateScript';
-import { printWebViewRound } from './importScriptWebView';
+import { printWebViewRound, webViewFirstExtraction, type FirstExtraction } from './importScriptWebView';
 import { medianTime } from './timing';
 
 const browserPath = '/usr/bin/chromium';
@@ -37,6 +44,10 @@ interface Figures {
   firstExtractMs: number;
   /** Each fresh page's first extraction, when there were several (their median is `firstExtractMs`). */
   firstExtractRuns?: number[];
+  /** The steps of a fresh page's first extraction through the reading worker. */
+  firstSteps?: Omit<FirstExtraction, 'totalMs'>;
+  /** Each fresh page's steps, in the order of `firstExtractRuns`. */
+  firstStepRuns?: Omit<FirstExtraction, 'totalMs'>[];
   extractMs: number;
   classifyMs: number;
 }
@@ -72,7 +83,10 @@ async function inNode(fdx: string, pdf: Uint8Array): Promise<Figures> {
 const pageMeasure = `async ({ fdx, worker, pdf }) => {
   const { importScriptText, pdfReadingInWorker } = window.importBench;
   const workerUrl = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
-  const readPdfText = pdfReadingInWorker(() => new Worker(workerUrl, { type: 'module', name: 'pdf reading' }));
+  let steps;
+  const readPdfText = pdfReadingInWorker(() => new Worker(workerUrl, { type: 'module', name: 'pdf reading' }), (t) => {
+    steps ??= { workerStartMs: t.workerReady - t.workerStarted, readingMs: t.answered - t.bytesTaken, answerMs: t.answerTaken - t.answered };
+  });
   const medianTime = async (run, times) => {
     const samples = [];
     for (let i = 0; i < times; i++) {
@@ -89,13 +103,19 @@ const pageMeasure = `async ({ fdx, worker, pdf }) => {
   const firstExtractMs = performance.now() - first;
   return {
     firstExtractMs,
+    firstSteps: steps,
     fdxMs: await medianTime(() => importScriptText(fdx), 9),
     extractMs: await medianTime(() => readPdfText(bytes), 3),
     classifyMs: await medianTime(() => importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info }), 9),
   };
 }`;
 
-async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
+/**
+ * The round in headless Chromium: three fresh pages, each measured whole;
+ * `between` runs after each, so that another engine's runs take turns with
+ * these under the same load.
+ */
+async function inBrowser(fdx: string, pdf: Uint8Array, between: () => Promise<void> = async () => {}): Promise<Figures> {
   const root = new URL('..', import.meta.url).pathname;
   const bundle = await build({
     stdin: {
@@ -147,9 +167,13 @@ async function inBrowser(fdx: string, pdf: Uint8Array): Promise<Figures> {
   };
   try {
     const pages: Figures[] = [];
-    for (let i = 0; i < 3; i++) pages.push(await inFreshPage());
+    for (let i = 0; i < 3; i++) {
+      pages.push(await inFreshPage());
+      await between();
+    }
     const firsts = pages.map((p) => p.firstExtractMs);
-    return { ...pages[pages.length - 1], firstExtractMs: [...firsts].sort((a, b) => a - b)[1], firstExtractRuns: firsts };
+    const firstStepRuns = pages.flatMap((p) => (p.firstSteps ? [p.firstSteps] : []));
+    return { ...pages[pages.length - 1], firstExtractMs: [...firsts].sort((a, b) => a - b)[1], firstExtractRuns: firsts, firstStepRuns };
   } finally {
     await browser.close();
   }
@@ -163,18 +187,34 @@ const pdfPages = (await readPdfText(pdfjs as unknown as PdfLibrary, pdf)).numPag
 console.log(`script: ${kb(new TextEncoder().encode(text).length)}, ${text.split('\n').length} lines`);
 console.log(`fdx: ${kb(new TextEncoder().encode(fdx).length)}; pdf: ${pdfPages} pages, ${kb(pdf.length)}`);
 print('node', await inNode(fdx, pdf));
-const inChromium = existsSync(browserPath) ? await inBrowser(fdx, pdf) : undefined;
+// The web view's first extraction in a resting window takes turns with Chromium's fresh pages.
+const dist = process.env.FRONTEND_DIST ?? new URL('../build/frontend/dist', import.meta.url).pathname;
+const idleRuns: FirstExtraction[] = [];
+const webViewTurn = existsSync(appBinary) && existsSync(dist) ? async () => void idleRuns.push(await webViewFirstExtraction(pdf, dist)) : undefined;
+const inChromium = existsSync(browserPath) ? await inBrowser(fdx, pdf, webViewTurn) : undefined;
 if (inChromium) print('chromium', inChromium);
 else console.log(`chromium: not installed at ${browserPath}; browser figures skipped`);
+const medianOf = (values: readonly number[]) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const stepsOf = (runs: readonly Omit<FirstExtraction, 'totalMs'>[]) =>
+  runs.length === 0
+    ? 'steps not recorded'
+    : `worker start ${ms(medianOf(runs.map((r) => r.workerStartMs)))}, reading in it ${ms(medianOf(runs.map((r) => r.readingMs)))}, answer back ${ms(medianOf(runs.map((r) => r.answerMs)))}`;
+if (inChromium && idleRuns.length > 0) {
+  const webView = medianOf(idleRuns.map((r) => r.totalMs));
+  console.log(`first extraction through the reading worker in a resting page, taking turns (load ${loadavg()[0].toFixed(1)}):`);
+  console.log(`  web view: ${ms(webView)} (runs: ${idleRuns.map((r) => r.totalMs.toFixed(0)).join(', ')}; ${stepsOf(idleRuns)})`);
+  console.log(`  chromium: ${ms(inChromium.firstExtractMs)} (runs: ${inChromium.firstExtractRuns?.map((r) => r.toFixed(0)).join(', ')}; ${stepsOf(inChromium.firstStepRuns ?? [])})`);
+  console.log(`  web view beside chromium: ${(webView / inChromium.firstExtractMs).toFixed(2)}x (target at most 1.5x)`);
+}
 // The first scene heading stands on the surface's first page once the script is in.
 const phrase = text.split('\n').find((line) => /^(INT|EXT)\. /.test(line)) ?? '';
 if (existsSync(appBinary)) {
   const { pdfExtractionMs } = await printWebViewRound({ pdf, fdx, pdfPages, phrase });
   if (inChromium && pdfExtractionMs !== undefined) {
-    // The web view's extraction is the first of its page, so it is set beside Chromium's first.
+    // The launch's extraction shares the page with the program's start; Chromium's page rests.
     const ratio = pdfExtractionMs / inChromium.firstExtractMs;
     console.log(
-      `pdf extraction, web view beside chromium (first of each page): ${ms(pdfExtractionMs)} / ${ms(inChromium.firstExtractMs)} = ${ratio.toFixed(2)}x (target at most 1.5x)`,
+      `pdf extraction at launch beside chromium's resting page: ${ms(pdfExtractionMs)} / ${ms(inChromium.firstExtractMs)} = ${ratio.toFixed(2)}x`,
     );
   }
 } else console.log(`web view: ${appBinary} is missing (build it with cmake --build build); web view figures skipped`);

@@ -7,11 +7,11 @@
  * the launch to the text shown. Runs under Xvfb (started by the WebDriver
  * client when no display is set). Used by bench/importScript.ts.
  */
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { importMeasureNames, type ImportMeasureName } from '../frontend/src/files/importMeasures';
-import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
+import { frontEndMounted, launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
 
 /** One launch: the page's measures, and where the time between launch and text went. */
 interface OpenFigures {
@@ -92,11 +92,18 @@ function figure(runs: readonly OpenFigures[], pick: (run: OpenFigures) => number
 const sumOf = (run: OpenFigures, names: readonly ImportMeasureName[]) =>
   names.every((n) => run.measures[n] !== undefined) ? names.reduce((s, n) => s + run.measures[n]!, 0) : undefined;
 
-function printRound(label: string, runs: readonly OpenFigures[], importSteps: readonly ImportMeasureName[], target: string): void {
+function printRound(
+  label: string,
+  runs: readonly OpenFigures[],
+  importSteps: readonly ImportMeasureName[],
+  target: string,
+  within: readonly ImportMeasureName[] = [],
+): void {
   console.log(`  ${label}:`);
   for (const name of [importMeasureNames.fileRead, ...importSteps]) {
     console.log(`    ${name}: ${figure(runs, (r) => r.measures[name])}`);
   }
+  for (const name of within) console.log(`      within it, ${name}: ${figure(runs, (r) => r.measures[name])}`);
   console.log(`    import without the file read: ${figure(runs, (r) => sumOf(r, importSteps))} (${target})`);
   console.log(`    page start -> import start: ${figure(runs, (r) => r.pageToImportMs)}`);
   console.log(`    page start -> text shown: ${figure(runs, (r) => r.pageToShownMs)}`);
@@ -130,7 +137,11 @@ export async function printWebViewRound(
     // The launches share the machine with whatever else runs; its load says how far to trust them.
     console.log(`web view (the program, ${runs} launches each, fresh profile; machine load ${loadavg()[0].toFixed(1)}):`);
     const pdfRuns = await series(pdfPath);
-    printRound('pdf', pdfRuns, [importMeasureNames.pdfExtraction, importMeasureNames.pdfClassification], 'target < 1500 ms');
+    printRound('pdf', pdfRuns, [importMeasureNames.pdfExtraction, importMeasureNames.pdfClassification], 'target < 1500 ms', [
+      importMeasureNames.pdfWorkerStart,
+      importMeasureNames.pdfReading,
+      importMeasureNames.pdfAnswer,
+    ]);
     const fdxRuns = await series(fdxPath);
     printRound('fdx', fdxRuns, [importMeasureNames.text], 'target < 100 ms');
     const extraction = pdfRuns.map((run) => run.measures[importMeasureNames.pdfExtraction]);
@@ -138,5 +149,51 @@ export async function printWebViewRound(
   } finally {
     await stopDisplay();
     rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+/** One first extraction through the reading worker: its whole time and its steps, in ms. */
+export interface FirstExtraction {
+  readonly totalMs: number;
+  /** The worker's start until its code ran, the reading in it, the extract's way back. */
+  readonly workerStartMs: number;
+  readonly readingMs: number;
+  readonly answerMs: number;
+}
+
+// Runs in the program's page: loads the packed extraction chunk, then times its first extraction.
+const idleExtraction = `
+  const [bytes, chunk] = arguments;
+  const done = arguments[arguments.length - 1];
+  import(chunk).then(async (reading) => {
+    const data = new Uint8Array(bytes);
+    const start = performance.now();
+    await reading.extractTextFromPdf(data);
+    const totalMs = performance.now() - start;
+    const step = (name) => performance.getEntriesByName(name, 'measure')[0]?.duration;
+    done({ totalMs, workerStartMs: step(${JSON.stringify(importMeasureNames.pdfWorkerStart)}),
+      readingMs: step(${JSON.stringify(importMeasureNames.pdfReading)}), answerMs: step(${JSON.stringify(importMeasureNames.pdfAnswer)}) });
+  }, (error) => done({ error: String(error) }));`;
+
+/**
+ * The first extraction of `pdf` in a program window that opened nothing and
+ * rests, as a page of another engine is measured: the packed reading worker
+ * started with it. `dist` is the front end the program was built with.
+ */
+export async function webViewFirstExtraction(pdf: Uint8Array, dist: string): Promise<FirstExtraction> {
+  const chunk = readdirSync(join(dist, 'assets')).find((f) => /^pdfTextInWorker-.*\.js$/.test(f));
+  if (!chunk) throw new Error(`no extraction chunk in ${dist}/assets`);
+  const home = makeHome();
+  const app = await launchApp({ home });
+  try {
+    await app.waitFor(frontEndMounted, { timeoutMs: 60000, what: 'the front end' });
+    // The start's own work ends before the reading begins.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const answer = await app.executeAsync<FirstExtraction & { error?: string }>(idleExtraction, Array.from(pdf), `/assets/${chunk}`);
+    if (answer.error) throw new Error(`the extraction in the program failed: ${answer.error}`);
+    return answer;
+  } finally {
+    await app.close();
+    removeHome(home);
   }
 }

@@ -50,8 +50,8 @@ async function pageThreadReader() {
 // Both readings of one file in the page; font names lose the library's document number ("g_d3_f2").
 const readBoth = async ({ bytes, chunk }) => {
   const data = new Uint8Array(bytes);
-  // The chunk's one export, under whatever name the build gave it.
-  const extractTextFromPdf = Object.values(await import(chunk)).find((f) => typeof f === 'function');
+  // The chunk's extraction, under whatever name the build exported it (functions keep their names).
+  const extractTextFromPdf = Object.values(await import(chunk)).find((f) => typeof f === 'function' && f.name === 'extractTextFromPdf');
   const comparable = (extract) => ({
     ...extract,
     placedPages: extract.placedPages?.map((runs) => runs.map((run) => ({ ...run, font: run.font.replace(/^g_d\d+_/, 'g_d_') }))),
