@@ -493,6 +493,8 @@ export interface FrameLayout {
   readonly stride: number;
   /** Per section, in order: its markers, its lines, their records and its frames. */
   readonly sections: readonly SectionFrames[];
+  /** The sections as given. */
+  readonly regions: readonly ColumnRegion[];
 }
 
 /** One section's frames with what tells whether they still hold: its markers, its lines and their records. */
@@ -525,6 +527,18 @@ export function columnFramesAfter(
   if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old.sections, regions)) return old;
   const move = old && moved && moved.before === old.lines && moved.pages === 0 ? moved : undefined;
   const lineShift = move ? move.to - move.oldTo : 0;
+  // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
+  if (move && lineShift === 0 && move.elements === 0 && (old!.regions === regions || sameRegions(old!.sections, regions))) {
+    const sections = old!.sections;
+    let lo = 0;
+    let hi = sections.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sections[mid].end <= move.from) lo = mid + 1;
+      else hi = mid;
+    }
+    if (lo === sections.length || sections[lo].first >= move.to) return { ...old!, lines, lineCount: lines.length, regions };
+  }
   const oldSections = old ? old.sections : [];
   // Sections after the edit are found in the previous list counted from its end.
   const countShift = regions.length - oldSections.length;
@@ -554,7 +568,7 @@ export function columnFramesAfter(
     sections.push(own);
     for (const frame of own.frames) frames.push(frame);
   }
-  return { frames, lines, lineCount: lines.length, width, stride, sections };
+  return { frames, lines, lineCount: lines.length, width, stride, sections, regions };
 }
 
 /** The frame of a section moved on by `shift` elements. */

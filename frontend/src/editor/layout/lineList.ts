@@ -280,6 +280,20 @@ export class LineList implements LineSource {
       const b = Math.floor(((c + 1) * region.length) / count);
       made.push(chunkOf(region.slice(a, b), pages?.slice(a, b), onPage?.slice(a, b)));
     }
+    // Chunks rewritten as many as they were, none of them moved, nothing after them moving (typing
+    // in a line): the tables of shifts and ends stay as they are.
+    if (made.length === last - first + 1 && shift.elements === 0 && shift.rows === 0 && shift.pages === 0) {
+      let same = true;
+      for (let c = 0; c < made.length && same; c++) {
+        const k = first + c;
+        same = this.elementShift[k] === 0 && this.rowShift[k] === 0 && this.pageShift[k] === 0 && made[c].lines.length === this.chunks[k].lines.length;
+      }
+      if (same) {
+        const chunks = this.chunks.slice();
+        for (let c = 0; c < made.length; c++) chunks[first + c] = made[c];
+        return new LineList(this.stride, this.chunkLines, chunks, this.ends, this.elementShift, this.rowShift, this.pageShift);
+      }
+    }
     const chunks = this.chunks.slice(0, first).concat(made, this.chunks.slice(last + 1));
     const elementShift = this.elementShift.slice(0, first);
     const rowShift = this.rowShift.slice(0, first);
