@@ -5,6 +5,7 @@
  * thread boundary one message at a time.
  */
 import { PdfReadCancelledError, type PdfTextExtract } from './pdfExtract';
+import { packExtract, unpackExtract, type PackedExtract } from './pdfExtractPacking';
 
 /** How a reading goes: `signal` stops it, failing with `PdfReadCancelledError`. */
 export interface PdfReadOptions {
@@ -29,7 +30,7 @@ export interface PdfReadWorker extends PdfReadPort {
 /**
  * When a reading's steps happened, in milliseconds since the epoch (both
  * threads' clocks share it): the worker's start and its code loaded, the
- * bytes sent and taken in, the extract answered and taken in.
+ * bytes sent and taken in, the extract answered and taken in (unpacked).
  */
 export interface PdfReadTimes {
   readonly workerStarted: number;
@@ -48,7 +49,7 @@ const sharedNow = () => performance.timeOrigin + performance.now();
 type Request = { readonly pdfRead: number; readonly bytes: Uint8Array } | { readonly pdfRead: number; readonly cancel: true };
 type WorkerTimes = Pick<PdfReadTimes, 'workerReady' | 'bytesTaken' | 'answered'>;
 type Answer =
-  | { readonly pdfRead: number; readonly extract: PdfTextExtract; readonly times: WorkerTimes }
+  | { readonly pdfRead: number; readonly extract: PackedExtract; readonly times: WorkerTimes }
   | { readonly pdfRead: number; readonly failure: { readonly name: string; readonly message: string } };
 
 const isOurs = (data: unknown): data is { pdfRead: number } =>
@@ -73,7 +74,11 @@ export function servePdfReads(port: PdfReadPort, read: PdfRead): void {
     running.set(request.pdfRead, controller);
     const bytesTaken = sharedNow();
     read(request.bytes, { signal: controller.signal }).then(
-      (extract) => port.postMessage({ pdfRead: request.pdfRead, extract, times: { workerReady, bytesTaken, answered: sharedNow() } } satisfies Answer),
+      (extract) => {
+        const times = { workerReady, bytesTaken, answered: sharedNow() };
+        const { packed, transfer } = packExtract(extract);
+        port.postMessage({ pdfRead: request.pdfRead, extract: packed, times } satisfies Answer, transfer);
+      },
       (error: unknown) => {
         const { name, message } = error instanceof Error ? error : new Error(String(error));
         port.postMessage({ pdfRead: request.pdfRead, failure: { name, message } } satisfies Answer);
@@ -148,12 +153,12 @@ export function pdfReadingInWorker(start: () => PdfReadWorker, noteTimes?: (time
       const read = waiting.get(answer.pdfRead);
       if (!read) return;
       waiting.delete(answer.pdfRead);
-      const answerTaken = sharedNow();
       const startedAt = workerStarted;
       if (waiting.size === 0) stop(undefined);
       if ('extract' in answer) {
-        noteTimes?.({ workerStarted: startedAt, bytesSent: read.sent, answerTaken, ...answer.times });
-        read.resolve(answer.extract);
+        const extract = unpackExtract(answer.extract);
+        noteTimes?.({ workerStarted: startedAt, bytesSent: read.sent, answerTaken: sharedNow(), ...answer.times });
+        read.resolve(extract);
       } else read.reject(failureOf(answer.failure));
     };
     started.onerror = () => stop(new Error(workerStopped));
