@@ -22,12 +22,13 @@ std::string script_literal(const nlohmann::json& value) {
 
 }  // namespace
 
-std::string document_start_script(std::string_view launch_key, std::string_view app_origin) {
+std::string document_start_script(std::string_view launch_key, std::string_view app_origin, bool opens_waiting) {
   std::string script = kPageScriptSource;
   // Both values are inserted into single-quoted literals; neither may carry a quote or backslash.
   auto safe = [](std::string_view v) { return v.find_first_of("'\\\n\r") == std::string_view::npos; };
   replace_all(script, "@LAUNCH_KEY@", safe(launch_key) ? launch_key : "");
   replace_all(script, "@APP_ORIGIN@", safe(app_origin) ? app_origin : "");
+  replace_all(script, "@OPENS_WAITING@", opens_waiting ? "true" : "false");
   return script;
 }
 

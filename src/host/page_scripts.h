@@ -9,8 +9,9 @@
 
 namespace tessaline::host {
 
-/// The document-start script for this launch, carrying `launch_key` and `app_origin`.
-std::string document_start_script(std::string_view launch_key, std::string_view app_origin);
+/// The document-start script for this launch, carrying `launch_key` and `app_origin`, and
+/// whether files were waiting to be opened when the window was made (`opens_waiting`).
+std::string document_start_script(std::string_view launch_key, std::string_view app_origin, bool opens_waiting = false);
 
 /// The script that hands `payload` to every page listener of `event`.
 std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload);

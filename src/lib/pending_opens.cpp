@@ -28,6 +28,11 @@ void PendingOpens::append(const std::vector<std::string>& more) {
   with_paths([&more](std::vector<std::string>& paths) { paths.insert(paths.end(), more.begin(), more.end()); });
 }
 
+bool PendingOpens::any() const {
+  std::lock_guard lock(mutex_);
+  return !poisoned_ && !paths_.empty();
+}
+
 bool PendingOpens::poisoned() const {
   std::lock_guard lock(mutex_);
   return poisoned_;

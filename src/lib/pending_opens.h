@@ -26,6 +26,8 @@ class PendingOpens {
   /// list and the exception goes on to the caller. Answers false when it did not run.
   bool with_paths(const std::function<void(std::vector<std::string>&)>& work);
   bool poisoned() const;
+  /// Whether any path is waiting (false once poisoned).
+  bool any() const;
 
  private:
   mutable std::mutex mutex_;

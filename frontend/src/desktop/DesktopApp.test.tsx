@@ -97,6 +97,29 @@ describe('the welcome screen', () => {
     expect(app.editor()?.value).toBe('');
   });
 
+  it('waits for the files named at start before it shows, and not for the shell when none were', async () => {
+    // Nothing named: the welcome screen is there at once, whatever the shell takes to answer.
+    const plain = await mount((fakes) => fakes.platform.overrides.set('take_pending_opens', () => new Promise(() => {})));
+    expect(plain.q('welcome')).not.toBeNull();
+    dispose?.();
+    document.body.innerHTML = '';
+
+    // A file named at start: nothing in the welcome screen's place while the file is read; once
+    // it is clear that no first sheet comes of it (here, it cannot be read), the welcome screen
+    // shows with the failure.
+    let failRead!: (reason: string) => void;
+    const named = await mount((fakes) => {
+      fakes.platform.pendingOpens = ['/s/Pilot.fountain'];
+      fakes.platform.overrides.set('read_text_file', () => new Promise((_, reject) => (failRead = reject)));
+    });
+    expect(named.q('welcome')).toBeNull();
+    expect(named.q('desktop-app')?.textContent).toBe('');
+    failRead('read /s/Pilot.fountain: Permission denied');
+    await settle();
+    expect(named.q('welcome')).not.toBeNull();
+    expect(named.platform.messages).toMatchObject([{ title: "Couldn't open Pilot.fountain", kind: 'error' }]);
+  });
+
   it.each([
     [{ email: 'ann@example.com', name: 'Ann' }, 'Signed in as ann@example.com.'],
     [{ name: 'Ann' }, 'Signed in as Ann.'],

@@ -29,7 +29,7 @@ import { DEEP_LINK_EVENT } from '../platform/event';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
-import { startLaunchFile } from './launchFile';
+import { programLaunchFile, startLaunchFile } from './launchFile';
 import { createLaunchOpening, LaunchSheet } from './LaunchSheet';
 import { SignInSheet } from './SignInSheet';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
@@ -81,7 +81,7 @@ function programServices(): DesktopAppServices {
 }
 
 /** The root component of the desktop front end; it takes no props. */
-export const DesktopApp: Component = () => <DesktopAppWith services={{}} />;
+export const DesktopApp: Component = () => <DesktopAppWith services={{ launch: programLaunchFile() }} />;
 
 /** `DesktopApp` with some of its services replaced (tests give a fake platform and clock). */
 export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }> = (props) => {
@@ -194,9 +194,10 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
         keyed
         fallback={
           <Show
-            when={launchOpening()}
+            when={launchOpening.text()}
             fallback={
-              <WelcomeScreen
+              // Files waiting at start come before the welcome screen.
+              !launchOpening.awaited() && <WelcomeScreen
                 recent={state().recent}
                 handlers={handlers}
                 account={account()}

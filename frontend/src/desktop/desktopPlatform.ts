@@ -37,6 +37,8 @@ export interface CloseRequest {
 export interface DesktopPlatform {
   /** Runs a native command; rejects with its one-line error text. */
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
+  /** Whether the shell held files to open (for take_pending_opens) when it made the page. */
+  opensWaiting(): boolean;
   /** Listens to a global event; answers the function that stops listening. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void>;
   message(text: string, options: { title: string; kind: MessageKind }): Promise<void>;

@@ -121,6 +121,8 @@ export class FakePlatform implements DesktopPlatform {
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
   private closeHandlers = new Set<(request: CloseRequest) => void | Promise<void>>();
 
+  opensWaiting = (): boolean => this.pendingOpens.length > 0;
+
   invoke = async <T>(command: string, args: Record<string, unknown> = {}): Promise<T> => {
     this.calls.push({ command, args });
     const override = this.overrides.get(command)?.(args);

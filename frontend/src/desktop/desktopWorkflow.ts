@@ -339,8 +339,12 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     deps.place?.opening();
     const launched = deps.launch?.sourceFor(path);
     // The first sheet goes on screen before the whole script is read; a window that does not
-    // paint (minimised) holds the opening back only so long.
-    if (launched && deps.launch) await firstOf(deps.launch.standIn, standInWaitMs);
+    // paint (minimised) holds the opening back only so long, and as long again once the sheet
+    // is in the page, since reading the script now would keep its frame from being drawn.
+    if (launched && deps.launch) {
+      await firstOf(deps.launch.standIn, standInWaitMs);
+      if (deps.launch.painting()) await firstOf(deps.launch.standIn, standInWaitMs);
+    }
     const source: ScriptFileSource = launched ?? {
       name: fileNameOf(path),
       text: () => platform.invoke<string>('read_text_file', { path }),

@@ -75,6 +75,39 @@ describe('startLaunchFile', () => {
     await expect(launch.sourceFor('/s/gone.fountain')!.text()).rejects.toBe('read /s/gone.fountain: No such file or directory');
   });
 
+  it('knows at once whether files wait, and has its first screen once the sheet is in the page or none comes', async () => {
+    const settledYet = async (promise: Promise<void>) => {
+      let done = false;
+      void promise.then(() => (done = true));
+      await settle();
+      return done;
+    };
+    // A long script: the first screen is its sheet, drawn before it is painted.
+    const platform = new FakePlatform();
+    platform.files.set('/s/a.fountain', titled);
+    platform.pendingOpens = ['/s/a.fountain'];
+    const launch = startLaunchFile(platform);
+    expect(launch.expected).toBe(true);
+    expect(await launch.opening).toBeDefined();
+    expect(await settledYet(launch.firstScreen)).toBe(false);
+    expect(launch.painting()).toBe(false);
+    launch.drawn();
+    expect(await settledYet(launch.firstScreen)).toBe(true);
+    expect(launch.painting()).toBe(true);
+    launch.shown();
+    expect(launch.painting()).toBe(false);
+
+    // No sheet comes: a PDF, a file that cannot be read, nothing named.
+    for (const pending of [['/s/Draft.pdf'], ['/s/gone.fountain'], []]) {
+      const other = new FakePlatform();
+      other.pendingOpens = pending;
+      const start = startLaunchFile(other);
+      expect(start.expected, pending.join()).toBe(pending.length > 0);
+      expect(await settledYet(start.firstScreen), pending.join()).toBe(true);
+      expect(start.painting()).toBe(false);
+    }
+  });
+
   it('reads the bytes of a PDF and starts its reader meanwhile, and has nothing to stand in when no file is named', async () => {
     const platform = new FakePlatform();
     platform.pendingOpens = ['/s/Draft.pdf'];
@@ -139,6 +172,29 @@ describe('the workflow with the launch file', () => {
     await starting;
     expect(workflow.state().document?.path).toBe('/s/a.fountain');
     expect(launch.pending()).toBe(false);
+  });
+
+  it('waits as long again for a sheet that is in the page but not yet painted', async () => {
+    for (const painted of [true, false]) {
+      const { clock, launch, workflow } = launched((platform) => {
+        platform.files.set('/s/a.fountain', titled);
+        platform.pendingOpens = ['/s/a.fountain'];
+      });
+      const starting = workflow.start();
+      await settle();
+      clock.advance(standInWaitMs - 1);
+      launch.drawn();
+      clock.advance(1);
+      await settle();
+      clock.advance(standInWaitMs - 1);
+      await settle();
+      expect(workflow.state().document, `painted ${painted}`).toBeNull();
+      // Painted: the opening goes on at once; never painted (a window that does not paint): once the second wait is over.
+      if (painted) launch.shown();
+      else clock.advance(1);
+      await starting;
+      expect(workflow.state().document?.path).toBe('/s/a.fountain');
+    }
   });
 
   it('tells the failure of the reading begun early, and of the take once', async () => {

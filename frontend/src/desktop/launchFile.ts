@@ -14,6 +14,7 @@ import { looksLikeFdx } from '../files/fdxImport';
 import { normalizeLineBreaks } from '../model/transitions';
 import type { DesktopPlatform } from './desktopPlatform';
 import { fileNameOf, scriptFormatOf } from './fileNames';
+import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 
 /** The lines of a script text read for its first sheet: a title page and more than a page. */
 const previewLines = 250;
@@ -24,6 +25,11 @@ const cutSearchLines = 400;
 export interface LaunchFile {
   /** When the page asked for the files (a `performance.now()`). */
   readonly startedAt: number;
+  /**
+   * The shell held files to open as the page was made: the window waits for the first sheet
+   * (or for the sign that none will come) instead of showing its welcome screen first.
+   */
+  readonly expected: boolean;
   /** The paths the shell held when the page started (its take); rejects as the take failed. */
   readonly taken: Promise<string[]>;
   /**
@@ -37,6 +43,15 @@ export interface LaunchFile {
   pending(): boolean;
   /** Settles once the first sheet is on screen, or once it is clear that none will be. */
   readonly standIn: Promise<void>;
+  /**
+   * Settles once the window's first screen for this start is in the page: the first sheet
+   * drawn (its frame still to come), or anything once it is clear that no sheet will be.
+   */
+  readonly firstScreen: Promise<void>;
+  /** The first sheet is in the page. */
+  drawn(): void;
+  /** Whether the first sheet is in the page and not yet painted. */
+  painting(): boolean;
   /** The first sheet was painted. */
   shown(): void;
   /**
@@ -74,11 +89,15 @@ export function launchOpeningText(text: string, path: string): string | undefine
 /** What a start without a native shell (a test, a plain browser) has: nothing named. */
 export const noLaunchFile: LaunchFile = {
   startedAt: 0,
+  expected: false,
   taken: Promise.resolve([]),
   sourceFor: () => undefined,
   opening: Promise.resolve(undefined),
   pending: () => false,
   standIn: Promise.resolve(),
+  firstScreen: Promise.resolve(),
+  drawn: () => {},
+  painting: () => false,
   shown: () => {},
   settled: () => {},
   subscribe: () => () => {},
@@ -89,14 +108,27 @@ export const noLaunchFile: LaunchFile = {
  * text, or the bytes of a PDF, whose reader `preparePdf` starts meanwhile.
  * The readings' failures wait for the workflow.
  */
-export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>, preparePdf = () => scriptImportDeps.preparePdf?.()): LaunchFile {
+export function startLaunchFile(
+  platform: Pick<DesktopPlatform, 'invoke' | 'opensWaiting'>,
+  preparePdf = () => scriptImportDeps.preparePdf?.(),
+): LaunchFile {
   const startedAt = performance.now();
+  const expected = platform.opensWaiting();
   const listeners = new Set<() => void>();
   let pending = true;
   let launchPath: string | undefined;
   let source: ScriptFileSource | undefined;
-  let standInDone!: () => void;
-  const standIn = new Promise<void>((resolve) => (standInDone = resolve));
+  let endStandIn!: () => void;
+  const standIn = new Promise<void>((resolve) => (endStandIn = resolve));
+  let firstScreenDone!: () => void;
+  const firstScreen = new Promise<void>((resolve) => (firstScreenDone = resolve));
+  let sheetInPage = false;
+  let standInOver = false;
+  function standInDone(): void {
+    standInOver = true;
+    endStandIn();
+    firstScreenDone();
+  }
 
   function finish(): void {
     standInDone();
@@ -141,6 +173,7 @@ export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>, prepa
 
   return {
     startedAt,
+    expected,
     taken,
     sourceFor(path) {
       if (path !== launchPath || !source) return undefined;
@@ -151,6 +184,12 @@ export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>, prepa
     opening,
     pending: () => pending,
     standIn,
+    firstScreen,
+    drawn() {
+      sheetInPage = true;
+      firstScreenDone();
+    },
+    painting: () => sheetInPage && !standInOver,
     shown: () => standInDone(),
     settled(path) {
       if (path === undefined || path === launchPath) finish();
@@ -160,4 +199,12 @@ export function startLaunchFile(platform: Pick<DesktopPlatform, 'invoke'>, prepa
       return () => listeners.delete(listener);
     },
   };
+}
+
+let programLaunch: LaunchFile | undefined;
+
+/** The launch file of the program's own page: begun on the first call, as the page's script starts. */
+export function programLaunchFile(): LaunchFile {
+  programLaunch ??= startLaunchFile(nativeDesktopPlatform);
+  return programLaunch;
 }

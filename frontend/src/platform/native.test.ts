@@ -5,7 +5,7 @@
 import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { errorText, invoke, isNative, listen, NativeUnavailableError } from './native';
+import { errorText, invoke, isNative, listen, NativeUnavailableError, opensWaitingAtStart } from './native';
 
 const source = readFileSync(resolve(__dirname, '../../../src/host/page/page_scripts.js'), 'utf8');
 const KEY = 'launch-key-for-tests';
@@ -16,7 +16,7 @@ let sent: Message[];
 let answer: (m: Message) => string;
 
 function install(origin = ORIGIN) {
-  const script = source.replace('@LAUNCH_KEY@', KEY).replace('@APP_ORIGIN@', origin);
+  const script = source.replace('@LAUNCH_KEY@', KEY).replace('@APP_ORIGIN@', origin).replace('@OPENS_WAITING@', 'true');
   new Function(script).call(window);
 }
 
@@ -52,6 +52,10 @@ describe('the command channel', () => {
   beforeEach(() => {
     if (isNative()) return;
     install();
+  });
+
+  it('tells whether files were waiting to be opened when the page was made', () => {
+    expect(opensWaitingAtStart()).toBe(true);
   });
 
   it('sends the name, the JSON record and the launch key', async () => {
@@ -192,6 +196,7 @@ describe('again and outside the program', () => {
     vi.stubGlobal('window', {});
     await expect(invoke('take_pending_opens')).rejects.toBeInstanceOf(NativeUnavailableError);
     expect(() => listen('e', () => {})).toThrow(/not available/);
+    expect(opensWaitingAtStart()).toBe(false);
     vi.unstubAllGlobals();
   });
 });

@@ -12,6 +12,8 @@ export type InvokeArgs = Record<string, unknown>;
 export interface NativeChannel {
   invoke(name: string, args?: InvokeArgs): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
+  /** Whether files were waiting to be opened when the native side made the page. */
+  readonly opensWaiting?: boolean;
 }
 
 declare global {
@@ -35,6 +37,14 @@ function channel(): NativeChannel | undefined {
 /** True when the page runs inside the program. */
 export function isNative(): boolean {
   return channel() !== undefined;
+}
+
+/**
+ * Whether files were waiting to be opened (for `take_pending_opens`) when the native side made
+ * the page; false outside the program.
+ */
+export function opensWaitingAtStart(): boolean {
+  return channel()?.opensWaiting === true;
 }
 
 /**

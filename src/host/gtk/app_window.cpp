@@ -58,10 +58,11 @@ bool openable_externally(std::string_view uri) {
 
 }  // namespace
 
-AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Bridge& bridge, bool automation)
+AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Bridge& bridge, bool automation,
+                     bool opens_waiting)
     : config_(config), bridge_(bridge) {
   content_ = webkit_user_content_manager_new();
-  std::string script = document_start_script(bridge_.launch_key(), kAppOrigin);
+  std::string script = document_start_script(bridge_.launch_key(), kAppOrigin, opens_waiting);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -20,7 +20,9 @@ inline constexpr const char* kAfterCrashFragment = "#after-crash";
 class AppWindow {
  public:
   /// `context` carries the app scheme; `bridge` must outlive the window.
-  AppWindow(const WindowConfig& config, WebKitWebContext* context, Bridge& bridge, bool automation);
+  /// `opens_waiting`: files were waiting to be opened as the window was made (the page is told).
+  AppWindow(const WindowConfig& config, WebKitWebContext* context, Bridge& bridge, bool automation,
+            bool opens_waiting = false);
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
   ~AppWindow();

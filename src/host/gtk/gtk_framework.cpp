@@ -128,7 +128,9 @@ gboolean GtkFramework::on_ready(gpointer data) {
 void GtkFramework::ensure_window() {
   if (window_ || ending_) return;
   try {
-    window_ = std::make_unique<AppWindow>(config_.window, context_, *bridge_, automation_);
+    // The page is told whether files wait, so that it need not show its welcome screen first.
+    const bool opens_waiting = builder_->pending_opens && builder_->pending_opens->any();
+    window_ = std::make_unique<AppWindow>(config_.window, context_, *bridge_, automation_, opens_waiting);
     quit_when_closed();
     window_->load_and_show();
     // The set-up step runs once the window exists.

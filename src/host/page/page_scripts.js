@@ -1,11 +1,13 @@
 // Injected at document start into the app's main frame only, before the front end's own
 // scripts. Defines the command channel `window.__TESSALINE__` (invoke, listen), the event
 // dispatch the native side calls, and the page scripts of the dialog and opener facilities.
-// The native side replaces the two placeholders with the per-launch key and the app origin.
+// The native side replaces the placeholders with the per-launch key, the app origin, and
+// whether files were waiting to be opened when the window was made.
 (function () {
   'use strict';
   var launchKey = '@LAUNCH_KEY@';
   var appOrigin = '@APP_ORIGIN@';
+  var opensWaiting = @OPENS_WAITING@;
   if (window.top !== window || window.location.origin !== appOrigin) return;
   if (Object.prototype.hasOwnProperty.call(window, '__TESSALINE__')) return;
 
@@ -116,7 +118,7 @@
   }
 
   Object.defineProperty(window, '__TESSALINE__', {
-    value: Object.freeze({ invoke: invoke, listen: listen }),
+    value: Object.freeze({ invoke: invoke, listen: listen, opensWaiting: opensWaiting }),
     writable: false,
     enumerable: false,
     configurable: false,

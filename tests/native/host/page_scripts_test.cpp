@@ -11,6 +11,14 @@ TEST(PageScriptsTest, TheDocumentStartScriptCarriesThisLaunchsKeyAndOrigin) {
   EXPECT_NE(script.find("var appOrigin = 'tessaline://localhost';"), std::string::npos);
   EXPECT_EQ(script.find("@LAUNCH_KEY@"), std::string::npos);
   EXPECT_EQ(script.find("@APP_ORIGIN@"), std::string::npos);
+  EXPECT_EQ(script.find("@OPENS_WAITING@"), std::string::npos);
+}
+
+TEST(PageScriptsTest, ThePageIsToldWhetherFilesWaitToBeOpened) {
+  EXPECT_NE(document_start_script("k", "tessaline://localhost", true).find("var opensWaiting = true;"),
+            std::string::npos);
+  EXPECT_NE(document_start_script("k", "tessaline://localhost", false).find("var opensWaiting = false;"),
+            std::string::npos);
 }
 
 TEST(PageScriptsTest, AValueThatCouldBreakOutOfItsLiteralIsNotInserted) {

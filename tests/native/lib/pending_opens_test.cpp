@@ -37,11 +37,15 @@ TEST(CollectLaunchPaths, KeepsOnlyExistingFilesInOrder) {
 
 TEST(PendingOpens, TakeEmptiesTheListAndAppendKeepsOrder) {
   PendingOpens pending({"a"});
+  EXPECT_TRUE(pending.any());
   pending.append({"b", "c"});
   EXPECT_EQ(pending.take(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(pending.any());
   EXPECT_TRUE(pending.take().empty());
   pending.append({"d"});
+  EXPECT_TRUE(pending.any());
   EXPECT_EQ(pending.take(), std::vector<std::string>{"d"});
+  EXPECT_FALSE(PendingOpens().any());
 }
 
 TEST(PendingOpens, AFailureUnderTheLockPoisonsItForGood) {
@@ -52,6 +56,7 @@ TEST(PendingOpens, AFailureUnderTheLockPoisonsItForGood) {
   }),
                std::runtime_error);
   EXPECT_TRUE(pending.poisoned());
+  EXPECT_FALSE(pending.any());
   // Taking answers nothing and leaves the list; appending is skipped; the mutex is usable.
   EXPECT_TRUE(pending.take().empty());
   pending.append({"b"});
