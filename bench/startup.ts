@@ -2,7 +2,9 @@
 // program started through WebKitWebDriver and timed from its exec:
 // - a bare WebKitGTK window showing one word (bench/bare_webview.cpp): exec -> first paint, the floor;
 // - build/tessaline with nothing to open, on a new and on an existing profile: exec -> first render
-//   (target: at most 1.05x the bare window);
+//   (target: at most 1.05x the bare window). The existing profile is one a writer has used: it has
+//   opened the long script below, has ten recent scripts on disk, its page look and key sounds
+//   set, and the recovery copies of two scripts that a session ending without a save left;
 // - build/tessaline with a 120-page Fountain script named on its command line, as a file manager
 //   starts it: exec -> first painted sheet (target: within 1.3x the bare window's first paint), and
 //   the first sheet after the page's first render (target: at most 150 ms).
@@ -15,6 +17,10 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from '../tests/e2e/webdriver.mjs';
 import { firstSheetMeasure } from '../frontend/src/editor/openTiming';
+import { desktopStorageKeys } from '../frontend/src/desktop/desktopWorkflow';
+import { recoveryIndexKey, recoveryTextKey } from '../frontend/src/desktop/recoveryCopies';
+import { defaultPageLook, pageLookStorageKey } from '../frontend/src/editor/lookSettings';
+import { defaultKeySounds, keySoundsStorageKey, serialiseKeySounds } from '../frontend/src/keysounds/keySoundSettings';
 import { generateScript } from './generateScript';
 
 const rounds = Number(process.argv[2] ?? 7);
@@ -76,6 +82,39 @@ async function inFreshHome(run: (home: string) => Promise<Launch>): Promise<Laun
   }
 }
 
+/**
+ * Makes `home` a profile in use: ten recent scripts (files in `folder`, the newest first), a page
+ * look and key sounds of the writer's own, and the recovery copies of the two newest scripts with
+ * a line typed into each and never saved. Written through the page, with the program's own keys.
+ */
+async function useProfile(home: string, folder: string): Promise<void> {
+  const paths: string[] = [];
+  const texts: string[] = [];
+  for (let i = 0; i < 10; i++) {
+    const path = join(folder, `Draft ${i + 1}.fountain`);
+    const text = generateScript({ seed: i + 1, pages: 30 + 10 * i });
+    writeFileSync(path, text);
+    paths.push(path);
+    texts.push(text);
+  }
+  const now = Date.now();
+  const items: Record<string, string> = {
+    [desktopStorageKeys.recent]: JSON.stringify(paths),
+    [desktopStorageKeys.bookmarks]: JSON.stringify({}),
+    [pageLookStorageKey]: JSON.stringify({ ...defaultPageLook, size: defaultPageLook.size + 2, sceneNumbers: true }),
+    [keySoundsStorageKey]: serialiseKeySounds({ ...defaultKeySounds }),
+    [recoveryIndexKey]: JSON.stringify([0, 1].map((i) => ({ source: paths[i], savedAt: now - i * 60000 }))),
+  };
+  for (const i of [0, 1]) items[recoveryTextKey(paths[i])] = `${texts[i]}\nINT. ANOTHER ROOM - NIGHT\n`;
+  const app = await launchApp({ home });
+  try {
+    await app.waitFor(firstPaint, { what: 'first paint', timeoutMs: 60000 });
+    await app.execute('for (const [key, value] of Object.entries(arguments[0])) localStorage.setItem(key, value);', items);
+  } finally {
+    await app.close();
+  }
+}
+
 const shown = (values: number[]) => values.map((t) => t.toFixed(0)).join(', ');
 const load = () => loadavg().map((l) => l.toFixed(1)).join(' ');
 
@@ -102,6 +141,8 @@ try {
   await launchOnce(bare, shared);
   await launchOnce(app, shared);
   await launchOnce(app, shared, [script], true);
+  await useProfile(shared, scratch);
+  await launchOnce(app, shared);
 
   const bareRuns: number[] = [];
   const freshRuns: number[] = [];

@@ -711,9 +711,11 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
       await openPath(reopened, 'apply');
     } else if (handedOver.length === 0) {
       const draft = storage.storageGetJSON<unknown>(desktopStorageKeys.draft, null);
-      const newest = recovery.newest();
       if (typeof draft === 'string' && draft !== '') putInPlace({ path: null, savedText: '', text: draft });
-      else if (newest && (await recovery.ask(newest))) await openPath(newest.source, 'apply');
+      else {
+        const newest = recovery.newest();
+        if (newest && (await recovery.ask(newest))) await openPath(newest.source, 'apply');
+      }
     }
     deps.launch?.settled();
     live = true;

@@ -3,12 +3,14 @@
 // leaves for the next start, and what a save, a close or Don't Save takes away.
 import { describe, expect, it } from 'vitest';
 import { autosaveMaxWaitMs, desktopStorageKeys, type DesktopWorkflowDeps } from './desktopWorkflow';
-import { fakeDeps, fdxFile, scene, settle, startedWorkflow, withFile, type Fakes } from './desktopTesting';
+import { fakeDeps, FakeStorage, fdxFile, scene, settle, startedWorkflow, withFile, type Fakes } from './desktopTesting';
 import {
   dropRecoveryCopy,
   keepRecoveryCopy,
+  newestRecoveryCopy,
   openDocumentKey,
   recoveryCopies,
+  recoveryCopyOf,
   recoveryIndexKey,
   recoveryJsonKey,
   recoveryTextKey,
@@ -173,6 +175,75 @@ describe('recovery copies in storage', () => {
     dropRecoveryCopy(storage, '/s/b.fountain');
     expect(storage.values.has(recoveryJsonKey('/s/b.fountain'))).toBe(false);
     expect(recoveryCopies(storage).map(({ source }) => source)).toEqual(['/s/a.fountain']);
+  });
+});
+
+// Each copy is a whole script: finding one reads its own text and no other copy's.
+describe('reading the recovery copies', () => {
+  /** Storage that notes whose copy texts were read, in either form. */
+  class ReadNotingStorage extends FakeStorage {
+    private readonly read: string[] = [];
+    private note(key: string): void {
+      for (const prefix of [recoveryTextKey(''), recoveryJsonKey('')])
+        if (key.startsWith(prefix) && key !== recoveryIndexKey) this.read.push(key.slice(prefix.length));
+    }
+    override storageGet(key: string): string | undefined {
+      this.note(key);
+      return super.storageGet(key);
+    }
+    override storageGetJSON<D>(key: string, fallback: D): unknown {
+      this.note(key);
+      return super.storageGetJSON(key, fallback);
+    }
+    /** The sources whose copy texts were read, each once, in the order first read. */
+    textsRead(): string[] {
+      return [...new Set(this.read)];
+    }
+    forget(): void {
+      this.read.length = 0;
+    }
+  }
+
+  /** Copies of A, B and C (C the newest); the texts of `unreadable` are gone or, in the earlier form, not texts. */
+  function storageWithCopies(unreadable: readonly string[] = []): ReadNotingStorage {
+    const storage = new ReadNotingStorage();
+    ['/s/A.fountain', '/s/B.fountain', '/s/C.fountain'].forEach((source, i) => keepRecoveryCopy(storage, source, `text of ${source}`, i));
+    unreadable.forEach((source, i) => {
+      storage.storageRemove(recoveryTextKey(source));
+      if (i % 2 === 1) storage.storageSetJSON(recoveryJsonKey(source), { not: 'text' });
+    });
+    storage.forget();
+    return storage;
+  }
+
+  const copyOf = (source: string) => (storage: FakeStorage) => recoveryCopyOf(storage, source);
+  it.each([
+    ['the copy of one file', [], copyOf('/s/B.fountain'), '/s/B.fountain', ['/s/B.fountain']],
+    ['the copy of a file that has none', [], copyOf('/s/D.fountain'), undefined, []],
+    ['the copy of a file whose text is gone', ['/s/B.fountain'], copyOf('/s/B.fountain'), undefined, ['/s/B.fountain']],
+    ['the newest copy', [], newestRecoveryCopy, '/s/C.fountain', ['/s/C.fountain']],
+    ['the newest copy past unreadable newer ones', ['/s/C.fountain', '/s/B.fountain'], newestRecoveryCopy, '/s/A.fountain', ['/s/C.fountain', '/s/B.fountain', '/s/A.fountain']],
+    ['the newest copy when none can be read', ['/s/C.fountain', '/s/B.fountain', '/s/A.fountain'], newestRecoveryCopy, undefined, ['/s/C.fountain', '/s/B.fountain', '/s/A.fountain']],
+  ])('%s reads only the texts it must', (_name, unreadable, find, found, read) => {
+    const storage = storageWithCopies(unreadable);
+    const copy = find(storage);
+    expect(copy?.source).toBe(found);
+    if (copy) expect(copy.text).toBe(`text of ${found}`);
+    expect(storage.textsRead()).toEqual(read);
+  });
+
+  it('a start that finds a draft reads no copy; one that opens a file reads only that file’s', async () => {
+    const withDraft = storageWithCopies();
+    withDraft.storageSetJSON(desktopStorageKeys.draft, 'FADE IN:');
+    const drafted = await started(() => {}, { storage: withDraft });
+    expect(drafted.workflow.state().document).toEqual({ path: null, savedText: '', text: 'FADE IN:' });
+    expect(drafted.platform.asked).toEqual([]);
+    expect(withDraft.textsRead()).toEqual([]);
+
+    const withFileCopies = storageWithCopies();
+    const opened = await started(pending('/s/B.fountain', 'on disk'), { storage: withFileCopies });
+    expect(opened.platform.asked.map((q) => q.text)).toEqual([restoreQuestion('B.fountain')]);
+    expect(withFileCopies.textsRead()).toEqual(['/s/B.fountain']);
   });
 });
 

@@ -83,19 +83,33 @@ export function dropRecoveryCopy(storage: DesktopStorage, source: string): void 
   if (kept.length !== index.length) storage.storageSetJSON(recoveryIndexKey, kept);
 }
 
-/** The copies whose text can be read, newest first. */
-export function recoveryCopies(storage: DesktopStorage): RecoveryCopy[] {
-  const copies: RecoveryCopy[] = [];
-  for (const entry of readIndex(storage)) {
-    const text = copyText(storage, entry.source);
-    if (text !== undefined) copies.push({ ...entry, text });
-  }
-  return copies;
+/** The copy an index entry names, when its text can be read. */
+function copyAt(storage: DesktopStorage, entry: IndexEntry): RecoveryCopy | undefined {
+  const text = copyText(storage, entry.source);
+  return text === undefined ? undefined : { ...entry, text };
 }
 
-/** The copy of `source`, when there is one. */
+/** The copies whose text can be read, newest first. */
+export function recoveryCopies(storage: DesktopStorage): RecoveryCopy[] {
+  return readIndex(storage).flatMap((entry) => copyAt(storage, entry) ?? []);
+}
+
+/**
+ * The copy of `source`, when there is one. Only its own text is read: each copy is a whole
+ * script, and the others need not be read to open one file.
+ */
 export function recoveryCopyOf(storage: DesktopStorage, source: string): RecoveryCopy | undefined {
-  return recoveryCopies(storage).find((copy) => copy.source === source);
+  const entry = readIndex(storage).find((candidate) => candidate.source === source);
+  return entry && copyAt(storage, entry);
+}
+
+/** The newest copy whose text can be read; the texts of older copies are not read. */
+export function newestRecoveryCopy(storage: DesktopStorage): RecoveryCopy | undefined {
+  for (const entry of readIndex(storage)) {
+    const copy = copyAt(storage, entry);
+    if (copy) return copy;
+  }
+  return undefined;
 }
 
 /** The question asked before a copy replaces what its file holds. */
@@ -181,7 +195,7 @@ export function createDocumentRecovery(deps: DocumentRecoveryDeps): DocumentReco
       if (mode === 'ask' && !(await ask(copy))) return undefined;
       return copy.text;
     },
-    newest: () => recoveryCopies(storage)[0],
+    newest: () => newestRecoveryCopy(storage),
     copyOf: (source) => recoveryCopyOf(storage, source),
     ask,
   };
