@@ -9,7 +9,7 @@
  * build with its worker in-process), and, when Debian's Chromium is
  * installed, in a headless browser page with the browser's own XML parser
  * and the program's own PDF reading worker (the library and the line
- * assembly) running as a real module worker, as in the web view. When the
+ * assembly) running as a real worker, as in the web view. When the
  * program is built, its own web view takes turns with Chromium's fresh
  * pages: a resting window that opened nothing reads the same PDF through the
  * packed extraction, cold as Chromium's page is, and the two first
@@ -84,7 +84,7 @@ const pageMeasure = `async ({ fdx, worker, pdf }) => {
   const { importScriptText, pdfReadingInWorker } = window.importBench;
   const workerUrl = URL.createObjectURL(new Blob([worker], { type: 'text/javascript' }));
   let steps;
-  const readPdfText = pdfReadingInWorker(() => new Worker(workerUrl, { type: 'module', name: 'pdf reading' }), (t) => {
+  const readPdfText = pdfReadingInWorker(() => new Worker(workerUrl, { name: 'pdf reading' }), (t) => {
     steps ??= { workerStartMs: t.workerReady - t.workerStarted, readingMs: t.answered - t.bytesTaken, answerMs: t.answerTaken - t.answered };
   });
   const medianTime = async (run, times) => {
@@ -132,12 +132,13 @@ async function inBrowser(fdx: string, pdf: Uint8Array, between: () => Promise<vo
     logLevel: 'error',
   });
   // The program's own PDF reading worker (the library and the line assembly), minified with
-  // names kept as the front end's build packs it.
+  // names kept and as one plain script, started as a classic worker, as the front end's build
+  // packs it and the program starts it.
   const workerBundle = await build({
     entryPoints: [new URL('../frontend/src/files/pdfReadWorker.ts', import.meta.url).pathname],
     bundle: true,
     write: false,
-    format: 'esm',
+    format: 'iife',
     platform: 'browser',
     minify: true,
     keepNames: true,
@@ -150,8 +151,8 @@ async function inBrowser(fdx: string, pdf: Uint8Array, between: () => Promise<vo
   const inFreshPage = async () => {
     const page = await browser.newPage();
     try {
-      // The page is given an origin of its own, answered here (nothing goes to the network): a
-      // page without one may not start a module worker.
+      // The page is given an origin of its own, answered here (nothing goes to the network), as
+      // the program's page has one.
       await page.route('**/*', (route) =>
         new URL(route.request().url()).pathname === '/'
           ? route.fulfill({ status: 200, contentType: 'text/html', body: '<!doctype html><html><body></body></html>' })

@@ -13,7 +13,9 @@ let workerReading: PdfReading | undefined;
 
 const reading = (): PdfReading =>
   (workerReading ??= pdfReadingInWorker(
-    () => new Worker(new URL('./pdfReadWorker.ts', import.meta.url), { type: 'module', name: 'pdf reading' }) as unknown as PdfReadWorker,
+    // A classic worker: the build packs it as one plain script, which the web view starts in about
+    // half the time it takes to start the same code as a module.
+    () => new Worker(new URL('./pdfReadWorker.ts', import.meta.url), { name: 'pdf reading' }) as unknown as PdfReadWorker,
     measureSteps,
   ));
 
