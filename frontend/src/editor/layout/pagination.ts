@@ -171,7 +171,9 @@ export function repaginate(
   const gap = Math.max(0, gapRows);
   const stride = perPage + gap;
   const count = lines.length;
-  const lineAt = (l: number) => lines.at(l) as LayoutLine;
+  // The lines the walk reads: a whole pagination reads them from an array.
+  let walkLines: LineSource = lines;
+  const lineAt = (l: number) => walkLines.at(l) as LayoutLine;
   let old = previous && previous.pagination.rowsPerPage === perPage && previous.gap === gap ? previous : undefined;
   const sameShape = old !== undefined && old.source.length === count && sameSections(old.sections, sections);
   // A list of lines never changes: the same list, the same pages.
@@ -184,6 +186,8 @@ export function repaginate(
   // The lines changed in other ways than those told: without knowing how, nothing is compared.
   if (options.retexted) old = undefined;
   const spans = sections ? givenSpans(lines, sections) : inferredSpans(lines);
+  if (!old && lines instanceof LineList) walkLines = lines.toArray();
+  const walkSpans = !old && sections ? spansOfEnds(sectionEnds(walkLines, sections)) : spans;
   const furnished = perPage >= furnishedPageRows;
   const state = (pagination: ListPagination, pages: PageTable): PaginationState => ({ pagination, source: lines, gap, sections, spans, pages });
   const chunkLines = options.chunkLines;
@@ -191,7 +195,7 @@ export function repaginate(
     return state({ lines: LineList.from([], { stride, chunkLines }), pageCount: 1, rowsPerPage: perPage, pageGapRows: gap, marks: [] }, PageTable.empty(chunkLines));
   }
 
-  const spanEnd = (l: number) => spans.endAt(l);
+  const spanEnd = (l: number) => walkSpans.endAt(l);
   const blockEnd = (l: number) => {
     const end = spanEnd(l);
     return end > 0 ? end : l + 1;
@@ -264,15 +268,29 @@ export function repaginate(
   // Lines before the walk's first are on pages it does not reach again: their records are kept whole.
   const walkFrom = pageFirst;
   // Each walked line's page and the row that is row 0 of its page, from the walk's first line on.
-  const pageOf: number[] = [];
-  const originOf: number[] = [];
+  // (-1: not placed by the walk.) A whole pagination knows how many lines it walks.
+  let pageOf = new Float64Array(old ? 1024 : count).fill(-1);
+  let originOf = new Float64Array(pageOf.length);
+  const placeLine = (l: number, page: number, origin: number) => {
+    const at = l - walkFrom;
+    if (at >= pageOf.length) {
+      const size = Math.max(at + 1, pageOf.length * 2);
+      const pages = new Float64Array(size).fill(-1);
+      pages.set(pageOf);
+      const origins = new Float64Array(size);
+      origins.set(originOf);
+      pageOf = pages;
+      originOf = origins;
+    }
+    pageOf[at] = page;
+    originOf[at] = origin;
+  };
   const place = (first: number, from: number, to: number, page: number, origin: number) => {
     const end = blockEnd(first);
     for (let l = first; l < end; l++) {
       const row = lineAt(l).row;
       if (row >= from && row < to) {
-        pageOf[l - walkFrom] = page;
-        originOf[l - walkFrom] = origin;
+        placeLine(l, page, origin);
       }
     }
   };
@@ -291,7 +309,7 @@ export function repaginate(
   let oldPageStop = old ? old.pages.length : 0;
   let seen = settled; // one past the last line the current page's decisions read
   let b = pageFirst;
-  let speechEnd = speech >= 0 ? speechBodyEnd(lines, spans, speech) : -1;
+  let speechEnd = speech >= 0 ? speechBodyEnd(walkLines, walkSpans, speech) : -1;
   if (speech >= 0) seen = Math.max(seen, Math.min(count, speechEnd + 1));
   let heading = -1; // the first line of a heading placed last on this page, while nothing followed it
   let headingOpensPage = false;
@@ -301,8 +319,7 @@ export function repaginate(
   };
   const placeLines = (from: number, to: number) => {
     for (let l = from; l < to; l++) {
-      pageOf[l - walkFrom] = page;
-      originOf[l - walkFrom] = origin;
+      placeLine(l, page, origin);
     }
   };
   /**
@@ -317,7 +334,7 @@ export function repaginate(
     pageFirst = at;
     cut = cutRow;
     const continues = speech >= 0;
-    origin = cut !== -Infinity ? firstRowFrom(lines, at, blockEnd(at), cut) : continues && furnished ? lineAt(at).row - 1 : blockTop(at);
+    origin = cut !== -Infinity ? firstRowFrom(walkLines, at, blockEnd(at), cut) : continues && furnished ? lineAt(at).row - 1 : blockTop(at);
     heading = -1;
     b = at;
     beginPage(seen);
@@ -378,10 +395,10 @@ export function repaginate(
       if (nextPage(b, at, false)) break;
       continue;
     }
-    const end = elementEnd(lines, spans, b);
+    const end = elementEnd(walkLines, walkSpans, b);
     const size = end - b;
     if (line.isFirstLine && line.kind === 'character') {
-      const bodyEnd = speechBodyEnd(lines, spans, b);
+      const bodyEnd = speechBodyEnd(walkLines, walkSpans, b);
       read(bodyEnd + 1);
       // A speech that does not fit whole starts on the next page unless its cue and three lines fit.
       if (!fresh && k + (bodyEnd - b) > perPage && k + size + 3 > perPage) {
@@ -447,7 +464,7 @@ export function repaginate(
   const recordPages: number[] = [];
   const recordRows: number[] = [];
   for (let l = walkFrom; l < stop; l++) {
-    if (pageOf[l - walkFrom] === undefined) {
+    if (l - walkFrom >= pageOf.length || pageOf[l - walkFrom] < 0) {
       // A line of the section the walk's first page began inside, placed above that page.
       records.push(oldPaged!.at(l)!);
       recordPages.push(oldPaged!.pageAt(l));
@@ -795,6 +812,22 @@ function givenSpans(lines: LineSource, sections: readonly ColumnRegion[]): Secti
 function inferredSpans(lines: LineSource): SectionSpans {
   const spanEnd = new Int32Array(lines.length);
   for (const [first, end] of inferredSectionSpans(lines)) spanEnd[first] = end;
+  return spansOfEnds(spanEnd);
+}
+
+/** For the first line of each given section's lines, one past its last line; 0 for every other line. */
+function sectionEnds(lines: LineSource, sections: readonly ColumnRegion[]): Int32Array {
+  const spanEnd = new Int32Array(lines.length);
+  for (const section of sections) {
+    const first = firstLineAtOrAfter(lines, section.startIndex + 1);
+    const end = firstLineAtOrAfter(lines, section.endIndex);
+    if (end > first) spanEnd[first] = end;
+  }
+  return spanEnd;
+}
+
+/** The spans of a table of span ends. */
+function spansOfEnds(spanEnd: Int32Array): SectionSpans {
   // The span that begins nearest before line l.
   const before = (l: number): number => {
     for (let k = Math.min(l, spanEnd.length) - 1; k >= 0; k--) if (spanEnd[k] > 0) return k;
