@@ -554,8 +554,11 @@ export function columnFramesAfter(
       if (before && before.end < move.from && sameRegion(before.region, region)) own = before;
       else if (after && after.first >= move.oldTo && sameRegion(after.region, region, move.elements)) {
         const shift = move.elements;
-        const shifted = shift === 0 ? after.frames : after.frames.map((frame) => movedFrame(frame, shift));
-        own = { region, first: after.first + lineShift, end: after.end + lineShift, records: undefined, frames: shifted };
+        if (shift === 0 && lineShift === 0) own = after;
+        else {
+          const shifted = shift === 0 ? after.frames : after.frames.map((frame) => movedFrame(frame, shift));
+          own = { region, first: after.first + lineShift, end: after.end + lineShift, records: undefined, frames: shifted };
+        }
       }
     }
     if (!own) {
