@@ -99,13 +99,35 @@ const installProbes = `
   window.__benchTarget = 'editor';
   let editStart = 0;
   let handled = 0;
+  // What runs first after a point of the key's handling: a timer or a message set there, whichever
+  // the engine runs first (the web view carries a message-channel message through another process,
+  // which under load takes longer than the frame itself; Chromium may run a timer late).
+  const firsts = new Map();
+  let nextFirst = 0;
+  const firstChannel = new MessageChannel();
+  const runFirst = (id) => {
+    const run = firsts.get(id);
+    if (run) { firsts.delete(id); run(); }
+  };
+  firstChannel.port1.onmessage = (event) => runFirst(event.data);
+  const afterTask = (run) => {
+    const id = nextFirst++;
+    firsts.set(id, run);
+    firstChannel.port2.postMessage(id);
+    setTimer.call(window, () => runFirst(id), 0);
+  };
   // The key's handling ends with the task it runs in: what the engine does after the handlers
   // (the text field's own insertion, style and layout forced by the editing code) is work for
-  // the key, not a wait. A timer set from the handlers runs once that task is over, or after the
-  // frame when the frame comes first (then nothing of the key counts as waiting). Timers, not
-  // messages: the web view carries a message-channel message through another process, which
-  // under load takes longer than the frame itself.
-  const noteHandled = () => setTimer.call(window, () => { handled = performance.now(); }, 0);
+  // the key, not a wait. What runs after that task marks its end, unless the engine runs the
+  // frame first (Chromium gives frames after input precedence); then the end of the last
+  // handler stands for it, as the frame's start does not say how long it waited.
+  let keySeq = 0;
+  let handlersDone = 0;
+  const noteHandled = () => {
+    const seq = keySeq;
+    queueMicrotask(() => { handlersDone = performance.now(); });
+    afterTask(() => { if (seq === keySeq) handled = performance.now(); });
+  };
   window.__benchNoteHandled = noteHandled;
   addEventListener('beforeinput', () => { editStart = performance.now(); }, true);
   addEventListener('beforeinput', () => { window.__bench[window.__benchTarget].edit.push(performance.now() - editStart); }, false);
@@ -114,18 +136,21 @@ const installProbes = `
   addEventListener('keydown', (event) => {
     const start = event.timeStamp;
     // Until this key's handling is over, no time counts as waiting.
+    keySeq++;
     handled = Infinity;
+    handlersDone = start;
     const into = window.__bench[window.__benchTarget];
     into.inputDelay.push(Math.max(0, performance.now() - start));
     // The frame's style, layout and painting follow its animation-frame callbacks in the same
-    // task; a timer set there runs once they are done.
+    // task; what runs after it comes once they are done.
     requestAnimationFrame(() => {
       const frameStart = performance.now();
-      setTimer.call(window, () => {
+      const end = handled <= frameStart ? handled : handlersDone;
+      afterTask(() => {
         into.latency.push(performance.now() - start);
         into.spans.push([start, performance.now()]);
-        into.frameWait.push(Math.max(0, frameStart - handled));
-      }, 0);
+        into.frameWait.push(Math.max(0, frameStart - end));
+      });
     });
   }, true);`;
 
