@@ -8,7 +8,7 @@ import { createMeasuredLook } from '../editor/editorFrame';
 import { pageMetrics } from '../editor/layout/pageMetrics';
 import { OpeningSheets } from '../editor/OpeningSheets';
 import { openingPreview } from '../editor/openingPreview';
-import { afterNextPaint, noteFirstSheet } from '../editor/openTiming';
+import { afterNextPaint, noteFirstSheet, paintedAt } from '../editor/openTiming';
 import { preloadEditorFonts } from '../editor/fontPreload';
 import type { LaunchFile } from './launchFile';
 
@@ -59,8 +59,9 @@ export const LaunchSheet: Component<{ launch: LaunchFile; text: string; reading:
     onMount(() => launch.drawn());
     // The editor may take the sheet's place while its frame is drawn; the sheet was painted all the same.
     onCleanup(
-      afterNextPaint(() => {
-        noteFirstSheet(launch.startedAt);
+      afterNextPaint((frameBegunAt) => {
+        // The sheet is the window's first screen, so the web view's own note of that paint says when it was painted.
+        noteFirstSheet(launch.startedAt, paintedAt(frameBegunAt));
         launch.shown();
       }, true),
     );

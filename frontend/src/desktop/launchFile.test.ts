@@ -75,24 +75,16 @@ describe('startLaunchFile', () => {
     await expect(launch.sourceFor('/s/gone.fountain')!.text()).rejects.toBe('read /s/gone.fountain: No such file or directory');
   });
 
-  it('knows at once whether files wait, and has its first screen once the sheet is in the page or none comes', async () => {
-    const settledYet = async (promise: Promise<void>) => {
-      let done = false;
-      void promise.then(() => (done = true));
-      await settle();
-      return done;
-    };
-    // A long script: the first screen is its sheet, drawn before it is painted.
+  it('knows at once whether files wait, and whether its first sheet is in the page and not yet painted', async () => {
+    // A long script: its sheet is drawn, then painted.
     const platform = new FakePlatform();
     platform.files.set('/s/a.fountain', titled);
     platform.pendingOpens = ['/s/a.fountain'];
     const launch = startLaunchFile(platform);
     expect(launch.expected).toBe(true);
     expect(await launch.opening).toBeDefined();
-    expect(await settledYet(launch.firstScreen)).toBe(false);
     expect(launch.painting()).toBe(false);
     launch.drawn();
-    expect(await settledYet(launch.firstScreen)).toBe(true);
     expect(launch.painting()).toBe(true);
     launch.shown();
     expect(launch.painting()).toBe(false);
@@ -103,8 +95,8 @@ describe('startLaunchFile', () => {
       other.pendingOpens = pending;
       const start = startLaunchFile(other);
       expect(start.expected, pending.join()).toBe(pending.length > 0);
-      expect(await settledYet(start.firstScreen), pending.join()).toBe(true);
-      expect(start.painting()).toBe(false);
+      await start.standIn;
+      expect(start.painting(), pending.join()).toBe(false);
     }
   });
 

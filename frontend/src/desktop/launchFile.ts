@@ -43,11 +43,6 @@ export interface LaunchFile {
   pending(): boolean;
   /** Settles once the first sheet is on screen, or once it is clear that none will be. */
   readonly standIn: Promise<void>;
-  /**
-   * Settles once the window's first screen for this start is in the page: the first sheet
-   * drawn (its frame still to come), or anything once it is clear that no sheet will be.
-   */
-  readonly firstScreen: Promise<void>;
   /** The first sheet is in the page. */
   drawn(): void;
   /** Whether the first sheet is in the page and not yet painted. */
@@ -95,7 +90,6 @@ export const noLaunchFile: LaunchFile = {
   opening: Promise.resolve(undefined),
   pending: () => false,
   standIn: Promise.resolve(),
-  firstScreen: Promise.resolve(),
   drawn: () => {},
   painting: () => false,
   shown: () => {},
@@ -120,14 +114,11 @@ export function startLaunchFile(
   let source: ScriptFileSource | undefined;
   let endStandIn!: () => void;
   const standIn = new Promise<void>((resolve) => (endStandIn = resolve));
-  let firstScreenDone!: () => void;
-  const firstScreen = new Promise<void>((resolve) => (firstScreenDone = resolve));
   let sheetInPage = false;
   let standInOver = false;
   function standInDone(): void {
     standInOver = true;
     endStandIn();
-    firstScreenDone();
   }
 
   function finish(): void {
@@ -184,10 +175,8 @@ export function startLaunchFile(
     opening,
     pending: () => pending,
     standIn,
-    firstScreen,
     drawn() {
       sheetInPage = true;
-      firstScreenDone();
     },
     painting: () => sheetInPage && !standInOver,
     shown: () => standInDone(),

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { afterNextPaint } from './openTiming';
+import { afterNextPaint, paintedAt } from './openTiming';
 
 /** Frames run by hand; the message after a frame is the page's own MessageChannel. */
 function framesByHand() {
@@ -29,6 +29,23 @@ describe('afterNextPaint', () => {
       if (cancelled === 'during the frame') cancel();
       await messages();
       expect(run.mock.calls.length, `${keep ? 'kept' : 'not kept'}, cancelled ${cancelled}`).toBe(ran ? 1 : 0);
+    }
+  });
+});
+
+describe('paintedAt', () => {
+  it("is the web view's first contentful paint when that was the frame's, and now otherwise", () => {
+    for (const [what, paint, expected] of [
+      ['the frame was the first contentful paint', 140, 140],
+      ['an earlier frame was', 90, 300],
+      ['no contentful paint noted', undefined, 300],
+    ] as const) {
+      const timeline = {
+        now: () => 300,
+        getEntriesByName: (name: string, type?: string) =>
+          paint !== undefined && name === 'first-contentful-paint' && type === 'paint' ? [{ startTime: paint } as PerformanceEntry] : [],
+      };
+      expect(paintedAt(100, timeline), what).toBe(expected);
     }
   });
 });
