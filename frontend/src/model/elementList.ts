@@ -1,4 +1,5 @@
 import type { ScriptElement } from './elements';
+import { firstAbove } from './sortedNumbers';
 
 /**
  * An immutable list of script elements that shares structure between
@@ -66,14 +67,7 @@ export class ElementList {
 
   /** The chunk holding index i (0 ≤ i < length). */
   private chunkIndexOf(i: number): number {
-    let lo = 0;
-    let hi = this.ends.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.ends[mid] > i) hi = mid;
-      else lo = mid + 1;
-    }
-    return lo;
+    return firstAbove(this.ends, i, this.ends.length - 1);
   }
 
   private chunkStart(k: number): number {

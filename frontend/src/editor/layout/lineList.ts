@@ -1,4 +1,5 @@
 import type { LayoutLine } from './gridLayout';
+import { firstAbove } from '../../model/sortedNumbers';
 
 /**
  * The laid-out lines of a script as a persistent list that an edit changes
@@ -101,14 +102,7 @@ export class LineList implements LineSource {
     const k = this.lastChunk;
     if (k < this.ends.length && i < this.ends[k] && i >= (k === 0 ? 0 : this.ends[k - 1])) return k;
     if (k + 1 < this.ends.length && i >= this.ends[k] && i < this.ends[k + 1]) return (this.lastChunk = k + 1);
-    let lo = 0;
-    let hi = this.ends.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.ends[mid] > i) hi = mid;
-      else lo = mid + 1;
-    }
-    return (this.lastChunk = lo);
+    return (this.lastChunk = firstAbove(this.ends, i, this.ends.length - 1));
   }
 
   private chunkStart(k: number): number {

@@ -3,6 +3,7 @@ import { sharedEnds, type ElementSource } from '../../model/elementList';
 import type { ScriptElement } from '../../model/elements';
 import { elementMarkup, openAfterElement, type ElementMarkup, type OpenComment, type PieceRole } from '../../model/markup';
 import type { LayoutLine } from './gridLayout';
+import { firstAbove } from '../../model/sortedNumbers';
 
 /**
  * How the sheet draws the Fountain markup of its lines: each laid-out line
@@ -71,14 +72,7 @@ function openBefore(stretches: OpenStretches, index: number): OpenComment {
 
 /** Index of the last start at or before the element; -1 when none is. */
 function lastStartAtOrBefore(starts: readonly number[], element: number): number {
-  let lo = 0;
-  let hi = starts.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (starts[mid] <= element) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo - 1;
+  return firstAbove(starts, element) - 1;
 }
 
 /**

@@ -6,6 +6,8 @@
  * shift, not copies.
  */
 
+import { firstAbove } from '../../model/sortedNumbers';
+
 /** How one page began. */
 export interface PageStart {
   /** The first line of the block the page begins with. */
@@ -48,14 +50,7 @@ export class PageTable {
   }
 
   private chunkIndexOf(q: number): number {
-    let lo = 0;
-    let hi = this.ends.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (this.ends[mid] > q) hi = mid;
-      else lo = mid + 1;
-    }
-    return lo;
+    return firstAbove(this.ends, q, this.ends.length - 1);
   }
 
   /** Page q's start (0 ≤ q < length). */
