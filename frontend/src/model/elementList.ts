@@ -1,5 +1,5 @@
 import type { ScriptElement } from './elements';
-import { firstAbove } from './sortedNumbers';
+import { chunkHolding, chunkStart, endsTotal } from './sortedNumbers';
 
 /**
  * An immutable list of script elements that shares structure between
@@ -62,16 +62,16 @@ export class ElementList {
 
   /** The number of elements. */
   get length(): number {
-    return this.ends.length === 0 ? 0 : this.ends[this.ends.length - 1];
+    return endsTotal(this.ends);
   }
 
   /** The chunk holding index i (0 ≤ i < length). */
   private chunkIndexOf(i: number): number {
-    return firstAbove(this.ends, i, this.ends.length - 1);
+    return chunkHolding(this.ends, i);
   }
 
   private chunkStart(k: number): number {
-    return k === 0 ? 0 : this.ends[k - 1];
+    return chunkStart(this.ends, k);
   }
 
   /** The element at index i; throws for an index outside the list. */

@@ -14,3 +14,23 @@ export function firstAbove(sorted: readonly number[], value: number, end = sorte
   }
   return lo;
 }
+
+/*
+ * The chunked lists (elements, lines, pages, item entries) keep where each chunk ends as running
+ * totals of the chunks' sizes: ends[k] counts the items in chunks 0 through k.
+ */
+
+/** The number of items in all chunks: the last running total, 0 for none. */
+export function endsTotal(ends: readonly number[]): number {
+  return ends.length === 0 ? 0 : ends[ends.length - 1];
+}
+
+/** The index of the first item of chunk k. */
+export function chunkStart(ends: readonly number[], k: number): number {
+  return k === 0 ? 0 : ends[k - 1];
+}
+
+/** The chunk that holds item i (0 ≤ i < the total). */
+export function chunkHolding(ends: readonly number[], i: number): number {
+  return firstAbove(ends, i, ends.length - 1);
+}

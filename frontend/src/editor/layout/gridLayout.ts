@@ -4,6 +4,7 @@ import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn
 import { sharedEnds, type ElementSource } from '../../model/elementList';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 import { isCentredText } from '../../model/markup';
+import { ItemTable } from './itemTable';
 import { firstLineAtOrAfter as firstLineIn, LineList, type LineSource } from './lineList';
 import type { PageMove } from './pagination';
 
@@ -173,12 +174,8 @@ export interface LineLayout {
   readonly elements: ElementSource;
   readonly width: number;
   readonly lines: LineList;
-  /** Row reached before the item the element begins; -1 when it begins none. */
-  readonly itemRow: Int32Array;
-  /** Kind laid out last before that item, as its `kindCode`; 0 before the first. */
-  readonly itemPrevious: Uint8Array;
-  /** 1 for a start marker, 2 for an end marker, 0 otherwise. */
-  readonly stops: Uint8Array;
+  /** Per element: the row reached before the item it begins, the kind laid out last (as its `kindCode`), and its marker. */
+  readonly items: ItemTable;
   /**
    * When the edit from the previous layout changed only line texts: the lines [from, to) it
    * rewrote, each keeping its element, kind, row and first-line flag; every other line is the
@@ -210,13 +207,9 @@ export interface LineRange {
 
 /** How a new layout may treat the one before it. */
 export interface RelayoutOptions {
-  /**
-   * The previous layout is given up, so an edit may rewrite its element tables in place instead
-   * of copying them; it must not be read again. For an editor, whose every keystroke would
-   * otherwise copy them.
-   */
+  /** The previous layout is given up. */
   readonly inPlace?: boolean;
-  /** Lines a chunk of a new line list holds (small ones in tests, to reach the chunks' edges). */
+  /** Lines a chunk of a new line list holds, and elements a chunk of its item table (small ones in tests, to reach the chunks' edges). */
   readonly chunkLines?: number;
 }
 
@@ -260,11 +253,6 @@ export function relayoutLines(
     if (retexted) return retexted;
   }
   const shift = old ? count - old.elements.length : 0;
-  // A layout given up with the same number of elements lends its tables: the walk rewrites them.
-  const reuse = old !== undefined && options.inPlace === true && shift === 0;
-  const itemRow = reuse ? old.itemRow : new Int32Array(count).fill(-1);
-  const itemPrevious = reuse ? old.itemPrevious : new Uint8Array(count);
-  const stops = reuse ? old.stops : new Uint8Array(count);
   const changedEnd = count - tail; // first record of the unchanged tail, new indexes
 
   let start = 0;
@@ -272,50 +260,48 @@ export function relayoutLines(
   let kept = 0;
   if (old && head > 0) {
     // A section search from a start marker reaches the edit unless a start or end marker lies between.
-    let back = head - 1;
-    while (back >= 0 && old.stops[back] === 0) back--;
-    start = back >= 0 && old.stops[back] === 1 && old.itemRow[back] >= 0 ? back : head;
+    const back = old.items.lastStopBefore(head);
+    start = back >= 0 && old.items.stop(back) === 1 && old.items.row(back) >= 0 ? back : head;
     // Inside a section, or past the end of the previous list, the walk restarts at the item before.
-    while (start > 0 && (start >= old.elements.length || old.itemRow[start] < 0)) start--;
-    if (!reuse) {
-      stops.set(old.stops.subarray(0, start));
-      itemRow.set(old.itemRow.subarray(0, start));
-      itemPrevious.set(old.itemPrevious.subarray(0, start));
-    }
+    while (start > 0 && (start >= old.elements.length || old.items.row(start) < 0)) start--;
     kept = old.lines.firstLineAtOrAfter(start);
   }
-  for (let i = start; i < changedEnd; i++) stops[i] = stopOf(elements.at(i) as ScriptElement);
-  if (old && !reuse) stops.set(old.stops.subarray(changedEnd - shift), changedEnd);
 
-  // The lines the walk lays out, from the walk's start on.
+  // The lines the walk lays out, and the item entries of the elements it passes, from the walk's start on.
   const walked: LayoutLine[] = [];
+  const entries: { rows: number[]; previous: number[]; stops: number[] } = { rows: [], previous: [], stops: [] };
+  const enter = (row: number, previous: number, stop: number) => {
+    entries.rows.push(row);
+    entries.previous.push(previous);
+    entries.stops.push(stop);
+  };
   const widths = lineWidthsByKind(width);
-  let row = old && start > 0 ? old.itemRow[start] : 0;
-  let last: ElementKind | undefined = old && start > 0 ? kindOfCode[old.itemPrevious[start]] : undefined;
+  let row = old && start > 0 ? old.items.row(start) : 0;
+  let last: ElementKind | undefined = old && start > 0 ? kindOfCode[old.items.previous(start)] : undefined;
   let i = start;
   while (i < count) {
-    if (old && i >= changedEnd && old.itemRow[i - shift] >= 0 && old.itemPrevious[i - shift] === kindCode(last)) {
-      const rows = row - old.itemRow[i - shift];
+    if (old && i >= changedEnd && old.items.row(i - shift) >= 0 && old.items.previous(i - shift) === kindCode(last)) {
+      const rows = row - old.items.row(i - shift);
       const oldFrom = old.lines.firstLineAtOrAfter(i - shift);
+      const items = old.items.replace(start, i - shift, entries, rows);
       // Nothing moved past the walk and its lines keep their places: only their texts are new.
       if (shift === 0 && rows === 0 && sameLinePlaces(old.lines, kept, oldFrom, walked)) {
         const lines = old.lines.replace(kept, oldFrom, walked);
-        return { elements, width, lines, itemRow, itemPrevious, stops, retexted: { from: kept, to: kept + walked.length } };
+        return { elements, width, lines, items, retexted: { from: kept, to: kept + walked.length } };
       }
-      moveItems(old, i, shift, rows, itemRow, itemPrevious);
       const moved = { from: kept, to: kept + walked.length, oldTo: oldFrom, rows, elements: shift };
       const lines = old.lines.replace(kept, oldFrom, walked, undefined, undefined, { elements: shift, rows, pages: 0 });
-      return { elements, width, lines, itemRow, itemPrevious, stops, retexted: undefined, moved };
+      return { elements, width, lines, items, retexted: undefined, moved };
     }
-    itemRow[i] = row;
-    itemPrevious[i] = kindCode(last);
     const element = elements.at(i) as ScriptElement;
-    const region = stops[i] === 1 ? columnRegionAt(elements, i) : undefined;
+    const stop = stopOf(element);
+    enter(row, kindCode(last), stop);
+    const region = stop === 1 ? columnRegionAt(elements, i) : undefined;
     if (region) {
       if (last !== undefined) row += 1;
       row = layoutSection(elements, region, row, width, wrap, walked);
-      // The section's other elements begin no item (tables lent by the last layout may say they did).
-      itemRow.fill(-1, i + 1, region.endIndex + 1);
+      // The section's other elements begin no item.
+      for (let j = i + 1; j <= region.endIndex && j < count; j++) enter(-1, 0, stopOf(elements.at(j) as ScriptElement));
       last = 'action';
       i = region.endIndex + 1;
       continue;
@@ -326,10 +312,11 @@ export function relayoutLines(
     last = kind;
     i++;
   }
-  if (!old) return { elements, width, lines: LineList.from(walked, { chunkLines: options.chunkLines }), itemRow, itemPrevious, stops };
+  if (!old) return { elements, width, lines: LineList.from(walked, { chunkLines: options.chunkLines }), items: ItemTable.from(entries, options.chunkLines) };
   const oldLength = old.lines.length;
   const moved = { from: kept, to: kept + walked.length, oldTo: oldLength, rows: 0, elements: 0 };
-  return { elements, width, lines: old.lines.replace(kept, oldLength, walked), itemRow, itemPrevious, stops, retexted: undefined, moved };
+  const items = old.items.replace(start, old.elements.length, entries);
+  return { elements, width, lines: old.lines.replace(kept, oldLength, walked), items, retexted: undefined, moved };
 }
 
 /** Whether the new lines take the places of the old lines [from, to): same count, and each keeps its element, kind, row and first-line flag. */
@@ -355,7 +342,7 @@ function rewrapTexts(old: LineLayout, elements: ElementSource, from: number, to:
   for (let i = from; i < to; i++) {
     const before = old.elements.at(i) as ScriptElement;
     const element = elements.at(i) as ScriptElement;
-    if (old.itemRow[i] < 0 || element.kind !== before.kind) return undefined;
+    if (old.items.row(i) < 0 || element.kind !== before.kind) return undefined;
     if (markerOf(before.text) !== undefined || markerOf(element.text) !== undefined) return undefined;
     const first = old.lines.firstLineAtOrAfter(i);
     const end = old.lines.firstLineAtOrAfter(i + 1);
@@ -379,18 +366,6 @@ const kindOfCode: readonly (ElementKind | undefined)[] = [undefined, ...elementK
 
 function kindCode(kind: ElementKind | undefined): number {
   return kind === undefined ? 0 : (kindCodes.get(kind) as number);
-}
-
-/** The previous layout's item tables from new element `from` on, moved by `shift` elements and `rows` rows. */
-function moveItems(old: LineLayout, from: number, shift: number, rows: number, itemRow: Int32Array, itemPrevious: Uint8Array): void {
-  itemPrevious.set(old.itemPrevious.subarray(from - shift, from - shift + itemRow.length - from), from);
-  if (rows === 0) itemRow.set(old.itemRow.subarray(from - shift, from - shift + itemRow.length - from), from);
-  else {
-    for (let i = from; i < itemRow.length; i++) {
-      const r = old.itemRow[i - shift];
-      itemRow[i] = r < 0 ? -1 : r + rows;
-    }
-  }
 }
 
 /** One line per fragment of element `element` from `row` on, added at the end; answers the row after the last. */

@@ -6,7 +6,7 @@
  * shift, not copies.
  */
 
-import { firstAbove } from '../../model/sortedNumbers';
+import { chunkHolding, chunkStart, endsTotal } from '../../model/sortedNumbers';
 
 /** How one page began. */
 export interface PageStart {
@@ -46,17 +46,17 @@ export class PageTable {
   }
 
   get length(): number {
-    return this.ends.length === 0 ? 0 : this.ends[this.ends.length - 1];
+    return endsTotal(this.ends);
   }
 
   private chunkIndexOf(q: number): number {
-    return firstAbove(this.ends, q, this.ends.length - 1);
+    return chunkHolding(this.ends, q);
   }
 
   /** Page q's start (0 ≤ q < length). */
   at(q: number): PageStart {
     const k = this.chunkIndexOf(q);
-    return this.shifted(k, this.chunks[k].pages[q - (k === 0 ? 0 : this.ends[k - 1])]);
+    return this.shifted(k, this.chunks[k].pages[q - chunkStart(this.ends, k)]);
   }
 
   private shifted(k: number, page: PageStart): PageStart {
@@ -93,7 +93,7 @@ export class PageTable {
       if (pages[mid].settled <= target) a = mid;
       else b = mid - 1;
     }
-    return (k === 0 ? 0 : this.ends[k - 1]) + a;
+    return chunkStart(this.ends, k) + a;
   }
 
   /** The first page that begins at or after `line`; `length` when none does. */
@@ -116,7 +116,7 @@ export class PageTable {
       if (pages[mid].line < target) a = mid + 1;
       else b = mid;
     }
-    return (lo === 0 ? 0 : this.ends[lo - 1]) + a;
+    return chunkStart(this.ends, lo) + a;
   }
 
   /**
@@ -133,7 +133,7 @@ export class PageTable {
     let first = this.chunkIndexOf(Math.min(from, length - 1));
     let last = to > from ? this.chunkIndexOf(to - 1) : first;
     const region: PageStart[] = [];
-    const start = (k: number) => (k === 0 ? 0 : this.ends[k - 1]);
+    const start = (k: number) => chunkStart(this.ends, k);
     for (let j = 0; j < from - start(first); j++) region.push(this.shifted(first, this.chunks[first].pages[j]));
     for (const page of pages) region.push(page);
     const moved = (k: number, j: number): PageStart => {

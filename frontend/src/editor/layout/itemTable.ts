@@ -1,0 +1,153 @@
+import { chunkHolding, chunkStart, endsTotal } from '../../model/sortedNumbers';
+
+/**
+ * What a layout keeps per element to redo itself after an edit (gridLayout.ts): for an element
+ * that begins a top-level item, the row reached before it and the kind laid out last; and which
+ * elements are column markers. A persistent list that an edit changes at the cost of what it
+ * touched: the entries are held in chunks that carry how far their rows moved, so Enter, which
+ * puts one more element before every later one and moves each of their rows, writes a new shift
+ * into the short table of chunks instead of copying the entries.
+ */
+
+/** The entries of some elements, one per element, in element order. */
+export interface ItemEntries {
+  /** Row reached before the item the element begins; -1 when it begins none. */
+  readonly rows: readonly number[];
+  /** Kind laid out last before that item, as a code; 0 before the first. */
+  readonly previous: readonly number[];
+  /** 1 for a start marker, 2 for an end marker, 0 otherwise. */
+  readonly stops: readonly number[];
+}
+
+/** Elements a chunk holds when the table does not say. */
+const defaultChunkEntries = 256;
+
+interface Chunk {
+  readonly rows: Int32Array;
+  readonly previous: Uint8Array;
+  readonly stops: Uint8Array;
+  /** How many of its elements are markers. */
+  readonly stopCount: number;
+}
+
+/** A persistent table of item entries; every change answers a new table and leaves this one intact. */
+export class ItemTable {
+  private constructor(
+    private readonly chunkEntries: number,
+    private readonly chunks: readonly Chunk[],
+    /** ends[k]: the number of entries in chunks 0 through k. */
+    private readonly ends: readonly number[],
+    /** Per chunk: how many rows its items moved since it was made. */
+    private readonly rowShift: readonly number[],
+  ) {}
+
+  /** A table of the entries, in chunks of `chunkEntries` (at least 1). */
+  static from(entries: ItemEntries, chunkEntries = defaultChunkEntries): ItemTable {
+    return new ItemTable(Math.max(1, Math.floor(chunkEntries)), [], [], []).replace(0, 0, entries);
+  }
+
+  get length(): number {
+    return endsTotal(this.ends);
+  }
+
+  /** The row reached before the item element i begins; -1 when it begins none (0 ≤ i < length). */
+  row(i: number): number {
+    const k = chunkHolding(this.ends, i);
+    const row = this.chunks[k].rows[i - chunkStart(this.ends, k)];
+    return row < 0 ? -1 : row + this.rowShift[k];
+  }
+
+  /** The code of the kind laid out last before the item element i begins. */
+  previous(i: number): number {
+    const k = chunkHolding(this.ends, i);
+    return this.chunks[k].previous[i - chunkStart(this.ends, k)];
+  }
+
+  /** 1 when element i is a start marker, 2 an end marker, 0 otherwise. */
+  stop(i: number): number {
+    const k = chunkHolding(this.ends, i);
+    return this.chunks[k].stops[i - chunkStart(this.ends, k)];
+  }
+
+  /** The last element before `i` that is a marker; -1 when none is. Chunks without markers are passed over. */
+  lastStopBefore(i: number): number {
+    const end = Math.min(i, this.length);
+    if (end <= 0) return -1;
+    for (let k = chunkHolding(this.ends, end - 1); k >= 0; k--) {
+      const chunk = this.chunks[k];
+      if (chunk.stopCount === 0) continue;
+      const start = chunkStart(this.ends, k);
+      for (let j = Math.min(end, this.ends[k]) - start - 1; j >= 0; j--) if (chunk.stops[j] !== 0) return start + j;
+    }
+    return -1;
+  }
+
+  /**
+   * The table with the entries [from, to) replaced by `entries` and the rows of the items from
+   * `to` on moved by `rows`.
+   */
+  replace(from: number, to: number, entries: ItemEntries, rows = 0): ItemTable {
+    const length = this.length;
+    if (!(from >= 0 && from <= to && to <= length)) throw new RangeError(`entries ${from} to ${to} outside a table of ${length}`);
+    const count = entries.rows.length;
+    if (entries.previous.length !== count || entries.stops.length !== count) throw new RangeError('an entry comes with its row, previous kind and stop');
+    if (from === to && count === 0 && rows === 0) return this;
+    const region: { rows: number[]; previous: number[]; stops: number[] } = { rows: [], previous: [], stops: [] };
+    /** Adds the entries [a, b) of this table, their rows moved on by `moved`. */
+    const take = (a: number, b: number, moved: number) => {
+      for (let i = a; i < b; ) {
+        const k = chunkHolding(this.ends, i);
+        const chunk = this.chunks[k];
+        const start = chunkStart(this.ends, k);
+        const shift = this.rowShift[k] + moved;
+        const end = Math.min(b, this.ends[k]);
+        for (; i < end; i++) {
+          const row = chunk.rows[i - start];
+          region.rows.push(row < 0 ? -1 : row + shift);
+          region.previous.push(chunk.previous[i - start]);
+          region.stops.push(chunk.stops[i - start]);
+        }
+      }
+    };
+    // The chunks [first, last] that hold the replaced entries, or the place the entries go in.
+    let first = 0;
+    let last = -1;
+    if (this.chunks.length > 0) {
+      first = chunkHolding(this.ends, Math.min(from, length - 1));
+      last = to > from ? chunkHolding(this.ends, to - 1) : first;
+      // With nothing replaced at a chunk's start, the entries go at the end of the chunk before.
+      if (to === from && from === chunkStart(this.ends, first) && first > 0) last = first = first - 1;
+      // A small region takes in a neighbour whole.
+      if (from - chunkStart(this.ends, first) + count + this.ends[last] - to < this.chunkEntries / 2) {
+        if (last + 1 < this.chunks.length) last++;
+        else if (first > 0) first--;
+      }
+      take(chunkStart(this.ends, first), from, 0);
+    }
+    for (let n = 0; n < count; n++) {
+      region.rows.push(entries.rows[n]);
+      region.previous.push(entries.previous[n]);
+      region.stops.push(entries.stops[n]);
+    }
+    if (last >= 0) take(to, this.ends[last], rows);
+    const made: Chunk[] = [];
+    const size = region.rows.length;
+    const pieces = Math.ceil(size / this.chunkEntries);
+    for (let c = 0; c < pieces; c++) {
+      const a = Math.floor((c * size) / pieces);
+      const b = Math.floor(((c + 1) * size) / pieces);
+      const stops = Uint8Array.from(region.stops.slice(a, b));
+      let stopCount = 0;
+      for (let j = 0; j < stops.length; j++) if (stops[j] !== 0) stopCount++;
+      made.push({ rows: Int32Array.from(region.rows.slice(a, b)), previous: Uint8Array.from(region.previous.slice(a, b)), stops, stopCount });
+    }
+    const chunks = this.chunks.slice(0, first).concat(made, this.chunks.slice(last + 1));
+    const rowShift = this.rowShift.slice(0, first);
+    for (let c = 0; c < made.length; c++) rowShift.push(0);
+    for (let k = last + 1; k < this.chunks.length; k++) rowShift.push(this.rowShift[k] + rows);
+    const ends = new Array<number>(chunks.length);
+    let total = 0;
+    for (let k = 0; k < chunks.length; k++) ends[k] = total += chunks[k].rows.length;
+    return new ItemTable(this.chunkEntries, chunks, ends, rowShift);
+  }
+}
