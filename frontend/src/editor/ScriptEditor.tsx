@@ -190,6 +190,12 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     undefined,
   );
   const baseFrames = () => frameLayout()!.frames;
+  // The sheet draws the frames of the rows it draws (all of them before the view is measured),
+  // found without reading every section's.
+  const drawnFrames = () => {
+    const rows = drawnRows();
+    return rows ? frameLayout()!.framesInRows(rows.first, rows.last) : baseFrames();
+  };
   const elementIds = createMemo<ElementIds | undefined>((last) => followElementIds(last, elementList()), undefined);
   const caretElement = createMemo(() => {
     session.viewRevision();
@@ -389,7 +395,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           metrics={metrics}
           fontIsProportional={look.fontIsProportional}
           pagination={pagination}
-          frames={baseFrames}
+          frames={drawnFrames}
           caretElement={caretElement}
           elements={elementList}
           elementIds={() => elementIds()!}

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { columnRegions, columnSeparatorMarker, columnsEndMarker, columnsStartMarker, type ColumnRegion } from './columns';
-import { columnLocationIn, type ColumnLocation } from './columnSections';
+import { columnLocationIn, regionsOfList, type ColumnLocation } from './columnSections';
 import { caretOf, cursorAt, tokens } from './cursorFixtures';
 import { DocumentCursor } from './documentCursor';
 import { ElementPosition, makeElement, type ScriptElement } from './elements';
@@ -228,6 +228,59 @@ describe('section queries against the plain forward scan', () => {
         }
       }),
       { numRuns: 400 },
+    );
+  });
+});
+
+describe("a long script's sections, followed from list to list", () => {
+  // More sections than a chunk of the section list holds, among actions and speeches.
+  const section = (left: string, right: string) => [
+    makeElement('action', columnsStartMarker),
+    makeElement('character', left),
+    makeElement('dialogue', 'Left.'),
+    makeElement('action', columnSeparatorMarker),
+    makeElement('character', right),
+    makeElement('dialogue', 'Right.'),
+    makeElement('action', columnsEndMarker),
+  ];
+  const part = fc.oneof(
+    fc.constant([makeElement('action', 'She waits.')]),
+    fc.constant([makeElement('character', 'MARA'), makeElement('dialogue', 'Now.')]),
+    fc.constantFrom('ANN', 'BOB').map((cue) => section(cue, 'MARA')),
+  );
+  const script = fc.array(part, { minLength: 30, maxLength: 90 }).map((parts) => parts.flat());
+  // Enter, a paste, a typed word or Backspace at the end of the element before a marker or the
+  // start of the one after it, or anywhere; a paste may bring markers of its own.
+  const edit = fc.record({
+    at: fc.nat(),
+    nearMarker: fc.boolean(),
+    after: fc.boolean(),
+    key: fc.constantFrom('enter', 'paste', 'pasteSection', 'type', 'backspace'),
+  });
+
+  it('are the sections of a scan of its elements after every edit', () => {
+    fc.assert(
+      fc.property(script, fc.array(edit, { minLength: 1, maxLength: 16 }), (elements, edits) => {
+        const cursor = DocumentCursor.fromDocument(elements);
+        expect(regionsOfList(cursor.elementList).toArray()).toEqual(scannedRegions(elements));
+        for (const { at, nearMarker, after, key } of edits) {
+          const now = cursor.elements;
+          const markers = now.flatMap((element, i) => (trimWhitespace(element.text).startsWith('/*') ? [i] : []));
+          const index = nearMarker && markers.length > 0 ? markers[at % markers.length] + (after ? 1 : -1) : at % now.length;
+          const target = Math.max(0, Math.min(now.length - 1, index));
+          cursor.move(new ElementPosition(target, after ? 0 : Infinity));
+          if (key === 'enter') cursor.splitLine();
+          else if (key === 'paste') cursor.insertMultiline('One.\nTwo.\nThree.');
+          else if (key === 'pasteSection') cursor.insertMultiline(['Before.', columnsStartMarker, 'ANN', columnSeparatorMarker, 'BOB', columnsEndMarker].join('\n'));
+          else if (key === 'type') cursor.insert(' word');
+          else cursor.deleteBackward();
+          const plain = [...cursor.elements];
+          const regions = scannedRegions(plain);
+          expect(regionsOfList(cursor.elementList).toArray()).toEqual(regions);
+          for (const i of [target - 1, target, target + 1, ...markers]) expect(cursor.columnLocationOf(i), `element ${i}`).toEqual(scannedLocation(plain, i));
+        }
+      }),
+      { numRuns: 150 },
     );
   });
 });

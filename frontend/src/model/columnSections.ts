@@ -9,11 +9,12 @@ import {
   markerOf,
   regionsOfMarkers,
   type ColumnMarker,
-  type ColumnMarkers,
   type ColumnRegion,
+  type ColumnRegionSource,
 } from './columns';
 import { frozenElement, type ElementList } from './elementList';
 import type { ScriptElement } from './elements';
+import { firstSectionFrom, sectionListOf, sectionsAfterSplice, type SectionList } from './sectionList';
 
 /**
  * The cursor's view of dual-dialogue column sections: where an element
@@ -42,14 +43,15 @@ export function newColumnSection(): ScriptElement[] {
 }
 
 /** The location of the element at `index` in the first of the sections that holds it; none outside every one. */
-export function locationAmong(regions: readonly ColumnRegion[], index: number): ColumnLocation | undefined {
-  for (const region of regions) {
-    if (region.startIndex < index && index < region.sepIndex) return { side: 'left', region };
-    if (region.sepIndex < index && index < region.endIndex) return { side: 'right', region };
-    if (index === region.startIndex || index === region.sepIndex || index === region.endIndex) {
-      return { side: undefined, region };
-    }
-  }
+export function locationAmong(regions: ColumnRegionSource, index: number): ColumnLocation | undefined {
+  // Sections do not overlap (the marker that closes one opens none): only the last that starts
+  // at or before the element can hold it.
+  const s = firstSectionFrom(regions, index + 1) - 1;
+  if (s < 0) return undefined;
+  const region = regions.at(s)!;
+  if (region.startIndex < index && index < region.sepIndex) return { side: 'left', region };
+  if (region.sepIndex < index && index < region.endIndex) return { side: 'right', region };
+  if (index === region.startIndex || index === region.sepIndex || index === region.endIndex) return { side: undefined, region };
   return undefined;
 }
 
@@ -58,14 +60,9 @@ export function columnLocationIn(elements: readonly ScriptElement[], index: numb
   return locationAmong(columnRegions(elements), index);
 }
 
-interface ListSections {
-  readonly markers: ColumnMarkers;
-  readonly regions: readonly ColumnRegion[];
-}
-
-// A list never changes, so its markers and sections are found once; the
-// undo history's snapshots share them with the cursor they were taken from.
-const sectionsOfList = new WeakMap<ElementList, ListSections>();
+// A list never changes, so its sections are found once; the undo history's
+// snapshots share them with the cursor they were taken from.
+const sectionsOfList = new WeakMap<ElementList, SectionList>();
 
 /** A small edit that made a list, read when the list's sections are first asked for. */
 interface ListEdit {
@@ -80,35 +77,29 @@ interface ListEdit {
 // asking, is read afresh.
 const editOfList = new WeakMap<ElementList, ListEdit>();
 
-function listSections(list: ElementList, listElements: () => readonly ScriptElement[]): ListSections {
+function listSections(list: ElementList, listElements: () => readonly ScriptElement[]): SectionList {
   let found = sectionsOfList.get(list);
   if (!found) {
     const edit = editOfList.get(list);
-    found = (edit && sectionsAfterEdit(edit, list.length)) ?? sectionsOf(columnMarkersOf(listElements()), list.length);
+    found = (edit && sectionsAfterEdit(edit)) ?? sectionListOf(regionsOfMarkers(columnMarkersOf(listElements()), list.length));
     sectionsOfList.set(list, found);
     editOfList.delete(list);
   }
   return found;
 }
 
-function sectionsOf(markers: ColumnMarkers, length: number): ListSections {
-  return { markers, regions: regionsOfMarkers(markers, length) };
-}
-
 /** The sections after the edit, moved with the elements behind it; none when the edit took away or brought a marker. */
-function sectionsAfterEdit({ from, start, count, items }: ListEdit, length: number): ListSections | undefined {
+function sectionsAfterEdit({ from, start, count, items }: ListEdit): SectionList | undefined {
   const found = sectionsOfList.get(from);
   if (!found) return undefined;
   for (let i = start; i < start + count; i++) if (markerOf(from.get(i).text) !== undefined) return undefined;
   if (items.some((item) => markerOf(item.text) !== undefined)) return undefined;
-  const shift = items.length - count;
-  const indexes = found.markers.indexes.map((at) => (at >= start + count ? at + shift : at));
-  return sectionsOf({ indexes, markers: found.markers.markers }, length);
+  return sectionsAfterSplice(found, start, count, items.length);
 }
 
 /**
  * Lets `to`, the list `from` with its element at `index` replaced by
- * `element`, take over the markers and sections of `from` when that element
+ * `element`, take over the sections of `from` when that element
  * is the same marker, or no marker, as the one it replaced.
  */
 export function carryListSections(from: ElementList, to: ElementList, index: number, element: ScriptElement): void {
@@ -143,11 +134,12 @@ export function columnRegionsOfList(
   index: number,
   element: ScriptElement,
   listElements: () => readonly ScriptElement[] = () => list.toArray(),
-): readonly ColumnRegion[] {
-  const { markers, regions } = listSections(list, listElements);
+): ColumnRegionSource {
+  const regions = listSections(list, listElements);
   let pending = markerOf(element.text);
   if (pending === markerOf(list.get(index).text)) return regions;
-  // The element became, or stopped being, a marker: its slot is read anew.
+  // The element became, or stopped being, a marker: the list's markers are read with its slot read anew.
+  const markers = columnMarkersOf(listElements());
   const indexes: number[] = [];
   const kinds: ColumnMarker[] = [];
   const add = (at: number, kind: ColumnMarker) => {
@@ -166,8 +158,8 @@ export function columnRegionsOfList(
 }
 
 /** Every section of the list, in order: what `columnRegions` finds among its elements. */
-export function regionsOfList(list: ElementList): readonly ColumnRegion[] {
-  return listSections(list, () => list.toArray()).regions;
+export function regionsOfList(list: ElementList): SectionList {
+  return listSections(list, () => list.toArray());
 }
 
 /**

@@ -33,6 +33,13 @@ export interface ColumnRegion {
   readonly endIndex: number;
 }
 
+/** Column sections read by index, in element order: an array of them or a `SectionList`. */
+export interface ColumnRegionSource extends Iterable<ColumnRegion> {
+  readonly length: number;
+  /** Section s, for 0 ≤ s < length (an array counts a negative index from its end). */
+  at(s: number): ColumnRegion | undefined;
+}
+
 /** A section with one side removed: the new list and where the kept side ends. */
 export interface CollapsedSection {
   readonly elements: ScriptElement[];
@@ -149,20 +156,20 @@ export function regionsOfMarkers({ indexes, markers }: ColumnMarkers, length: nu
 // of them: the writing surface asks for the sections of the array it has
 // just read, and a table would hold every answered array until a full
 // garbage collection.
-let knownSections: { readonly elements: readonly ScriptElement[]; readonly sections: () => readonly ColumnRegion[] } | undefined;
+let knownSections: { readonly elements: readonly ScriptElement[]; readonly sections: () => ColumnRegionSource } | undefined;
 
 /**
  * Lets `columnRegions` answer for `elements` from `sections`, which must
  * answer what it would find there; only for an array that nobody changes.
  * It stands until the next call.
  */
-export function knowColumnRegions(elements: readonly ScriptElement[], sections: () => readonly ColumnRegion[]): void {
+export function knowColumnRegions(elements: readonly ScriptElement[], sections: () => ColumnRegionSource): void {
   knownSections = { elements, sections };
 }
 
 /** Every section of the list, in order. */
 export function columnRegions(elements: readonly ScriptElement[]): ColumnRegion[] {
-  if (knownSections?.elements === elements) return knownSections.sections().slice();
+  if (knownSections?.elements === elements) return Array.from(knownSections.sections());
   return regionsOfMarkers(columnMarkersOf(elements), elements.length);
 }
 

@@ -34,3 +34,45 @@ export function chunkStart(ends: readonly number[], k: number): number {
 export function chunkHolding(ends: readonly number[], i: number): number {
   return firstAbove(ends, i, ends.length - 1);
 }
+
+/**
+ * The chunks [first, last] that a replacement of the items [from, to) by `count` items rewrites,
+ * for a list of at least one chunk: those that hold the replaced items, or, with nothing
+ * replaced, the one the new items go in (at the end of the chunk before when they go at a
+ * chunk's start); with a neighbour taken in whole when they would come to less than half a chunk
+ * of `chunkSize` items.
+ */
+export function chunksRewritten(ends: readonly number[], from: number, to: number, count: number, chunkSize: number): { first: number; last: number } {
+  let first = chunkHolding(ends, Math.min(from, endsTotal(ends) - 1));
+  let last = to > from ? chunkHolding(ends, to - 1) : first;
+  if (to === from && from === chunkStart(ends, first) && first > 0) last = first = first - 1;
+  if (from - chunkStart(ends, first) + count + ends[last] - to < chunkSize / 2) {
+    if (last + 1 < ends.length) last++;
+    else if (first > 0) first--;
+  }
+  return { first, last };
+}
+
+/** Where `count` items split into the fewest chunks of at most `chunkSize` items, as even as can be: one past each chunk's last item. */
+export function evenChunkEnds(count: number, chunkSize: number): number[] {
+  const pieces = Math.ceil(count / chunkSize);
+  return Array.from({ length: pieces }, (_, c) => Math.floor(((c + 1) * count) / pieces));
+}
+
+/** The running totals of the sizes. */
+export function runningEnds(sizes: readonly number[]): number[] {
+  let total = 0;
+  return sizes.map((size) => (total += size));
+}
+
+/** The index of the first of `count` indexes that passes the test, for a test that fails up to some index and passes from there on; `count` when none passes. */
+export function firstPassingIndex(count: number, test: (i: number) => boolean): number {
+  let lo = 0;
+  let hi = count;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (test(mid)) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}

@@ -1,9 +1,10 @@
 import { codePointLength, codePoints, hasNoSurrogates } from '../../model/codePoints';
-import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion } from '../../model/columns';
+import { columnRegionAt, columnRegions, columnsEndMarker, columnsStartMarker, isMarkerElement, markerOf, type ColumnRegion, type ColumnRegionSource } from '../../model/columns';
 import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn } from '../../model/elementTypes';
 import { sharedEnds, type ElementSource } from '../../model/elementList';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 import { isCentredText } from '../../model/markup';
+import { ShiftedList, type ShiftRule } from '../../model/shiftedList';
 import { ItemTable } from './itemTable';
 import { firstLineAtOrAfter as firstLineIn, LineList, type LineSource } from './lineList';
 import type { PageMove } from './pagination';
@@ -453,23 +454,9 @@ export function columnFrames(
   lines: LineSource,
   width: number = defaultGridWidth,
   stride: number = Infinity,
-  regions: readonly ColumnRegion[] = columnRegions(elements),
+  regions: ColumnRegionSource = columnRegions(elements),
 ): ColumnFrame[] {
   return columnFramesAfter(undefined, lines, width, stride, regions).frames;
-}
-
-/** The frames of a layout's sections with what it takes to redo them after an edit. */
-export interface FrameLayout {
-  readonly frames: ColumnFrame[];
-  readonly lines: LineSource;
-  /** How many lines there were. */
-  readonly lineCount: number;
-  readonly width: number;
-  readonly stride: number;
-  /** Per section, in order: its markers, its lines, their records and its frames. */
-  readonly sections: readonly SectionFrames[];
-  /** The sections as given. */
-  readonly regions: readonly ColumnRegion[];
 }
 
 /** One section's frames with what tells whether they still hold: its markers, its lines and their records. */
@@ -479,7 +466,70 @@ interface SectionFrames {
   readonly end: number;
   /** A copy of the lines' records; none when the frames were carried over from a moved section. */
   readonly records: readonly LayoutLine[] | undefined;
-  readonly frames: ColumnFrame[];
+  readonly frames: readonly ColumnFrame[];
+}
+
+/** Section records move by [elements, lines]: their markers and frames with the elements, their lines with the lines. */
+const sectionMoves: ShiftRule<SectionFrames> = {
+  size: 2,
+  move: ({ region, first, end, frames }, [elements, lines]) => ({
+    region: elements === 0 ? region : { startIndex: region.startIndex + elements, sepIndex: region.sepIndex + elements, endIndex: region.endIndex + elements },
+    first: first + lines,
+    end: end + lines,
+    records: undefined,
+    frames: elements === 0 ? frames : frames.map((frame) => movedFrame(frame, elements)),
+  }),
+};
+
+/**
+ * The frames of a layout's sections with what it takes to redo them after an edit: per section,
+ * in order, its markers, its lines, their records and its frames, as a persistent list whose
+ * sections after an edit move by a shift of their chunks.
+ */
+export class FrameLayout {
+  private all: ColumnFrame[] | undefined;
+
+  /** @internal */
+  constructor(
+    readonly lines: LineSource,
+    /** How many lines there were. */
+    readonly lineCount: number,
+    readonly width: number,
+    readonly stride: number,
+    readonly sections: ShiftedList<SectionFrames>,
+    /** The sections as given. */
+    readonly regions: ColumnRegionSource,
+  ) {}
+
+  /** Every frame, section by section: made when first asked for. */
+  get frames(): ColumnFrame[] {
+    if (!this.all) {
+      const all: ColumnFrame[] = [];
+      for (const section of this.sections) for (const frame of section.frames) all.push(frame);
+      this.all = all;
+    }
+    return this.all;
+  }
+
+  /** The frames with a row from `first` to `last`, both included, in order; reads the sections near those rows alone. */
+  framesInRows(first: number, last: number): ColumnFrame[] {
+    const lines = this.lines;
+    // Sections follow each other down the rows, each below the last row of the one before; one
+    // without lines has no frames, and the line after it stands for it in the search.
+    const after = this.sections.firstPassing((section) => section.first >= lines.length || lines.at(section.first)!.row > last);
+    const found: ColumnFrame[] = [];
+    for (let s = after - 1; s >= 0; s--) {
+      const frames = this.sections.at(s)!.frames;
+      if (frames.length === 0) continue;
+      const bottom = frames[frames.length - 1];
+      if (bottom.row + bottom.rowCount - 1 < first) break;
+      for (let f = frames.length - 1; f >= 0; f--) {
+        const frame = frames[f];
+        if (frame.row + frame.rowCount - 1 >= first && frame.row <= last) found.push(frame);
+      }
+    }
+    return found.reverse();
+  }
 }
 
 /**
@@ -487,66 +537,53 @@ interface SectionFrames {
  * line records are those of the previous layout. Told how the lines came
  * from the previous ones (a pagination's `moved`), the sections wholly
  * before the new lines keep their frames and those wholly after them take
- * their previous frames moved by the elements, without reading their lines.
+ * their previous frames moved by the elements, without reading their lines,
+ * and only the sections between are looked at.
  */
 export function columnFramesAfter(
   previous: FrameLayout | undefined,
   lines: LineSource,
   width: number,
   stride: number,
-  regions: readonly ColumnRegion[],
+  regions: ColumnRegionSource,
   moved?: PageMove,
+  /** Sections a chunk of a new frame list holds (small ones in tests, to reach the chunks' edges). */
+  chunkSections?: number,
 ): FrameLayout {
   const old = previous && previous.width === width && previous.stride === stride ? previous : undefined;
+  const made = (sections: ShiftedList<SectionFrames>) => new FrameLayout(lines, lines.length, width, stride, sections, regions);
   // The same lines and the same sections: the same frames.
-  if (old && old.lines === lines && old.lineCount === lines.length && sameRegions(old.sections, regions)) return old;
+  if (old && old.lines === lines && old.lineCount === lines.length && (old.regions === regions || sameRegions(old.sections, regions))) return old;
   const move = old && moved && moved.before === old.lines && moved.pages === 0 ? moved : undefined;
-  const lineShift = move ? move.to - move.oldTo : 0;
-  // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
-  if (move && lineShift === 0 && move.elements === 0 && (old!.regions === regions || sameRegions(old!.sections, regions))) {
-    const sections = old!.sections;
-    let lo = 0;
-    let hi = sections.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (sections[mid].end <= move.from) lo = mid + 1;
-      else hi = mid;
-    }
-    if (lo === sections.length || sections[lo].first >= move.to) return { ...old!, lines, lineCount: lines.length, regions };
-  }
-  const oldSections = old ? old.sections : [];
-  // Sections after the edit are found in the previous list counted from its end.
-  const countShift = regions.length - oldSections.length;
   const geometry = columnGeometry(width);
-  const frames: ColumnFrame[] = [];
-  const sections: SectionFrames[] = [];
-  for (let r = 0; r < regions.length; r++) {
-    const region = regions[r];
-    let own: SectionFrames | undefined;
-    if (move) {
-      const before = oldSections[r];
-      const after = oldSections[r - countShift];
-      if (before && before.end < move.from && sameRegion(before.region, region)) own = before;
-      else if (after && after.first >= move.oldTo && sameRegion(after.region, region, move.elements)) {
-        const shift = move.elements;
-        if (shift === 0 && lineShift === 0) own = after;
-        else {
-          const shifted = shift === 0 ? after.frames : after.frames.map((frame) => movedFrame(frame, shift));
-          own = { region, first: after.first + lineShift, end: after.end + lineShift, records: undefined, frames: shifted };
-        }
-      }
+  /** The frames of the section, its previous ones when its markers and line records are those of the previous layout. */
+  const framesOf = (region: ColumnRegion): SectionFrames => {
+    const first = firstLineAtOrAfter(lines, region.startIndex + 1);
+    const end = firstLineAtOrAfter(lines, region.endIndex);
+    const before = old ? sectionAt(old.sections, region.startIndex) : undefined;
+    if (before !== undefined && sameRegion(before.region, region) && before.records !== undefined && sameLines(before.records, lines, first, end)) return { ...before, first, end };
+    return { region, first, end, records: linesFrom(lines, first, end), frames: sectionFrames(region, lines, first, end, stride, geometry) };
+  };
+  if (move) {
+    const sections = old!.sections;
+    const lineShift = move.to - move.oldTo;
+    // The sections wholly before the new lines, and those wholly after them (counted from the end).
+    const keep = sections.firstPassing((section) => section.end >= move.from);
+    const tail = sections.firstPassing((section) => section.first >= move.oldTo);
+    const countShift = regions.length - sections.length;
+    const same = (s: number, r: number, shift = 0) => s < 0 || s >= sections.length || (r >= 0 && r < regions.length && sameRegion(sections.at(s)!.region, regions.at(r)!, shift));
+    // The regions are those of the list the lines were laid out from: markers before the new
+    // lines' elements are those of the previous list and those after them moved alike, so the
+    // sections on either side match as a whole when the ones next to the new lines match.
+    if (keep <= tail + countShift && same(keep - 1, keep - 1) && same(tail, tail + countShift, move.elements)) {
+      // Typing outside every section: no section is looked at.
+      if (keep === tail && countShift === 0 && lineShift === 0 && move.elements === 0) return made(sections);
+      const between: SectionFrames[] = [];
+      for (let r = keep; r < tail + countShift; r++) between.push(framesOf(regions.at(r)!));
+      return made(sections.replace(keep, tail, between, [move.elements, lineShift]));
     }
-    if (!own) {
-      const first = firstLineAtOrAfter(lines, region.startIndex + 1);
-      const end = firstLineAtOrAfter(lines, region.endIndex);
-      const before = old ? sectionAt(oldSections, region.startIndex) : undefined;
-      const same = before !== undefined && sameRegion(before.region, region) && before.records !== undefined && sameLines(before.records, lines, first, end);
-      own = same ? { ...before, first, end } : { region, first, end, records: linesFrom(lines, first, end), frames: sectionFrames(region, lines, first, end, stride, geometry) };
-    }
-    sections.push(own);
-    for (const frame of own.frames) frames.push(frame);
   }
-  return { frames, lines, lineCount: lines.length, width, stride, sections, regions };
+  return made(ShiftedList.from(Array.from(regions, framesOf), sectionMoves, chunkSections));
 }
 
 /** The frame of a section moved on by `shift` elements. */
@@ -556,20 +593,14 @@ function movedFrame(frame: ColumnFrame, shift: number): ColumnFrame {
 }
 
 /** The section of the list that starts at that element, if any (the list is in element order). */
-function sectionAt(sections: readonly SectionFrames[], startIndex: number): SectionFrames | undefined {
-  let lo = 0;
-  let hi = sections.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sections[mid].region.startIndex < startIndex) lo = mid + 1;
-    else hi = mid;
-  }
-  return sections[lo]?.region.startIndex === startIndex ? sections[lo] : undefined;
+function sectionAt(sections: ShiftedList<SectionFrames>, startIndex: number): SectionFrames | undefined {
+  const found = sections.at(sections.firstPassing((section) => section.region.startIndex >= startIndex));
+  return found?.region.startIndex === startIndex ? found : undefined;
 }
 
-function sameRegions(sections: readonly SectionFrames[], regions: readonly ColumnRegion[]): boolean {
+function sameRegions(sections: ShiftedList<SectionFrames>, regions: ColumnRegionSource): boolean {
   if (sections.length !== regions.length) return false;
-  for (let r = 0; r < regions.length; r++) if (!sameRegion(sections[r].region, regions[r])) return false;
+  for (let r = 0; r < regions.length; r++) if (!sameRegion(sections.at(r)!.region, regions.at(r)!)) return false;
   return true;
 }
 

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker } from '../../model/columns';
+import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker, markerOf } from '../../model/columns';
 import { regionsOfList } from '../../model/columnSections';
 import { DocumentCursor } from '../../model/documentCursor';
 import { ElementPosition, elementKinds, makeElement, type ScriptElement } from '../../model/elements';
@@ -139,7 +139,7 @@ describe('repaginate over a series of edits', () => {
             layout = relayoutLines(layout, list, 60);
             pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list));
             expect(plain(pages.pagination)).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
-            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list), undefined, size);
             expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
           }
         },
@@ -182,14 +182,14 @@ describe('repaginate over a series of edits', () => {
           let list = start;
           let layout = relayoutLines(undefined, list, 60, undefined, inPlace);
           let pages = repaginate(undefined, layout.lines, rowsPerPage, 4, columnRegions(list), inPlace);
-          let frames = columnFramesAfter(undefined, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list));
+          let frames = columnFramesAfter(undefined, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list), undefined, size);
           for (const step of edits) {
             list = applyEdit(list, step);
             layout = relayoutLines(layout, list, 60, undefined, inPlace);
             expect(layout.lines.toArray()).toEqual(layoutLines(list, 60));
             pages = repaginate(pages, layout.lines, rowsPerPage, 4, columnRegions(list), { ...inPlace, ...lineEdit(layout) });
             expect(plain(pages.pagination)).toEqual(paginate(layoutLines(list, 60), rowsPerPage, 4, columnRegions(list)));
-            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list), pages.moved);
+            frames = columnFramesAfter(frames, pages.pagination.lines, 60, rowsPerPage + 4, columnRegions(list), pages.moved, size);
             expect(frames.frames).toEqual(columnFrames(list, pages.pagination.lines, 60, rowsPerPage + 4));
           }
         },
@@ -300,6 +300,7 @@ type CursorEdit =
   | { op: 'enter'; at: number; offset: number }
   | { op: 'paste'; at: number; lines: string[] }
   | { op: 'cut'; at: number; count: number }
+  | { op: 'border'; marker: number; after: boolean; lines: string[] }
   | { op: 'undo'; back: number };
 
 const cursorEdit: fc.Arbitrary<CursorEdit> = fc.oneof(
@@ -309,6 +310,8 @@ const cursorEdit: fc.Arbitrary<CursorEdit> = fc.oneof(
   fc.record({ op: fc.constant('enter' as const), at: fc.nat(), offset: fc.oneof(fc.constant(0), fc.nat(30), fc.constant(Infinity)) }),
   fc.record({ op: fc.constant('paste' as const), at: fc.nat(), lines: fc.array(fc.constantFrom(...texts), { minLength: 2, maxLength: 24 }) }),
   fc.record({ op: fc.constant('cut' as const), at: fc.nat(), count: fc.integer({ min: 1, max: 20 }) }),
+  // Enter (no lines) or a paste at the end of the element before a marker or the start of the one after it.
+  fc.record({ op: fc.constant('border' as const), marker: fc.nat(), after: fc.boolean(), lines: fc.oneof(fc.constant<string[]>([]), fc.array(fc.constantFrom(...texts), { minLength: 2, maxLength: 8 })) }),
   fc.record({ op: fc.constant('undo' as const), back: fc.nat() }),
 );
 
@@ -320,8 +323,24 @@ const longScript = fc
   })
   .map((parts) => parts.flat());
 
+/** Windows of rows a sheet draws: from a row on (whole, so that it meets a frame's edge, or not), so many rows. */
+const rowWindows = fc.array(
+  fc.tuple(fc.oneof(fc.integer({ min: -5, max: 300 }), fc.double({ min: -5, max: 300, noNaN: true })), fc.oneof(fc.nat(40), fc.double({ min: 0, max: 40, noNaN: true }))),
+  { minLength: 1, maxLength: 4 },
+);
+
 function applyCursorEdit(cursor: DocumentCursor, edit: CursorEdit): void {
   if (edit.op === 'undo') return;
+  if (edit.op === 'border') {
+    const markers = cursor.elements.flatMap((element, i) => (markerOf(element.text) === undefined ? [] : [i]));
+    if (markers.length === 0) return;
+    const marker = markers[edit.marker % markers.length];
+    const at = Math.max(0, Math.min(cursor.elements.length - 1, edit.after ? marker + 1 : marker - 1));
+    cursor.move(new ElementPosition(at, edit.after ? 0 : Infinity));
+    if (edit.lines.length === 0) cursor.splitLine();
+    else cursor.insertMultiline(edit.lines.join('\n'));
+    return;
+  }
   const count = cursor.elementList.length;
   const at = edit.at % count;
   cursor.move(new ElementPosition(at, edit.op === 'join' ? 0 : edit.op === 'enter' ? edit.offset : Infinity));
@@ -342,7 +361,7 @@ function applyCursorEdit(cursor: DocumentCursor, edit: CursorEdit): void {
 describe("the editor's layout, pages and frames, followed through the document cursor's lists", () => {
   it('are those of a whole layout and pagination of its elements after every edit and undo', () => {
     fc.assert(
-      fc.property(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 }), fc.integer({ min: 3, max: 14 }), chunkLines, (start, edits, rowsPerPage, size) => {
+      fc.property(longScript, fc.array(cursorEdit, { minLength: 1, maxLength: 14 }), fc.integer({ min: 3, max: 14 }), chunkLines, rowWindows, (start, edits, rowsPerPage, size, windows) => {
         let cursor = DocumentCursor.fromDocument(start);
         const history = [cursor.clone()];
         const cache = createWrapCache();
@@ -353,7 +372,7 @@ describe("the editor's layout, pages and frames, followed through the document c
           const regions = regionsOfList(list);
           const layout = relayoutLines(last?.layout, list, 60, cache, { inPlace: true, chunkLines: size });
           const pages = repaginate(last?.pages, layout.lines, rowsPerPage, 4, regions, { ...lineEdit(layout), inPlace: true, chunkLines: size });
-          return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions, pages.moved) };
+          return { layout, pages, frames: columnFramesAfter(last?.frames, pages.pagination.lines, 60, stride, regions, pages.moved, size) };
         };
         let laid = follow();
         for (const edit of edits) {
@@ -363,11 +382,16 @@ describe("the editor's layout, pages and frames, followed through the document c
           laid = follow(laid);
           const elements = cursor.elements;
           const regions = columnRegions(elements);
-          expect(regionsOfList(cursor.elementList)).toEqual(regions);
+          expect(regionsOfList(cursor.elementList).toArray()).toEqual(regions);
           const whole = paginate(layoutLines(elements, 60), rowsPerPage, 4, regions);
           expect(laid.layout.lines.toArray()).toEqual(layoutLines(elements, 60));
           expect(plain(laid.pages.pagination)).toEqual(whole);
-          expect(laid.frames.frames).toEqual(columnFrames(elements, whole.lines, 60, stride));
+          const frames = columnFrames(elements, whole.lines, 60, stride);
+          expect(laid.frames.frames).toEqual(frames);
+          for (const [first, rows] of windows) {
+            const inRows = frames.filter((frame) => frame.row + frame.rowCount - 1 >= first && frame.row <= first + rows);
+            expect(laid.frames.framesInRows(first, first + rows), `rows ${first} to ${first + rows}`).toEqual(inRows);
+          }
         }
       }),
       { numRuns: 150 },

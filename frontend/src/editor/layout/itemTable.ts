@@ -1,4 +1,4 @@
-import { chunkHolding, chunkStart, endsTotal } from '../../model/sortedNumbers';
+import { chunkHolding, chunksRewritten, chunkStart, endsTotal, evenChunkEnds, runningEnds } from '../../model/sortedNumbers';
 
 /**
  * What a layout keeps per element to redo itself after an edit (gridLayout.ts): for an element
@@ -109,21 +109,8 @@ export class ItemTable {
         }
       }
     };
-    // The chunks [first, last] that hold the replaced entries, or the place the entries go in.
-    let first = 0;
-    let last = -1;
-    if (this.chunks.length > 0) {
-      first = chunkHolding(this.ends, Math.min(from, length - 1));
-      last = to > from ? chunkHolding(this.ends, to - 1) : first;
-      // With nothing replaced at a chunk's start, the entries go at the end of the chunk before.
-      if (to === from && from === chunkStart(this.ends, first) && first > 0) last = first = first - 1;
-      // A small region takes in a neighbour whole.
-      if (from - chunkStart(this.ends, first) + count + this.ends[last] - to < this.chunkEntries / 2) {
-        if (last + 1 < this.chunks.length) last++;
-        else if (first > 0) first--;
-      }
-      take(chunkStart(this.ends, first), from, 0);
-    }
+    const { first, last } = this.chunks.length > 0 ? chunksRewritten(this.ends, from, to, count, this.chunkEntries) : { first: 0, last: -1 };
+    if (last >= 0) take(chunkStart(this.ends, first), from, 0);
     for (let n = 0; n < count; n++) {
       region.rows.push(entries.rows[n]);
       region.previous.push(entries.previous[n]);
@@ -131,23 +118,18 @@ export class ItemTable {
     }
     if (last >= 0) take(to, this.ends[last], rows);
     const made: Chunk[] = [];
-    const size = region.rows.length;
-    const pieces = Math.ceil(size / this.chunkEntries);
-    for (let c = 0; c < pieces; c++) {
-      const a = Math.floor((c * size) / pieces);
-      const b = Math.floor(((c + 1) * size) / pieces);
+    let a = 0;
+    for (const b of evenChunkEnds(region.rows.length, this.chunkEntries)) {
       const stops = Uint8Array.from(region.stops.slice(a, b));
       let stopCount = 0;
       for (let j = 0; j < stops.length; j++) if (stops[j] !== 0) stopCount++;
       made.push({ rows: Int32Array.from(region.rows.slice(a, b)), previous: Uint8Array.from(region.previous.slice(a, b)), stops, stopCount });
+      a = b;
     }
     const chunks = this.chunks.slice(0, first).concat(made, this.chunks.slice(last + 1));
     const rowShift = this.rowShift.slice(0, first);
     for (let c = 0; c < made.length; c++) rowShift.push(0);
     for (let k = last + 1; k < this.chunks.length; k++) rowShift.push(this.rowShift[k] + rows);
-    const ends = new Array<number>(chunks.length);
-    let total = 0;
-    for (let k = 0; k < chunks.length; k++) ends[k] = total += chunks[k].rows.length;
-    return new ItemTable(this.chunkEntries, chunks, ends, rowShift);
+    return new ItemTable(this.chunkEntries, chunks, runningEnds(chunks.map((chunk) => chunk.rows.length)), rowShift);
   }
 }

@@ -1,5 +1,5 @@
 import type { LayoutLine } from './gridLayout';
-import { chunkHolding, chunkStart, endsTotal } from '../../model/sortedNumbers';
+import { chunkHolding, chunkStart, endsTotal, firstPassingIndex } from '../../model/sortedNumbers';
 
 /**
  * The laid-out lines of a script as a persistent list that an edit changes
@@ -351,14 +351,7 @@ export class LineList implements LineSource {
 /** Index of the first line whose element index is at least `element` (lines are in element order). */
 export function firstLineAtOrAfter(lines: LineSource, element: number): number {
   if (lines instanceof LineList) return lines.firstLineAtOrAfter(element);
-  let lo = 0;
-  let hi = lines.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (lines.at(mid)!.element < element) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
+  return firstPassingIndex(lines.length, (l) => lines.at(l)!.element >= element);
 }
 
 /** The lines of a source as an array: the array itself when it is one. */

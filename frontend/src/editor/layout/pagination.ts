@@ -1,4 +1,5 @@
-import type { ColumnRegion } from '../../model/columns';
+import type { ColumnRegionSource } from '../../model/columns';
+import { firstSectionFrom } from '../../model/sectionList';
 import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
 import { blankLinesBetween } from '../../model/elements';
@@ -85,7 +86,7 @@ export interface PaginationState {
   readonly source: LineSource;
   readonly gap: number;
   /** The sections it was given; none when they were read from the lines. */
-  readonly sections: readonly ColumnRegion[] | undefined;
+  readonly sections: ColumnRegionSource | undefined;
   /** Where the sections' lines lie in `source`. */
   readonly spans: SectionSpans;
   /** How every page began. */
@@ -126,7 +127,7 @@ export function paginate(
   lines: LineSource,
   rowsPerPage: number,
   gapRows = 3,
-  sections?: readonly ColumnRegion[],
+  sections?: ColumnRegionSource,
 ): WholePagination {
   const { pagination } = repaginate(undefined, lines, rowsPerPage, gapRows, sections);
   return { ...pagination, lines: pagination.lines.toArray() };
@@ -164,7 +165,7 @@ export function repaginate(
   lines: LineSource,
   rowsPerPage: number,
   gapRows = 3,
-  sections?: readonly ColumnRegion[],
+  sections?: ColumnRegionSource,
   options: RepaginateOptions = {},
 ): PaginationState {
   const perPage = Math.max(1, rowsPerPage);
@@ -541,7 +542,7 @@ function retextedLines(before: LineSource, lines: LineSource): LineRange | undef
  * The pagination after an edit that changed only the texts of the lines in `retexted`: every
  * page begins where it did, and only those lines' records are new.
  */
-function retextPages(old: PaginationState, lines: LineSource, sections: readonly ColumnRegion[] | undefined, retexted: LineRange): PaginationState {
+function retextPages(old: PaginationState, lines: LineSource, sections: ColumnRegionSource | undefined, retexted: LineRange): PaginationState {
   const before = old.pagination.lines;
   const records: LayoutLine[] = [];
   const pages: number[] = [];
@@ -569,11 +570,13 @@ function breaksIn(before: LineSource, lines: LineSource, range: LineRange): bool
   return false;
 }
 
-function sameSections(a: readonly ColumnRegion[] | undefined, b: readonly ColumnRegion[] | undefined): boolean {
+function sameSections(a: ColumnRegionSource | undefined, b: ColumnRegionSource | undefined): boolean {
   if (a === b) return true;
   if (!a || !b || a.length !== b.length) return false;
   for (let s = 0; s < a.length; s++) {
-    if (a[s].startIndex !== b[s].startIndex || a[s].sepIndex !== b[s].sepIndex || a[s].endIndex !== b[s].endIndex) return false;
+    const x = a.at(s)!;
+    const y = b.at(s)!;
+    if (x.startIndex !== y.startIndex || x.sepIndex !== y.sepIndex || x.endIndex !== y.endIndex) return false;
   }
   return true;
 }
@@ -761,31 +764,25 @@ export interface SectionSpans {
  * The spans of the given sections (in element order), each found when first asked for, so that
  * reading the spans near an edit costs what the edit reaches.
  */
-function givenSpans(lines: LineSource, sections: readonly ColumnRegion[]): SectionSpans {
+function givenSpans(lines: LineSource, sections: ColumnRegionSource): SectionSpans {
   const found = new Map<number, readonly [number, number]>();
   // The section last found: the lines are mostly read in order.
   let near = -1;
   /** The last section that starts before the element, or -1. */
   const sectionBefore = (element: number): number => {
     const next = near + 1;
-    if ((near < 0 || sections[near].startIndex < element) && (next >= sections.length || sections[next].startIndex >= element)) return near;
-    let lo = 0;
-    let hi = sections.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (sections[mid].startIndex < element) lo = mid + 1;
-      else hi = mid;
-    }
-    return (near = lo - 1);
+    if ((near < 0 || sections.at(near)!.startIndex < element) && (next >= sections.length || sections.at(next)!.startIndex >= element)) return near;
+    return (near = firstSectionFrom(sections, element) - 1);
   };
   /** The span [first, end) of the section that holds the line's element; none outside every section. */
   const spanOfLine = (l: number): readonly [number, number] | undefined => {
     const element = lines.at(l)!.element;
     const s = sectionBefore(element);
-    if (s < 0 || element >= sections[s].endIndex) return undefined;
+    if (s < 0 || element >= sections.at(s)!.endIndex) return undefined;
     let span = found.get(s);
     if (!span) {
-      span = [firstLineAtOrAfter(lines, sections[s].startIndex + 1), firstLineAtOrAfter(lines, sections[s].endIndex)];
+      const section = sections.at(s)!;
+      span = [firstLineAtOrAfter(lines, section.startIndex + 1), firstLineAtOrAfter(lines, section.endIndex)];
       found.set(s, span);
     }
     return span;
@@ -816,7 +813,7 @@ function inferredSpans(lines: LineSource): SectionSpans {
 }
 
 /** For the first line of each given section's lines, one past its last line; 0 for every other line. */
-function sectionEnds(lines: LineSource, sections: readonly ColumnRegion[]): Int32Array {
+function sectionEnds(lines: LineSource, sections: ColumnRegionSource): Int32Array {
   const spanEnd = new Int32Array(lines.length);
   for (const section of sections) {
     const first = firstLineAtOrAfter(lines, section.startIndex + 1);
