@@ -1,5 +1,5 @@
 import type { ScriptElement } from './elements';
-import { chunkHolding, chunkStart, endsTotal } from './sortedNumbers';
+import { firstAbove } from './sortedNumbers';
 
 /**
  * An immutable list of script elements that shares structure between
@@ -62,16 +62,16 @@ export class ElementList {
 
   /** The number of elements. */
   get length(): number {
-    return endsTotal(this.ends);
+    return this.ends.length === 0 ? 0 : this.ends[this.ends.length - 1];
   }
 
   /** The chunk holding index i (0 ≤ i < length). */
   private chunkIndexOf(i: number): number {
-    return chunkHolding(this.ends, i);
+    return firstAbove(this.ends, i, this.ends.length - 1);
   }
 
   private chunkStart(k: number): number {
-    return chunkStart(this.ends, k);
+    return k === 0 ? 0 : this.ends[k - 1];
   }
 
   /** The element at index i; throws for an index outside the list. */

@@ -92,7 +92,14 @@ export class ItemTable {
     const count = entries.rows.length;
     if (entries.previous.length !== count || entries.stops.length !== count) throw new RangeError('an entry comes with its row, previous kind and stop');
     if (from === to && count === 0 && rows === 0) return this;
-    const region: { rows: number[]; previous: number[]; stops: number[] } = { rows: [], previous: [], stops: [] };
+    const { first, last } = this.chunks.length > 0 ? chunksRewritten(this.ends, from, to, count, this.chunkEntries) : { first: 0, last: -1 };
+    const head = last >= 0 ? from - chunkStart(this.ends, first) : 0;
+    const size = head + count + (last >= 0 ? this.ends[last] - to : 0);
+    // The rewritten chunks' entries, written straight into the tables the new chunks share.
+    const rowsOut = new Int32Array(size);
+    const previousOut = new Uint8Array(size);
+    const stopsOut = new Uint8Array(size);
+    let n = 0;
     /** Adds the entries [a, b) of this table, their rows moved on by `moved`. */
     const take = (a: number, b: number, moved: number) => {
       for (let i = a; i < b; ) {
@@ -101,29 +108,28 @@ export class ItemTable {
         const start = chunkStart(this.ends, k);
         const shift = this.rowShift[k] + moved;
         const end = Math.min(b, this.ends[k]);
+        previousOut.set(chunk.previous.subarray(i - start, end - start), n);
+        stopsOut.set(chunk.stops.subarray(i - start, end - start), n);
         for (; i < end; i++) {
           const row = chunk.rows[i - start];
-          region.rows.push(row < 0 ? -1 : row + shift);
-          region.previous.push(chunk.previous[i - start]);
-          region.stops.push(chunk.stops[i - start]);
+          rowsOut[n++] = row < 0 ? -1 : row + shift;
         }
       }
     };
-    const { first, last } = this.chunks.length > 0 ? chunksRewritten(this.ends, from, to, count, this.chunkEntries) : { first: 0, last: -1 };
     if (last >= 0) take(chunkStart(this.ends, first), from, 0);
-    for (let n = 0; n < count; n++) {
-      region.rows.push(entries.rows[n]);
-      region.previous.push(entries.previous[n]);
-      region.stops.push(entries.stops[n]);
+    for (let e = 0; e < count; e++, n++) {
+      rowsOut[n] = entries.rows[e];
+      previousOut[n] = entries.previous[e];
+      stopsOut[n] = entries.stops[e];
     }
     if (last >= 0) take(to, this.ends[last], rows);
     const made: Chunk[] = [];
     let a = 0;
-    for (const b of evenChunkEnds(region.rows.length, this.chunkEntries)) {
-      const stops = Uint8Array.from(region.stops.slice(a, b));
+    for (const b of evenChunkEnds(size, this.chunkEntries)) {
+      const stops = stopsOut.subarray(a, b);
       let stopCount = 0;
       for (let j = 0; j < stops.length; j++) if (stops[j] !== 0) stopCount++;
-      made.push({ rows: Int32Array.from(region.rows.slice(a, b)), previous: Uint8Array.from(region.previous.slice(a, b)), stops, stopCount });
+      made.push({ rows: rowsOut.subarray(a, b), previous: previousOut.subarray(a, b), stops, stopCount });
       a = b;
     }
     const chunks = this.chunks.slice(0, first).concat(made, this.chunks.slice(last + 1));

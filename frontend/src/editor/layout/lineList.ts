@@ -1,5 +1,5 @@
 import type { LayoutLine } from './gridLayout';
-import { chunkHolding, chunkStart, endsTotal, firstPassingIndex } from '../../model/sortedNumbers';
+import { chunkHolding, firstPassingIndex } from '../../model/sortedNumbers';
 
 /**
  * The laid-out lines of a script as a persistent list that an edit changes
@@ -95,18 +95,18 @@ export class LineList implements LineSource {
 
   /** The number of lines. */
   get length(): number {
-    return endsTotal(this.ends);
+    return this.ends.length === 0 ? 0 : this.ends[this.ends.length - 1];
   }
 
   private chunkIndexOf(i: number): number {
     const k = this.lastChunk;
-    if (k < this.ends.length && i < this.ends[k] && i >= chunkStart(this.ends, k)) return k;
+    if (k < this.ends.length && i < this.ends[k] && i >= (k === 0 ? 0 : this.ends[k - 1])) return k;
     if (k + 1 < this.ends.length && i >= this.ends[k] && i < this.ends[k + 1]) return (this.lastChunk = k + 1);
     return (this.lastChunk = chunkHolding(this.ends, i));
   }
 
   private chunkStart(k: number): number {
-    return chunkStart(this.ends, k);
+    return k === 0 ? 0 : this.ends[k - 1];
   }
 
   /** The line at index i (0 ≤ i < length); none for any other index. */

@@ -6,7 +6,7 @@
  * shift, not copies.
  */
 
-import { chunkHolding, chunkStart, endsTotal } from '../../model/sortedNumbers';
+import { firstAbove } from '../../model/sortedNumbers';
 
 /** How one page began. */
 export interface PageStart {
@@ -46,17 +46,17 @@ export class PageTable {
   }
 
   get length(): number {
-    return endsTotal(this.ends);
+    return this.ends.length === 0 ? 0 : this.ends[this.ends.length - 1];
   }
 
   private chunkIndexOf(q: number): number {
-    return chunkHolding(this.ends, q);
+    return firstAbove(this.ends, q, this.ends.length - 1);
   }
 
   /** Page q's start (0 ≤ q < length). */
   at(q: number): PageStart {
     const k = this.chunkIndexOf(q);
-    return this.shifted(k, this.chunks[k].pages[q - chunkStart(this.ends, k)]);
+    return this.shifted(k, this.chunks[k].pages[q - (k === 0 ? 0 : this.ends[k - 1])]);
   }
 
   private shifted(k: number, page: PageStart): PageStart {
@@ -93,7 +93,7 @@ export class PageTable {
       if (pages[mid].settled <= target) a = mid;
       else b = mid - 1;
     }
-    return chunkStart(this.ends, k) + a;
+    return (k === 0 ? 0 : this.ends[k - 1]) + a;
   }
 
   /** The first page that begins at or after `line`; `length` when none does. */
@@ -116,7 +116,7 @@ export class PageTable {
       if (pages[mid].line < target) a = mid + 1;
       else b = mid;
     }
-    return chunkStart(this.ends, lo) + a;
+    return (lo === 0 ? 0 : this.ends[lo - 1]) + a;
   }
 
   /**
@@ -133,7 +133,7 @@ export class PageTable {
     let first = this.chunkIndexOf(Math.min(from, length - 1));
     let last = to > from ? this.chunkIndexOf(to - 1) : first;
     const region: PageStart[] = [];
-    const start = (k: number) => chunkStart(this.ends, k);
+    const start = (k: number) => (k === 0 ? 0 : this.ends[k - 1]);
     for (let j = 0; j < from - start(first); j++) region.push(this.shifted(first, this.chunks[first].pages[j]));
     for (const page of pages) region.push(page);
     const moved = (k: number, j: number): PageStart => {

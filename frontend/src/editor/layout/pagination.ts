@@ -1,4 +1,4 @@
-import type { ColumnRegionSource } from '../../model/columns';
+import type { ColumnRegion, ColumnRegionSource } from '../../model/columns';
 import { firstSectionFrom } from '../../model/sectionList';
 import { codePointLength } from '../../model/codePoints';
 import { lineIndentOf } from '../../model/elementTypes';
@@ -695,8 +695,13 @@ function pageMarks(
         marks.push(old[m], old[m + 1]);
         continue;
       }
-      const q = pageOfPair(m) + pageShift;
       const cue = old[m].cueLine + lineShift;
+      // Pages after the walk that keep their numbers keep their rows: only the cue's line moved.
+      if (pageShift === 0) {
+        marks.push({ ...old[m], cueLine: cue }, { ...old[m + 1], cueLine: cue });
+        continue;
+      }
+      const q = pageOfPair(m) + pageShift;
       const last = paged.at(pages.at(q).line - 1)!;
       marks.push({ kind: 'more', row: last.row + 1, indent: moreIndent, text: moreMarkText, cueLine: cue });
       marks.push({ ...old[m + 1], row: q * stride, cueLine: cue });
@@ -766,23 +771,28 @@ export interface SectionSpans {
  */
 function givenSpans(lines: LineSource, sections: ColumnRegionSource): SectionSpans {
   const found = new Map<number, readonly [number, number]>();
-  // The section last found: the lines are mostly read in order.
+  // The section last found, with where it and the one after it start: the lines are mostly read in order.
   let near = -1;
+  let nearRegion: ColumnRegion | undefined;
+  let nearStart = Infinity;
+  let nextStart = -Infinity;
   /** The last section that starts before the element, or -1. */
   const sectionBefore = (element: number): number => {
-    const next = near + 1;
-    if ((near < 0 || sections.at(near)!.startIndex < element) && (next >= sections.length || sections.at(next)!.startIndex >= element)) return near;
-    return (near = firstSectionFrom(sections, element) - 1);
+    if (nearStart < element && element <= nextStart) return near;
+    near = firstSectionFrom(sections, element) - 1;
+    nearRegion = near >= 0 ? sections.at(near) : undefined;
+    nearStart = nearRegion ? nearRegion.startIndex : -Infinity;
+    nextStart = near + 1 < sections.length ? sections.at(near + 1)!.startIndex : Infinity;
+    return near;
   };
   /** The span [first, end) of the section that holds the line's element; none outside every section. */
   const spanOfLine = (l: number): readonly [number, number] | undefined => {
     const element = lines.at(l)!.element;
     const s = sectionBefore(element);
-    if (s < 0 || element >= sections.at(s)!.endIndex) return undefined;
+    if (s < 0 || element >= nearRegion!.endIndex) return undefined;
     let span = found.get(s);
     if (!span) {
-      const section = sections.at(s)!;
-      span = [firstLineAtOrAfter(lines, section.startIndex + 1), firstLineAtOrAfter(lines, section.endIndex)];
+      span = [firstLineAtOrAfter(lines, nearRegion!.startIndex + 1), firstLineAtOrAfter(lines, nearRegion!.endIndex)];
       found.set(s, span);
     }
     return span;
