@@ -4,6 +4,8 @@ import { loadRules } from './model/rules/sceneHeadingRules';
 import { App } from './App';
 import { installApiFetchShim } from './account/desktopAccount';
 import { preloadEditorFonts } from './editor/fontPreload';
+import { afterNextPaint } from './editor/openTiming';
+import { fetchLaterScreens } from './desktop/laterScreens';
 
 // The rule data, checked against its schema when the front end was built, is read before anything mounts.
 loadRules();
@@ -13,5 +15,9 @@ installApiFetchShim();
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');
 render(() => <App />, root);
-// Once the first screen is up, the script font is made ready for the first script.
-setTimeout(() => void preloadEditorFonts(), 0);
+// Once the first screen is painted, the script font and the later screens are made ready for
+// the first script.
+afterNextPaint(() => {
+  void preloadEditorFonts();
+  void fetchLaterScreens();
+});

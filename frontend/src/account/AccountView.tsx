@@ -20,7 +20,7 @@ import {
   type ApiFetch,
   type ListState,
 } from './accountLists';
-import { mayLeaveScript, type DraftSavingStore, type DraftTimers } from './accountDraftSaving';
+import { closeAccountScript, type DraftSavingStore, type LeavingServices } from './accountDraftSaving';
 import { EditHistoryView } from './EditHistoryView';
 import { scriptPrintTitle } from './scriptPrintTitle';
 
@@ -44,13 +44,10 @@ export interface AccountStore extends DraftSavingStore {
 }
 
 /** What the view is made of besides its props; the desktop gives the program's. */
-export interface AccountViewServices {
+export interface AccountViewServices extends LeavingServices {
   createStore: () => AccountStore;
   editor: Component<ScriptEditorProps>;
   fetchApi: ApiFetch;
-  timers: DraftTimers;
-  /** Tells the user something in a box. */
-  tell: (text: string, title: string) => Promise<unknown>;
 }
 
 export interface AccountViewProps {
@@ -65,19 +62,6 @@ export interface AccountViewProps {
 }
 
 const waiting = { kind: 'waiting' } as const;
-
-/** Closes the open script, unless it was never uploaded and could not be saved now. */
-export async function closeAccountScript(store: AccountStore, services: Pick<AccountViewServices, 'timers' | 'tell'>): Promise<void> {
-  if (await mayLeaveScript(store, services.timers, services.tell)) store.clearScript();
-}
-
-/** Opens a new script in place of the open one, on the same terms as closing it. */
-export async function newAccountScript(store: AccountStore, services: Pick<AccountViewServices, 'timers' | 'tell'>): Promise<void> {
-  if (!store.hasDraft() || (await mayLeaveScript(store, services.timers, services.tell))) {
-    store.clearScript();
-    store.startNewScript();
-  }
-}
 
 export const AccountView: Component<AccountViewProps> = (props) => {
   const services = untrack(() => props.services);

@@ -99,3 +99,29 @@ export async function mayLeaveScript(
   await tell(unsentDraftKeptText.text, unsentDraftKeptText.title);
   return false;
 }
+
+/** What closing or replacing the open script needs of the store. */
+export interface LeavableStore extends DraftSavingStore {
+  clearScript(): void;
+  startNewScript(): void;
+}
+
+/** Where leaving a script waits and tells the user why it stays. */
+export interface LeavingServices {
+  timers: DraftTimers;
+  /** Tells the user something in a box. */
+  tell: (text: string, title: string) => Promise<unknown>;
+}
+
+/** Closes the open script, unless it was never uploaded and could not be saved now. */
+export async function closeAccountScript(store: LeavableStore, services: LeavingServices): Promise<void> {
+  if (await mayLeaveScript(store, services.timers, services.tell)) store.clearScript();
+}
+
+/** Opens a new script in place of the open one, on the same terms as closing it. */
+export async function newAccountScript(store: LeavableStore, services: LeavingServices): Promise<void> {
+  if (!store.hasDraft() || (await mayLeaveScript(store, services.timers, services.tell))) {
+    store.clearScript();
+    store.startNewScript();
+  }
+}

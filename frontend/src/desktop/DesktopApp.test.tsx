@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
 import { onCleanup, type Component } from 'solid-js';
 import { render } from 'solid-js/web';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ScriptEditorProps } from '../editor/editorTypes';
 import type { DesktopAccountServices } from '../account/desktopAccount';
 import { createFakeAccountStore } from '../account/accountStoreFake.testing';
 import { DesktopAppWith, type DesktopAppServices } from './DesktopApp';
 import { fakeDeps, menuItemOf, settle } from './desktopTesting';
 import { signedInText } from './WelcomeScreen';
+import { fetchLaterScreens } from './laterScreens';
 
 const scene = 'INT. KITCHEN - NIGHT\n\nAnn waits by the door.\n';
 
@@ -69,6 +70,9 @@ const withFile = (path: string) => (fakes: ReturnType<typeof fakeDeps>) => {
   fakes.platform.files.set(path, scene);
   fakes.platform.pendingOpens = [path];
 };
+
+// The program fetches its later screens once the first is painted; here they are in before any test.
+beforeAll(() => fetchLaterScreens());
 
 describe('the welcome screen', () => {
   it('shows new, open, the account box and the recent scripts by label', async () => {

@@ -5,8 +5,7 @@
  */
 import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
 import { apiFetch, clearAccount, programAccountServices, type DesktopAccountServices } from '../account/desktopAccount';
-import { AccountView, type AccountStore } from '../account/AccountView';
-import { createScriptStore } from '../account/scriptStore';
+import type { AccountStore } from '../account/AccountView';
 import { createAccountPlace } from './accountPlace';
 import { createDesktopSignIn } from '../account/desktopSignIn';
 import { StoreNotices } from '../account/StoreNotices';
@@ -19,8 +18,6 @@ import { SendFeedback } from '../diagnostics/SendFeedback';
 import { startFeedback } from '../diagnostics/startFeedback';
 import type { DocActions, ExportAction, ScriptEditorProps } from '../editor/editorTypes';
 import { loadPageLook } from '../editor/lookSettings';
-import { ScriptEditor } from '../editor/ScriptEditor';
-import { renderScriptPdf, unprintableScriptCharacters } from '../files/pdfWriteScript';
 import { storageGet, storageGetJSON, storageRemove, storageSet, storageSetJSON } from '../model/storage';
 import { takeAfterCrashMark } from '../platform/pageReload';
 import { shownSaveStatus } from './desktopDocument';
@@ -30,10 +27,10 @@ import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
 import { programLaunchFile, startLaunchFile } from './launchFile';
-import { createLaunchOpening, LaunchSheet } from './LaunchSheet';
-import { SignInSheet } from './SignInSheet';
+import { createLaunchOpening } from './launchOpening';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
+import { AccountScreen, LaunchSheetScreen, programAccountStore, ScriptEditorScreen, SignInScreen } from './laterScreens';
 
 /** What `DesktopApp` is made of; each member has the program's own by default. */
 export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendingEdit'> {
@@ -54,6 +51,8 @@ export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendi
   readonly startFeedback: (app: string) => void;
 }
 
+const pdfWriting = () => import('../files/pdfWriteScript');
+
 function programServices(): DesktopAppServices {
   return {
     platform: nativeDesktopPlatform,
@@ -64,16 +63,18 @@ function programServices(): DesktopAppServices {
     },
     report: telemetryReport,
     flight: telemetryFlight,
-    renderPdf: (text) => renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
-    unprintablePdfCharacters: (text) => unprintableScriptCharacters(text, { sceneNumbers: loadPageLook().sceneNumbers }),
+    // The PDF writer and its fonts are fetched when a script is first printed or exported.
+    renderPdf: async (text) => (await pdfWriting()).renderScriptPdf(text, { sceneNumbers: loadPageLook().sceneNumbers }),
+    unprintablePdfCharacters: async (text) =>
+      (await pdfWriting()).unprintableScriptCharacters(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     openFeedback: () => openFeedback('down', () => {}),
     feedbackHost,
     startFeedback: (app) => startFeedback(app),
-    editor: ScriptEditor,
+    editor: ScriptEditorScreen,
     errorEvents: window,
     account: programAccountServices,
     clearAccount,
-    accountStore: () => createScriptStore(),
+    accountStore: programAccountStore,
     apiFetch,
     afterCrash: takeAfterCrashMark(),
     startTelemetry: () => void startTelemetry(),
@@ -167,7 +168,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   const accountView = () => (
     <Show when={account()} keyed>
       {(signedIn) => (
-        <AccountView
+        <AccountScreen
           account={signedIn}
           onLeave={() => place.goTo('files')}
           onSignOut={() => void place.signOut()}
@@ -208,7 +209,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
               />
             }
           >
-            {(text) => <LaunchSheet launch={launch} text={text()} reading={state().reading} />}
+            {(text) => <LaunchSheetScreen launch={launch} text={text()} reading={state().reading} />}
           </Show>
         }
       >
@@ -228,7 +229,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
         style={{ position: 'fixed', right: '120px', bottom: '56px', width: '0', height: '0', overflow: 'hidden', visibility: 'hidden' }}
       />
       <Show when={signIn.shown()}>
-        <SignInSheet
+        <SignInScreen
           signingIn={signIn.signingIn}
           error={signIn.error()}
           onProvider={(provider) => void signIn.chooseProvider(provider)}

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { type Component } from 'solid-js';
 import { render } from 'solid-js/web';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { ScriptEditorProps } from '../editor/editorTypes';
 import type { DesktopAccount, DesktopAccountServices } from '../account/desktopAccount';
 import { closeDraftKeptText, draftSaveLimitMs, signOutDraftText, unsentDraftKeptText } from '../account/accountDraftSaving';
@@ -9,6 +9,7 @@ import { createFakeAccountStore, type FakeAccountStore } from '../account/accoun
 import { DesktopAppWith } from './DesktopApp';
 import { createAccountPlace, desktopPlaceKey } from './accountPlace';
 import { fakeDeps, menuItemOf, settle } from './desktopTesting';
+import { fetchLaterScreens } from './laterScreens';
 
 const ada: DesktopAccount = { serverUrl: 'https://api.service.example', token: 'tok', email: 'ada@example.com' };
 const titled = 'Title: Night/Shift\u0007\n\nINT. DINER - NIGHT\n\nCoffee.\n';
@@ -75,6 +76,9 @@ async function withOpenScript(text = titled) {
   await settle();
   return app;
 }
+
+// The program fetches its later screens once the first is painted; here they are in before any test.
+beforeAll(() => fetchLaterScreens());
 
 describe('the place', () => {
   it.each([

@@ -5,8 +5,15 @@
  */
 import { createSignal, type Accessor } from 'solid-js';
 import type { DesktopAccount } from '../account/accountSession';
-import { closeDraftKeptText, hasSavableDraft, saveDraftWithin, signOutDraftText } from '../account/accountDraftSaving';
-import { closeAccountScript, newAccountScript, type AccountStore } from '../account/AccountView';
+import {
+  closeAccountScript,
+  closeDraftKeptText,
+  hasSavableDraft,
+  newAccountScript,
+  saveDraftWithin,
+  signOutDraftText,
+} from '../account/accountDraftSaving';
+import type { AccountStore } from '../account/AccountView';
 import { fileBaseFromTitle, scriptPrintTitle } from '../account/scriptPrintTitle';
 import type { CloseRequest, DesktopPlatform } from './desktopPlatform';
 import type { DesktopStorage, DesktopTimers, PlaceHooks, WorkflowSteps } from './desktopWorkflow';

@@ -7,7 +7,6 @@ import { blankExportPageHeaders, classifyPdfText, looksLikeExtractedLayout } fro
 import type { PdfDocumentInfo, PdfTextExtract } from './pdfExtract';
 import { editorTextOf } from '../model/editorText';
 import { decodedUtf8Text, decodeScriptBytes, type DecodedScript } from './textDecoding';
-import { ownPdfCreator, ownPdfScriptText } from './pdfOwnScript';
 import { detectTitlePage } from './titlePageDetect';
 import { reflowHardWraps, undoubleSpace } from './textRepair';
 
@@ -165,9 +164,13 @@ export function skippedPagesNotice(pages: readonly number[]): string | undefined
   return `Pages ${named} of this PDF could not be read and were left out; the other pages opened.`;
 }
 
-/** The script text of a PDF: one this program wrote read back by its own layout, any other by where its lines start. */
-function pdfScriptText(extract: PdfTextExtract): string {
-  const own = extract.info.creator === ownPdfCreator && extract.placedPages ? ownPdfScriptText(extract.placedPages) : undefined;
+/**
+ * The script text of a PDF: one this program wrote read back by its own layout (`ownScript`,
+ * fetched with the first PDF), any other by where its lines start.
+ */
+function pdfScriptText(extract: PdfTextExtract, ownScript: typeof import('./pdfOwnScript')): string {
+  const own =
+    extract.info.creator === ownScript.ownPdfCreator && extract.placedPages ? ownScript.ownPdfScriptText(extract.placedPages) : undefined;
   return own ?? importScriptText(extract.text, extract.lineXPositions, { documentInfo: extract.info });
 }
 
@@ -191,10 +194,12 @@ export async function openScriptFile(file: ScriptFileSource, deps: ScriptImportD
   if (extension === 'fdr') throw new UnsupportedScriptFileError(legacyFinalDraftMessage);
   if (extension === 'pdf') {
     deps.preparePdf?.();
+    const ownScript = import('./pdfOwnScript');
     const bytes = await measureAsync(importMeasureNames.fileRead, () => file.arrayBuffer());
     const extract = await measureAsync(importMeasureNames.pdfExtraction, () => deps.extractPdf(bytes));
     if (trimWhitespace(extract.text) === '') throw new Error(noPdfTextMessage);
-    const text = measure(importMeasureNames.pdfClassification, () => pdfScriptText(extract));
+    const ownReading = await ownScript;
+    const text = measure(importMeasureNames.pdfClassification, () => pdfScriptText(extract, ownReading));
     const notice = skippedPagesNotice(extract.skippedPages ?? []);
     return { text, pageCount: extract.numPages, ...(notice !== undefined && { notice }) };
   }
