@@ -31,7 +31,7 @@ interface Chunk<T> {
 }
 
 function isZero(shift: Shift): boolean {
-  for (const n of shift) if (n !== 0) return false;
+  for (let i = 0; i < shift.length; i++) if (shift[i] !== 0) return false;
   return true;
 }
 

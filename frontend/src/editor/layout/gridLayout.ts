@@ -284,7 +284,8 @@ export function relayoutLines(
     if (old && i >= changedEnd && old.items.row(i - shift) >= 0 && old.items.previous(i - shift) === kindCode(last)) {
       const rows = row - old.items.row(i - shift);
       const oldFrom = old.lines.firstLineAtOrAfter(i - shift);
-      const items = old.items.replace(start, i - shift, entries, rows);
+      const same = shift === 0 && rows === 0 && old.items.begins(start, entries);
+      const items = same ? old.items : old.items.replace(start, i - shift, entries, rows);
       // Nothing moved past the walk and its lines keep their places: only their texts are new.
       if (shift === 0 && rows === 0 && sameLinePlaces(old.lines, kept, oldFrom, walked)) {
         const lines = old.lines.replace(kept, oldFrom, walked);
@@ -568,7 +569,10 @@ export function columnFramesAfter(
     const sections = old!.sections;
     const lineShift = move.to - move.oldTo;
     // The sections wholly before the new lines, and those wholly after them (counted from the end).
-    const keep = sections.firstPassing((section) => section.end >= move.from);
+    const keep = sections.firstPassing((section) => section.end > move.from);
+    // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
+    const next = sections.at(keep);
+    if (lineShift === 0 && move.elements === 0 && old!.regions === regions && (next === undefined || next.first >= move.to)) return made(sections);
     const tail = sections.firstPassing((section) => section.first >= move.oldTo);
     const countShift = regions.length - sections.length;
     const same = (s: number, r: number, shift = 0) => s < 0 || s >= sections.length || (r >= 0 && r < regions.length && sameRegion(sections.at(s)!.region, regions.at(r)!, shift));
@@ -576,8 +580,6 @@ export function columnFramesAfter(
     // lines' elements are those of the previous list and those after them moved alike, so the
     // sections on either side match as a whole when the ones next to the new lines match.
     if (keep <= tail + countShift && same(keep - 1, keep - 1) && same(tail, tail + countShift, move.elements)) {
-      // Typing outside every section: no section is looked at.
-      if (keep === tail && countShift === 0 && lineShift === 0 && move.elements === 0) return made(sections);
       const between: SectionFrames[] = [];
       for (let r = keep; r < tail + countShift; r++) between.push(framesOf(regions.at(r)!));
       return made(sections.replace(keep, tail, between, [move.elements, lineShift]));

@@ -69,6 +69,16 @@ export class ItemTable {
     return this.chunks[k].stops[i - chunkStart(this.ends, k)];
   }
 
+  /** Whether the entries from element `from` on begin with these (typing that moved nothing rewrites none). */
+  begins(from: number, entries: ItemEntries): boolean {
+    const count = entries.rows.length;
+    if (from + count > this.length) return false;
+    for (let n = 0; n < count; n++) {
+      if (this.row(from + n) !== entries.rows[n] || this.previous(from + n) !== entries.previous[n] || this.stop(from + n) !== entries.stops[n]) return false;
+    }
+    return true;
+  }
+
   /** The last element before `i` that is a marker; -1 when none is. Chunks without markers are passed over. */
   lastStopBefore(i: number): number {
     const end = Math.min(i, this.length);
