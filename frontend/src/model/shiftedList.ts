@@ -1,4 +1,4 @@
-import { chunkHolding, chunksRewritten, chunkStart, endsTotal, evenChunkEnds, firstPassingIndex, runningEnds } from './sortedNumbers';
+import { chunkHolding, chunksRewritten, chunkStart, endsReplaced, endsTotal, evenChunkEnds, firstPassingIndex } from './sortedNumbers';
 
 /**
  * A persistent list whose items hold indexes into another list (element
@@ -131,7 +131,8 @@ export class ShiftedList<T> implements Iterable<T> {
     const shifts = this.shifts.slice(0, first);
     for (let c = 0; c < made.length; c++) shifts.push(zero);
     for (let k = last + 1; k < this.chunks.length; k++) shifts.push(added(this.shifts[k], shift));
-    return new ShiftedList(this.rule, this.chunkItems, chunks, runningEnds(chunks.map((chunk) => chunk.items.length)), shifts);
+    const ends = endsReplaced(this.ends, first, last, made.map((chunk) => chunk.items.length));
+    return new ShiftedList(this.rule, this.chunkItems, chunks, ends, shifts);
   }
 
   /** A new array of every item, in order. */

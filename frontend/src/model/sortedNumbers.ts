@@ -59,10 +59,17 @@ export function evenChunkEnds(count: number, chunkSize: number): number[] {
   return Array.from({ length: pieces }, (_, c) => Math.floor(((c + 1) * count) / pieces));
 }
 
-/** The running totals of the sizes. */
-export function runningEnds(sizes: readonly number[]): number[] {
-  let total = 0;
-  return sizes.map((size) => (total += size));
+/**
+ * The running totals of a chunked list whose chunks [first, last] were replaced by chunks of the
+ * given sizes: the totals before stay, and those after grow by what the new chunks added.
+ */
+export function endsReplaced(ends: readonly number[], first: number, last: number, sizes: readonly number[]): number[] {
+  const out = ends.slice(0, first);
+  let total = chunkStart(ends, first);
+  for (const size of sizes) out.push((total += size));
+  const added = total - (last >= 0 ? ends[last] : 0);
+  for (let k = last + 1; k < ends.length; k++) out.push(ends[k] + added);
+  return out;
 }
 
 /** The index of the first of `count` indexes that passes the test, for a test that fails up to some index and passes from there on; `count` when none passes. */

@@ -1,4 +1,4 @@
-import { chunkHolding, chunksRewritten, chunkStart, endsTotal, evenChunkEnds, runningEnds } from '../../model/sortedNumbers';
+import { chunkHolding, chunksRewritten, chunkStart, endsReplaced, endsTotal, evenChunkEnds } from '../../model/sortedNumbers';
 
 /**
  * What a layout keeps per element to redo itself after an edit (gridLayout.ts): for an element
@@ -106,9 +106,10 @@ export class ItemTable {
     const head = last >= 0 ? from - chunkStart(this.ends, first) : 0;
     const size = head + count + (last >= 0 ? this.ends[last] - to : 0);
     // The rewritten chunks' entries, written straight into the tables the new chunks share.
-    const rowsOut = new Int32Array(size);
-    const previousOut = new Uint8Array(size);
-    const stopsOut = new Uint8Array(size);
+    const buffer = new ArrayBuffer(size * 6);
+    const rowsOut = new Int32Array(buffer, 0, size);
+    const previousOut = new Uint8Array(buffer, size * 4, size);
+    const stopsOut = new Uint8Array(buffer, size * 5, size);
     let n = 0;
     /** Adds the entries [a, b) of this table, their rows moved on by `moved`. */
     const take = (a: number, b: number, moved: number) => {
@@ -146,6 +147,6 @@ export class ItemTable {
     const rowShift = this.rowShift.slice(0, first);
     for (let c = 0; c < made.length; c++) rowShift.push(0);
     for (let k = last + 1; k < this.chunks.length; k++) rowShift.push(this.rowShift[k] + rows);
-    return new ItemTable(this.chunkEntries, chunks, runningEnds(chunks.map((chunk) => chunk.rows.length)), rowShift);
+    return new ItemTable(this.chunkEntries, chunks, endsReplaced(this.ends, first, last, made.map((chunk) => chunk.rows.length)), rowShift);
   }
 }

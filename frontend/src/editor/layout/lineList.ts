@@ -36,9 +36,8 @@ interface Chunk {
   /** On a paged list, each line's page and row on that page, as the line was made. */
   readonly pages: readonly number[] | undefined;
   readonly onPage: readonly number[] | undefined;
-  /** The smallest and largest row of its lines as made. */
-  readonly top: number;
-  readonly bottom: number;
+  /** The smallest and largest row of its lines as made, found when first asked for. */
+  rows: { readonly top: number; readonly bottom: number } | undefined;
   /** The lines read under the shift last asked for. */
   shown: (LayoutLine | undefined)[] | undefined;
   shownElements: number;
@@ -47,13 +46,28 @@ interface Chunk {
 }
 
 function chunkOf(lines: readonly LayoutLine[], pages: readonly number[] | undefined, onPage: readonly number[] | undefined): Chunk {
-  let top = Infinity;
-  let bottom = -Infinity;
-  for (const line of lines) {
-    if (line.row < top) top = line.row;
-    if (line.row > bottom) bottom = line.row;
+  return { lines, pages, onPage, rows: undefined, shown: undefined, shownElements: 0, shownRows: 0, shownPages: 0 };
+}
+
+function rowsOf(chunk: Chunk): { readonly top: number; readonly bottom: number } {
+  if (!chunk.rows) {
+    let top = Infinity;
+    let bottom = -Infinity;
+    for (const line of chunk.lines) {
+      if (line.row < top) top = line.row;
+      if (line.row > bottom) bottom = line.row;
+    }
+    chunk.rows = { top, bottom };
   }
-  return { lines, pages, onPage, top, bottom, shown: undefined, shownElements: 0, shownRows: 0, shownPages: 0 };
+  return chunk.rows;
+}
+
+/** The lines of a chunk after an edit that keep their records in a chunk of their own, with its shift. */
+interface KeptLines {
+  readonly chunk: Chunk;
+  readonly elements: number;
+  readonly rows: number;
+  readonly pages: number;
 }
 
 /** A persistent list of laid-out lines; every change answers a new list and leaves this one intact. */
@@ -226,8 +240,32 @@ export class LineList implements LineSource {
       }
     }
     const lastStart = this.chunkStart(last);
-    take(last, Math.max(0, to - lastStart), this.chunks[last].lines.length, shift);
-    if (region.length < this.chunkLines / 2 && last + 1 < this.chunks.length) {
+    const rest = Math.max(0, to - lastStart);
+    // Lines that move after the edit and fill half a chunk stay the records they were, in a chunk
+    // of their own under the shift, rather than being made anew.
+    let kept: KeptLines | undefined;
+    const chunk = this.chunks[last];
+    if (moves && chunk.lines.length - rest >= this.chunkLines / 2) {
+      kept = {
+        chunk: chunkOf(chunk.lines.slice(rest), chunk.pages?.slice(rest), chunk.onPage?.slice(rest)),
+        elements: this.elementShift[last] + shift.elements,
+        rows: this.rowShift[last] + shift.rows,
+        pages: this.pageShift[last] + shift.pages,
+      };
+    } else take(last, rest, chunk.lines.length, shift);
+    if (kept && region.length < this.chunkLines / 2 && first > 0) {
+      first--;
+      const before = region.length;
+      take(first, 0, this.chunks[first].lines.length, noShift);
+      // Those lines come first.
+      region.unshift(...region.splice(before));
+      if (paged) {
+        regionPages!.unshift(...regionPages!.splice(before));
+        regionOnPage!.unshift(...regionOnPage!.splice(before));
+      }
+    } else if (kept) {
+      // The region stands as it is.
+    } else if (region.length < this.chunkLines / 2 && last + 1 < this.chunks.length) {
       last++;
       take(last, 0, this.chunks[last].lines.length, shift);
     } else if (region.length < this.chunkLines / 2 && first > 0) {
@@ -242,7 +280,7 @@ export class LineList implements LineSource {
         regionOnPage!.unshift(...regionOnPage!.splice(before));
       }
     }
-    return this.rebuilt(first, last, region, regionPages, regionOnPage, shift);
+    return this.rebuilt(first, last, region, regionPages, regionOnPage, shift, kept);
   }
 
   /** A line of chunk k moved on by `moved` beyond the chunk's own shift. */
@@ -266,6 +304,7 @@ export class LineList implements LineSource {
     pages: readonly number[] | undefined,
     onPage: readonly number[] | undefined,
     shift: LineShift,
+    kept?: KeptLines,
   ): LineList {
     const made: Chunk[] = [];
     const count = Math.ceil(region.length / this.chunkLines);
@@ -276,7 +315,7 @@ export class LineList implements LineSource {
     }
     // Chunks rewritten as many as they were, none of them moved, nothing after them moving (typing
     // in a line): the tables of shifts and ends stay as they are.
-    if (made.length === last - first + 1 && shift.elements === 0 && shift.rows === 0 && shift.pages === 0) {
+    if (!kept && made.length === last - first + 1 && shift.elements === 0 && shift.rows === 0 && shift.pages === 0) {
       let same = true;
       for (let c = 0; c < made.length && same; c++) {
         const k = first + c;
@@ -288,23 +327,28 @@ export class LineList implements LineSource {
         return new LineList(this.stride, this.chunkLines, chunks, this.ends, this.elementShift, this.rowShift, this.pageShift);
       }
     }
+    if (kept) made.push(kept.chunk);
     const chunks = this.chunks.slice(0, first).concat(made, this.chunks.slice(last + 1));
     const elementShift = this.elementShift.slice(0, first);
     const rowShift = this.rowShift.slice(0, first);
     const pageShift = this.pageShift.slice(0, first);
+    const ends = this.ends.slice(0, first);
+    let total = first === 0 ? 0 : this.ends[first - 1];
     for (let c = 0; c < made.length; c++) {
-      elementShift.push(0);
-      rowShift.push(0);
-      pageShift.push(0);
+      const own = kept && c === made.length - 1;
+      elementShift.push(own ? kept.elements : 0);
+      rowShift.push(own ? kept.rows : 0);
+      pageShift.push(own ? kept.pages : 0);
+      ends.push((total += made[c].lines.length));
     }
+    // The chunks after: their shifts grow by the edit's and their ends by the lines it added.
+    const added = last >= 0 ? total - this.ends[last] : total;
     for (let k = last + 1; k < this.chunks.length; k++) {
       elementShift.push(this.elementShift[k] + shift.elements);
       rowShift.push(this.rowShift[k] + shift.rows);
       pageShift.push(this.pageShift[k] + shift.pages);
+      ends.push(this.ends[k] + added);
     }
-    const ends = new Array<number>(chunks.length);
-    let total = 0;
-    for (let k = 0; k < chunks.length; k++) ends[k] = total += chunks[k].lines.length;
     return new LineList(this.stride, this.chunkLines, chunks, ends, elementShift, rowShift, pageShift);
   }
 
@@ -318,7 +362,8 @@ export class LineList implements LineSource {
       const chunk = this.chunks[k];
       // Rows moved by pages are found again in floating point: a row's allowance either way.
       const moved = this.rowShift[k] + this.pageShift[k] * this.stride;
-      if (chunk.bottom + moved < first - 1 || chunk.top + moved > last + 1) continue;
+      const { top, bottom } = rowsOf(chunk);
+      if (bottom + moved < first - 1 || top + moved > last + 1) continue;
       const start = this.chunkStart(k);
       for (let j = 0; j < chunk.lines.length; j++) {
         const row = this.lineOf(k, j).row;

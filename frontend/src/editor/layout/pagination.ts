@@ -698,7 +698,7 @@ function pageMarks(
       const cue = old[m].cueLine + lineShift;
       // Pages after the walk that keep their numbers keep their rows: only the cue's line moved.
       if (pageShift === 0) {
-        marks.push({ ...old[m], cueLine: cue }, { ...old[m + 1], cueLine: cue });
+        marks.push(movedMark(old[m], cue), movedMark(old[m + 1], cue));
         continue;
       }
       const q = pageOfPair(m) + pageShift;
@@ -708,6 +708,11 @@ function pageMarks(
     }
   }
   return before && sameMarks(before, marks) ? before : marks;
+}
+
+/** The mark with its cue's line moved. */
+function movedMark({ kind, row, indent, text }: PageMark, cueLine: number): PageMark {
+  return { kind, row, indent, text, cueLine };
 }
 
 /** The marks after an edit of the texts of the lines in `range`: a carried cue among them is read again. */
