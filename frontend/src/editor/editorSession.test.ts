@@ -92,6 +92,21 @@ describe('change report', () => {
     expect(reports[0]).toMatch(/Bob waits\.!$/);
   });
 
+  test.each([
+    { name: 'under a title page', content: mounted, erased: 'Title: Night Shift\n', retyped: 'Title: Night Shift\n\n.X' },
+    { name: 'without one', content: 'INT. HOUSE - DAY\n\nBob waits.', erased: '', retyped: '.X' },
+  ])('a body erased and typed again is reported $name', ({ content, erased, retyped }) => {
+    const { session, reports } = startSession(content);
+    session.applyEdit((c) => {
+      c.selectAll();
+      c.deleteSelection();
+    });
+    vi.advanceTimersByTime(120);
+    session.applyEdit((c) => c.insert('X'));
+    vi.advanceTimersByTime(120);
+    expect(reports).toEqual([erased, retyped]);
+  });
+
   test('a title-page change is reported but not undone', () => {
     const { session, reports } = startSession();
     session.setTitleField('Author', 'Ann');

@@ -2,7 +2,7 @@ import { batch, createSignal, type Accessor } from 'solid-js';
 import type { DocumentCursor } from '../model/documentCursor';
 import { BodyWriter } from '../model/bodyWriter';
 import { cursorFromBody } from '../model/scriptText';
-import { parseTitlePage, scriptBody, withTitlePage, type TitlePage } from '../model/titlePage';
+import { bodyWithTitlePage, parseTitlePage, scriptBody, type TitlePage } from '../model/titlePage';
 import { UndoHistory } from '../model/undoHistory';
 
 /** How long after the last change the full text is reported. */
@@ -105,7 +105,9 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
     written = true;
     return writer.write(cursor.elements);
   };
-  const fullText = () => withTitlePage(body(), titlePage());
+  // The written body never opens with a title-page block: the block goes before it unread, so
+  // that the body's pieces are joined once, by the host that reads the text, not here as well.
+  const fullText = () => bodyWithTitlePage(body(), titlePage(), () => writer.blank);
   const reportChange = () => {
     pending = false;
     cancelTimer();

@@ -4,6 +4,7 @@ import { BodyWriter } from './bodyWriter';
 import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker } from './columns';
 import { copyElement, elementKinds, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { bodyFromElements } from './scriptText';
+import { trimWhitespace } from './whitespace';
 
 const e = (kind: ElementKind, text: string) => makeElement(kind, text);
 
@@ -123,6 +124,13 @@ function applyEdit(elements: readonly ScriptElement[], edit: Edit): ScriptElemen
   }
 }
 
+/** The writer's body of the elements is the whole writing's, and its blankness is that body's. */
+function expectWhole(writer: BodyWriter, elements: readonly ScriptElement[]): void {
+  const whole = bodyFromElements(elements);
+  expect(writer.write(elements)).toBe(whole);
+  expect(writer.blank).toBe(trimWhitespace(whole) === '');
+}
+
 describe('the editor body writer', () => {
   it('writes, after every edit, exactly what the whole writing gives', () => {
     fc.assert(
@@ -130,10 +138,10 @@ describe('the editor body writer', () => {
       fc.property(script, fc.array(edit, { minLength: 1, maxLength: 25 }), fc.integer({ min: 1, max: 8 }), (start, edits, chunk) => {
         const writer = new BodyWriter(chunk);
         let elements: ScriptElement[] = start;
-        expect(writer.write(elements)).toBe(bodyFromElements(elements));
+        expectWhole(writer, elements);
         for (const step of edits) {
           elements = applyEdit(elements, step);
-          expect(writer.write(elements)).toBe(bodyFromElements(elements));
+          expectWhole(writer, elements);
         }
       }),
       { numRuns: 600 },
@@ -161,6 +169,11 @@ describe('the editor body writer', () => {
       edits: [(l) => l.slice(0, -1), (l) => [...l, e('action', ' ')], (l) => [...l, e('action', 'More.')], (l) => put(l, 2, e('action', ''))],
     },
     {
+      name: 'a body emptied, left blank and written in again',
+      start: [e('action', 'Bob waits.'), e('action', 'Ann goes.')],
+      edits: [(l) => put(l, 0, e('action', ' ')), (l) => put(l, 1, e('dialogue', '')), () => [], (l) => [...l, e('action', '\t')], (l) => put(l, 0, e('character', 'BOB'))],
+    },
+    {
       name: 'a title-page line typed at the start',
       start: [e('action', 'Title'), ...longScene],
       edits: [(l) => put(l, 0, e('action', 'Title:')), (l) => put(l, 0, e('action', 'Title: Night')), (l) => l.slice(1)],
@@ -174,10 +187,10 @@ describe('the editor body writer', () => {
   it.each(cases)('keeps to the whole writing: $name', ({ start, edits }) => {
     const writer = new BodyWriter(4);
     let elements = start;
-    expect(writer.write(elements)).toBe(bodyFromElements(elements));
+    expectWhole(writer, elements);
     for (const step of edits) {
       elements = step(elements);
-      expect(writer.write(elements)).toBe(bodyFromElements(elements));
+      expectWhole(writer, elements);
     }
   });
 });

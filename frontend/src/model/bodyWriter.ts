@@ -28,15 +28,25 @@ export class BodyWriter {
   private lastBody: Body | undefined;
   // The comment states of the lists asked last: the written elements and, where they differ, the elements as written.
   private readonly comments = [new CommentStates(), new CommentStates()];
+  private blankBody = true;
 
   /** `chunkElements`: how many elements a piece of the body's text holds at most (see `defaultChunkElements`). */
   constructor(private readonly chunkElements = defaultChunkElements) {}
+
+  /**
+   * True when the body last written holds only whitespace (an empty list's
+   * included), known without reading its text.
+   */
+  get blank(): boolean {
+    return this.blankBody;
+  }
 
   /** The body text of the elements, as `bodyFromElements` writes it. */
   write(written: readonly ScriptElement[]): string {
     if (written.length === 0) {
       this.last = undefined;
       this.lastBody = undefined;
+      this.blankBody = true;
       return '';
     }
     let asked = 0;
@@ -60,6 +70,7 @@ export class BodyWriter {
     };
     const text = settleBody(elements, commented, first.lines.slice(), reading);
     this.lastBody = body;
+    this.blankBody = round.reading.lastNonBlank < 0;
     return text;
   }
 }

@@ -227,7 +227,17 @@ export function formatTitlePage(page: TitlePage): string {
  */
 export function withTitlePage(text: string, page: TitlePage): string {
   const body = scriptBody(text);
+  return bodyWithTitlePage(body, page, () => isBlank(body));
+}
+
+/**
+ * `withTitlePage` of a body, a text that opens with no title-page block (as
+ * the body writers' never does), whose blankness `blank` answers: the body is
+ * put after the block unread, so that a body held in pieces is joined only
+ * once, by whoever reads the script text.
+ */
+export function bodyWithTitlePage(body: string, page: TitlePage, blank: () => boolean): string {
   if (page.isEmpty) return body;
   const block = formatTitlePage(page);
-  return isBlank(body) ? `${block}\n` : `${block}\n\n${body}`;
+  return blank() ? `${block}\n` : `${block}\n\n${body}`;
 }
