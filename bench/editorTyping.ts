@@ -77,7 +77,8 @@ const installProbes = `
   const probe = () => ({ edit: [], latency: [], frameWait: [], inputDelay: [], spans: [] });
   window.__bench = { editor: probe(), textarea: probe(), writes: [], timers: {} };
   // Timer callbacks that ran 2 ms or more, by the delay they were set with (the change report
-  // 120 ms and 1000 ms, the autosave 1200 ms and 5000 ms): what runs between keys.
+  // 120 ms and 1000 ms and its text handed to the host 0 ms after, the autosave 1200 ms and
+  // 5000 ms): what runs between keys.
   const setTimer = window.setTimeout;
   window.setTimeout = function (run, ms, ...rest) {
     if (typeof run !== 'function') return setTimer.call(window, run, ms, ...rest);

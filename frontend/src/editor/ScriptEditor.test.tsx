@@ -5,7 +5,7 @@ import { importPastedText } from '../files/importScript';
 import type { DocActions, EditorServices, KeySoundPlayer } from './editorTypes';
 import { hiddenFieldText } from './HiddenInput';
 import { ScriptEditorWith } from './ScriptEditor';
-import { flushEditsEvent } from './editorSession';
+import { changeReportDelayMs, flushEditsEvent } from './editorSession';
 
 interface Mounted {
   reports: string[];
@@ -297,10 +297,11 @@ describe('change reports to the host', () => {
   test('a pasted title page alone adds its new fields and reports without an undo step', () => {
     const m = mount('Title: Night\n\nBob waits.');
     paste(m.input, ['Title: Other', 'Author: Ann', '', 'INT. A - DAY', '', 'X', '', 'Y', '', 'Z'].slice(0, 3).join('\n') + '\n\n\n\n\n\n');
-    vi.advanceTimersByTime(120);
+    // The report's timer, then the task that hands its text over.
+    vi.advanceTimersByTime(changeReportDelayMs + 1);
     expect(m.reports.at(-1)).toMatch(/^Title: Night\nAuthor: Ann\n\nBob waits\.$/);
     keyDown(m.input, 'z', { ctrlKey: true });
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(changeReportDelayMs + 1);
     expect(m.reports.at(-1)).toContain('Author: Ann');
   });
 });

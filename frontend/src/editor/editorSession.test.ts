@@ -1,6 +1,6 @@
 import { createRoot } from 'solid-js';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { createEditorSession, type EditorSession } from './editorSession';
+import { changeReportDelayMs, createEditorSession, type EditorSession } from './editorSession';
 
 const mounted = 'Title: Night Shift\n\nINT. HOUSE - DAY\n\nBob waits.';
 
@@ -16,6 +16,9 @@ function startSession(content = mounted): { session: EditorSession; reports: str
     return { session, reports, dispose };
   });
 }
+
+/** The report's timer and the task after it, which hands its text over (a fake timer of 0 ms set during a tick runs 1 ms on). */
+const reportedMs = changeReportDelayMs + 1;
 
 const typeAtEnd = (session: EditorSession, text: string) =>
   session.applyEdit((c) => {
@@ -40,7 +43,7 @@ describe('change report', () => {
     vi.advanceTimersByTime(1000);
     expect(reports).toEqual([]);
     typeAtEnd(session, '!');
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports).toEqual(['Title: Night Shift\n\nINT. HOUSE - DAY\n\nBob waits.!']);
   });
 
@@ -52,6 +55,9 @@ describe('change report', () => {
     }
     expect(reports).toEqual([]);
     vi.advanceTimersByTime(69);
+    expect(reports).toEqual([]);
+    // Written in the report's own task and handed over in the next, so that a key between the two goes first.
+    vi.advanceTimersByTime(1);
     expect(reports).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(reports).toEqual(['Title: Night Shift\n\nINT. HOUSE - DAY\n\nBob waits.0123456789']);
@@ -75,7 +81,7 @@ describe('change report', () => {
       }
     }
     expect(times).toEqual([1040, 2080, 3120]);
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports.at(-1)).toBe(`${mounted}${typed.join('')}`);
     expect(reports).toHaveLength(4);
   });
@@ -93,6 +99,20 @@ describe('change report', () => {
   });
 
   test.each([
+    { name: 'a flush hands it over at once and only once', between: (s: EditorSession) => s.flushChangeReport(), at: ['!'], after: ['!'] },
+    { name: 'an edit lets it go as written and is reported after it', between: (s: EditorSession) => typeAtEnd(s, '?'), at: [], after: ['!', '!?'] },
+    { name: 'disposing drops it with the timers', between: (s: EditorSession) => s.dispose(), at: [], after: [] },
+  ])('a text written by the report timer and not yet handed over: $name', ({ between, at, after }) => {
+    const { session, reports } = startSession();
+    typeAtEnd(session, '!');
+    vi.advanceTimersByTime(changeReportDelayMs);
+    between(session);
+    expect(reports).toEqual(at.map((typed) => `${mounted}${typed}`));
+    vi.advanceTimersByTime(500);
+    expect(reports).toEqual(after.map((typed) => `${mounted}${typed}`));
+  });
+
+  test.each([
     { name: 'under a title page', content: mounted, erased: 'Title: Night Shift\n', retyped: 'Title: Night Shift\n\n.X' },
     { name: 'without one', content: 'INT. HOUSE - DAY\n\nBob waits.', erased: '', retyped: '.X' },
   ])('a body erased and typed again is reported $name', ({ content, erased, retyped }) => {
@@ -101,16 +121,16 @@ describe('change report', () => {
       c.selectAll();
       c.deleteSelection();
     });
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     session.applyEdit((c) => c.insert('X'));
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports).toEqual([erased, retyped]);
   });
 
   test('a title-page change is reported but not undone', () => {
     const { session, reports } = startSession();
     session.setTitleField('Author', 'Ann');
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports).toEqual(['Title: Night Shift\nAuthor: Ann\n\nINT. HOUSE - DAY\n\nBob waits.']);
     expect(session.undoEdit()).toBe(false);
     expect(session.titlePage().value('author')).toBe('Ann');
@@ -141,9 +161,9 @@ describe('undo through the session', () => {
   test('undo back to the mounted state reports the normalised mounted text with its title page', () => {
     const { session, reports } = startSession('title:  Night Shift\nINT. HOUSE - DAY\nBob waits.');
     typeAtEnd(session, 'x');
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     session.undoEdit();
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports[1]).toBe(session.fullText());
     expect(reports[1]).not.toContain('x');
   });
@@ -166,7 +186,7 @@ describe('undo through the session', () => {
     expect(session.history.past).toHaveLength(0);
 
     session.applyEdit((c) => void c.deleteBackward());
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(reportedMs);
     expect(reports).toEqual(['Bob waits.']);
     expect(session.history.past).toHaveLength(1);
   });

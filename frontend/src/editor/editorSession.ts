@@ -57,7 +57,7 @@ export interface EditorSession {
   /** Replaces the title page (a paste's added fields); reported, never undone. */
   replaceTitlePage(page: TitlePage): void;
   scheduleChangeReport(): void;
-  /** Reports at once when a report is pending. */
+  /** Reports at once when a report is pending or its text is still on its way to the host. */
   flushChangeReport(): void;
   /** The full script text as a report would give it now. */
   fullText(): string;
@@ -67,7 +67,7 @@ export interface EditorSession {
    * this while the page is idle to spare the first report that cost.
    */
   prepareReport(): void;
-  /** Cancels the report timer without reporting. */
+  /** Cancels the report timers without reporting. */
   dispose(): void;
 }
 
@@ -108,10 +108,32 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
   // The written body never opens with a title-page block: the block goes before it unread, so
   // that the body's pieces are joined once, by the host that reads the text, not here as well.
   const fullText = () => bodyWithTitlePage(body(), titlePage(), () => writer.blank);
-  const reportChange = () => {
+
+  // A timed report writes the text in its own task and hands it to the host in the next one, so
+  // that a key pressed meanwhile is handled between the two, not after both.
+  let handedText: string | undefined;
+  let handoverTimer: unknown;
+  const cancelHandover = () => {
+    if (handedText !== undefined) options.clearTimeout(handoverTimer);
+    handedText = undefined;
+  };
+  const handOver = () => {
+    const text = handedText;
+    cancelHandover();
+    if (text !== undefined) options.onChange()?.(text);
+  };
+  /** The text of the pending change, with its timers stopped and any older text on its way dropped. */
+  const takeChange = () => {
     pending = false;
     cancelTimer();
-    options.onChange()?.(fullText());
+    cancelHandover();
+    return fullText();
+  };
+  const reportChange = () => options.onChange()?.(takeChange());
+  const reportSoon = () => {
+    if (!pending) return;
+    handedText = takeChange();
+    handoverTimer = options.setTimeout(handOver, 0);
   };
   const scheduleChangeReport = () => {
     pending = true;
@@ -119,14 +141,14 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
     timerRunning = true;
     timer = options.setTimeout(() => {
       timerRunning = false;
-      if (pending) reportChange();
+      reportSoon();
     }, changeReportDelayMs);
     // Started by the first change of a burst and never restarted by the ones after it.
     if (!maxWaitRunning) {
       maxWaitRunning = true;
       maxWaitTimer = options.setTimeout(() => {
         maxWaitRunning = false;
-        if (pending) reportChange();
+        reportSoon();
       }, changeReportMaxWaitMs);
     }
   };
@@ -179,11 +201,15 @@ export function createEditorSession(options: EditorSessionOptions): EditorSessio
     scheduleChangeReport,
     flushChangeReport() {
       if (pending) reportChange();
+      else handOver();
     },
     fullText,
     prepareReport() {
       if (!written) body();
     },
-    dispose: cancelTimer,
+    dispose() {
+      cancelTimer();
+      cancelHandover();
+    },
   };
 }

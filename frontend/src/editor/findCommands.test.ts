@@ -29,7 +29,10 @@ function sessionOver(content: string) {
       clearTimeout: () => {},
     });
   });
-  const fireTimers = () => timers.splice(0).forEach((run) => run());
+  // The timers set so far and those they set, such as the report's handover of its text.
+  const fireTimers = () => {
+    while (timers.length > 0) timers.splice(0).forEach((run) => run());
+  };
   return { session, reports, fireTimers };
 }
 

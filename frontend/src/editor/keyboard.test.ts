@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { caretOf, doc, tokens } from '../model/cursorFixtures';
 import { ElementPosition } from '../model/elements';
 import { bodyFromElements } from '../model/scriptText';
-import { createEditorSession } from './editorSession';
+import { changeReportDelayMs, createEditorSession } from './editorSession';
 import type { KeySoundPlayer } from './editorTypes';
 import { layoutLines } from './layout/gridLayout';
 import {
@@ -111,7 +111,8 @@ describe('text input types', () => {
       ['typed', 'char', 'y', 4],
       ['typed', 'char', 'z', 5],
     ]);
-    vi.advanceTimersByTime(120);
+    // The report's timer, then the task that hands its text over.
+    vi.advanceTimersByTime(changeReportDelayMs + 1);
     expect(s.reports).toEqual(['Bobxyz']);
     s.ctx.session.undoEdit();
     expect(state(s).doc).toEqual(['a:Bob']);
@@ -131,7 +132,7 @@ describe('text input types', () => {
     applyTextInput(textInputPlan('deleteContentBackward', null)!, s.ctx, s.player);
     expect(s.sounds).toEqual([['typed', 'backspace', 'Backspace', 0]]);
     expect(s.ctx.session.history.past).toHaveLength(1);
-    vi.advanceTimersByTime(120);
+    vi.advanceTimersByTime(changeReportDelayMs + 1);
     expect(s.reports).toEqual(['Bob']);
   });
 
