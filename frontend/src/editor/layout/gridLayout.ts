@@ -500,7 +500,17 @@ export class FrameLayout {
     readonly sections: ShiftedList<SectionFrames>,
     /** The sections as given. */
     readonly regions: ColumnRegionSource,
+    /** The section found last by `sectionAfter`: typing asks for the same one key after key. */
+    private near = 0,
   ) {}
+
+  /** The first section whose lines end after line `line`; `sections.length` when none does. */
+  sectionAfter(line: number): number {
+    const sections = this.sections;
+    const s = Math.min(this.near, sections.length);
+    if ((s === sections.length || sections.at(s)!.end > line) && (s === 0 || sections.at(s - 1)!.end <= line)) return s;
+    return (this.near = sections.firstPassing((section) => section.end > line));
+  }
 
   /** Every frame, section by section: made when first asked for. */
   get frames(): ColumnFrame[] {
@@ -552,7 +562,7 @@ export function columnFramesAfter(
   chunkSections?: number,
 ): FrameLayout {
   const old = previous && previous.width === width && previous.stride === stride ? previous : undefined;
-  const made = (sections: ShiftedList<SectionFrames>) => new FrameLayout(lines, lines.length, width, stride, sections, regions);
+  const made = (sections: ShiftedList<SectionFrames>, near?: number) => new FrameLayout(lines, lines.length, width, stride, sections, regions, near);
   // The same lines and the same sections: the same frames.
   if (old && old.lines === lines && old.lineCount === lines.length && (old.regions === regions || sameRegions(old.sections, regions))) return old;
   const move = old && moved && moved.before === old.lines && moved.pages === 0 ? moved : undefined;
@@ -569,10 +579,10 @@ export function columnFramesAfter(
     const sections = old!.sections;
     const lineShift = move.to - move.oldTo;
     // The sections wholly before the new lines, and those wholly after them (counted from the end).
-    const keep = sections.firstPassing((section) => section.end > move.from);
+    const keep = old!.sectionAfter(move.from);
     // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
     const next = sections.at(keep);
-    if (lineShift === 0 && move.elements === 0 && old!.regions === regions && (next === undefined || next.first >= move.to)) return made(sections);
+    if (lineShift === 0 && move.elements === 0 && old!.regions === regions && (next === undefined || next.first >= move.to)) return made(sections, keep);
     const tail = sections.firstPassing((section) => section.first >= move.oldTo);
     const countShift = regions.length - sections.length;
     const same = (s: number, r: number, shift = 0) => s < 0 || s >= sections.length || (r >= 0 && r < regions.length && sameRegion(sections.at(s)!.region, regions.at(r)!, shift));

@@ -308,10 +308,14 @@ export class LineList implements LineSource {
   ): LineList {
     const made: Chunk[] = [];
     const count = Math.ceil(region.length / this.chunkLines);
-    for (let c = 0; c < count; c++) {
-      const a = Math.floor((c * region.length) / count);
-      const b = Math.floor(((c + 1) * region.length) / count);
-      made.push(chunkOf(region.slice(a, b), pages?.slice(a, b), onPage?.slice(a, b)));
+    // A region of one chunk is that chunk's lines as they are.
+    if (count === 1) made.push(chunkOf(region, pages, onPage));
+    else {
+      for (let c = 0; c < count; c++) {
+        const a = Math.floor((c * region.length) / count);
+        const b = Math.floor(((c + 1) * region.length) / count);
+        made.push(chunkOf(region.slice(a, b), pages?.slice(a, b), onPage?.slice(a, b)));
+      }
     }
     // Chunks rewritten as many as they were, none of them moved, nothing after them moving (typing
     // in a line): the tables of shifts and ends stay as they are.

@@ -270,7 +270,7 @@ export function repaginate(
   const walkFrom = pageFirst;
   // Each walked line's page and the row that is row 0 of its page, from the walk's first line on.
   // (-1: not placed by the walk.) A whole pagination knows how many lines it walks.
-  let pageOf = new Float64Array(old ? 1024 : count).fill(-1);
+  let pageOf = new Float64Array(old ? 256 : count).fill(-1);
   let originOf = new Float64Array(pageOf.length);
   const placeLine = (l: number, page: number, origin: number) => {
     const at = l - walkFrom;
