@@ -12,10 +12,12 @@ import { firstPassingIndex } from './sortedNumbers';
 /** The sections of a list, in element order, each moving with the elements. */
 export type SectionList = ShiftedList<ColumnRegion>;
 
-const byElements: ShiftRule<ColumnRegion> = {
-  size: 1,
-  move: ({ startIndex, sepIndex, endIndex }, [shift]) => ({ startIndex: startIndex + shift, sepIndex: sepIndex + shift, endIndex: endIndex + shift }),
-};
+/** The section moved on by `shift` elements. */
+export function movedRegion({ startIndex, sepIndex, endIndex }: ColumnRegion, shift: number): ColumnRegion {
+  return { startIndex: startIndex + shift, sepIndex: sepIndex + shift, endIndex: endIndex + shift };
+}
+
+const byElements: ShiftRule<ColumnRegion> = { size: 1, move: (region, [shift]) => movedRegion(region, shift) };
 
 /** A list of the sections (in element order); `chunkSections` of them to a chunk when given. */
 export function sectionListOf(regions: readonly ColumnRegion[], chunkSections?: number): SectionList {

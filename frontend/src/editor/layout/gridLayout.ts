@@ -4,6 +4,7 @@ import { defaultGridWidth, lineIndentOf, lineWidthsByKind, parentheticalInColumn
 import { sharedEnds, type ElementSource } from '../../model/elementList';
 import { blankLinesBetween, elementKinds, type ElementKind, type ScriptElement } from '../../model/elements';
 import { isCentredText } from '../../model/markup';
+import { movedRegion } from '../../model/sectionList';
 import { ShiftedList, type ShiftRule } from '../../model/shiftedList';
 import { ItemTable } from './itemTable';
 import { firstLineAtOrAfter as firstLineIn, LineList, type LineSource } from './lineList';
@@ -474,7 +475,7 @@ interface SectionFrames {
 const sectionMoves: ShiftRule<SectionFrames> = {
   size: 2,
   move: ({ region, first, end, frames }, [elements, lines]) => ({
-    region: elements === 0 ? region : { startIndex: region.startIndex + elements, sepIndex: region.sepIndex + elements, endIndex: region.endIndex + elements },
+    region: elements === 0 ? region : movedRegion(region, elements),
     first: first + lines,
     end: end + lines,
     records: undefined,
@@ -490,7 +491,7 @@ const sectionMoves: ShiftRule<SectionFrames> = {
 export class FrameLayout {
   private all: ColumnFrame[] | undefined;
 
-  /** @internal */
+  /** Made by `columnFramesAfter`. */
   constructor(
     readonly lines: LineSource,
     /** How many lines there were. */
@@ -578,11 +579,12 @@ export function columnFramesAfter(
   if (move) {
     const sections = old!.sections;
     const lineShift = move.to - move.oldTo;
-    // The sections wholly before the new lines, and those wholly after them (counted from the end).
+    // The sections before `keep` lie wholly before the new lines.
     const keep = old!.sectionAfter(move.from);
     // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
     const next = sections.at(keep);
     if (lineShift === 0 && move.elements === 0 && old!.regions === regions && (next === undefined || next.first >= move.to)) return made(sections, keep);
+    // The sections from `tail` on lie wholly after them; in the new list they are counted from its end.
     const tail = sections.firstPassing((section) => section.first >= move.oldTo);
     const countShift = regions.length - sections.length;
     const same = (s: number, r: number, shift = 0) => s < 0 || s >= sections.length || (r >= 0 && r < regions.length && sameRegion(sections.at(s)!.region, regions.at(r)!, shift));
