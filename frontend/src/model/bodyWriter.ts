@@ -20,8 +20,8 @@ import { trimWhitespace } from './whitespace';
  * read again when the last line of text moves. The first round of each write
  * is read against the first round of the last write, each further round
  * against the round before it. The arrays of a round are made from the last
- * ones by slicing around what changed, so that nothing is walked line by
- * line but the lines read again.
+ * ones by splicing in what changed, so that nothing is walked line by line
+ * but the lines read again.
  */
 export class BodyWriter {
   private last: Round | undefined;
@@ -51,7 +51,10 @@ export class BodyWriter {
     }
     let asked = 0;
     const { elements, commented } = writtenElements(written, (list) => this.comments[asked++].of(list));
-    const { round: first, diff } = firstRound(elements, commented, this.last);
+    // The first round is made in the arrays of the last one: should it fail, the next write starts afresh.
+    const previous = this.last;
+    this.last = undefined;
+    const { round: first, diff } = firstRound(elements, commented, previous);
     this.last = first;
     let round: Round = first;
     const forced = new Set<number>();
@@ -121,7 +124,7 @@ class CommentStates {
     }
     // The states from `stop` on are the last ones, the one after the last element included.
     if (stop === n) read.push(state);
-    const states = replaced(before, head, stop === n ? m + 1 : stop - n + m, read);
+    const states = replaced(before, head, stop === n ? m + 1 : stop - n + m, read, true);
     this.list = list;
     this.states = states;
     return states.slice(0, n);
@@ -201,16 +204,23 @@ const noRound: Round = {
   misread: [],
 };
 
-// The arrays are made by copying the last one whole (slice) and splicing a
-// few items into the copy: the web view's engine runs concat, and the
-// spreading of many arguments, as script, one item at a time.
+// The arrays are made by splicing a few items into the last one, or into a
+// copy of it (slice) where the last one is still read: the web view's engine
+// runs concat, and the spreading of many arguments, as script, one item at a
+// time. The arrays of the round a write starts from are read by nothing once
+// the first round of the write is made, so they are spliced where they are:
+// a copy of each would cost a script's worth of arrays at every report.
 
-/** A new array of the list with its items from `start` up to `end` replaced by `items`. */
-function replaced<T>(list: readonly T[], start: number, end: number, items: readonly T[]): T[] {
+/**
+ * The list with its items from `start` up to `end` replaced by `items`: a new
+ * array, or with `reuse` (the list is read no more) the list itself where few
+ * items go in.
+ */
+function replaced<T>(list: readonly T[], start: number, end: number, items: readonly T[], reuse = false): T[] {
   if (items.length <= splicedAtOnce) {
-    const copy = list.slice();
-    copy.splice(start, end - start, ...items);
-    return copy;
+    const out = reuse ? (list as T[]) : list.slice();
+    out.splice(start, end - start, ...items);
+    return out;
   }
   const out = list.slice(0, start);
   for (const item of items) out.push(item);
@@ -220,10 +230,16 @@ function replaced<T>(list: readonly T[], start: number, end: number, items: read
 
 /**
  * The old list with the old ranges that `parts` keep, in order, and the
- * runs between them in place of what the old list held there.
+ * runs between them in place of what the old list held there; with `reuse`
+ * made in the old list itself as far as `replaced` makes it there.
  */
-function assembled<T, R extends object>(old: readonly T[], parts: readonly ({ from: number; to: number } | R)[], items: (run: R) => readonly T[]): T[] {
-  let out = old.slice();
+function assembled<T, R extends object>(
+  old: readonly T[],
+  parts: readonly ({ from: number; to: number } | R)[],
+  items: (run: R) => readonly T[],
+  reuse: boolean,
+): T[] {
+  let out = reuse ? (old as T[]) : old.slice();
   // From the last part to the first, so that the old indexes still hold where the next splice goes.
   let end = old.length;
   let pending: T[] = [];
@@ -269,9 +285,10 @@ function partsOf(line: string): readonly string[] {
  * `last`, which differ in the elements `diff` and in nothing else: the body
  * lines from the gap before element `diff.start` up to the line of the element
  * at `diff.end` (whose gap can change with the element before it) are made
- * anew, the others are the last ones.
+ * anew, the others are the last ones. With `reuse` the last body lines are
+ * changed where they are (see `replaced`).
  */
-function spliceLines(elements: readonly ScriptElement[], lines: readonly string[], last: Round, diff: ElementDiff) {
+function spliceLines(elements: readonly ScriptElement[], lines: readonly string[], last: Round, diff: ElementDiff, reuse: boolean) {
   const n = elements.length;
   const old = last.reading;
   const { start, end, oldEnd } = diff;
@@ -281,8 +298,10 @@ function spliceLines(elements: readonly ScriptElement[], lines: readonly string[
   // The old lines up to the line of the first element after the change.
   const oldTo = oldEnd < last.elements.length ? last.lineIndexes[oldEnd] : old.lines.length;
   const middle: string[] = [];
-  const lineIndexes = new Int32Array(n);
-  lineIndexes.set(last.lineIndexes.subarray(0, start));
+  // With as many elements as before, each index is read before it is written.
+  const inPlace = reuse && n === last.lineIndexes.length;
+  const lineIndexes = inPlace ? last.lineIndexes : new Int32Array(n);
+  if (!inPlace) lineIndexes.set(last.lineIndexes.subarray(0, start));
   for (let i = start; i < end; i++) {
     if (gapLines(elements, i) > 0) middle.push('');
     lineIndexes[i] = from + middle.length;
@@ -292,14 +311,20 @@ function spliceLines(elements: readonly ScriptElement[], lines: readonly string[
   const to = from + middle.length;
   const shift = to - oldTo;
   for (let i = end; i < n; i++) lineIndexes[i] = last.lineIndexes[i - end + oldEnd] + shift;
-  const bodyLines = replaced(old.lines, from, oldTo, middle);
-  const trimmed = replaced(old.trimmed, from, oldTo, middle.map(trimWhitespace));
+  const bodyLines = replaced(old.lines, from, oldTo, middle, reuse);
+  const trimmed = replaced(old.trimmed, from, oldTo, middle.map(trimWhitespace), reuse);
   return { bodyLines, trimmed, lineIndexes, window: { start: from, end: to, oldStart: from, oldEnd: oldTo } };
 }
 
-/** The first round of a write, made from the first round of the last write where the elements are the same. */
+/**
+ * The first round of a write, made from the first round of the last write
+ * where the elements are the same, and in its arrays: that round is read no
+ * more once this one is made.
+ */
 function firstRound(elements: readonly ScriptElement[], commented: readonly OpenComment[], previous: Round | undefined): { round: Round; diff: ElementDiff } {
   const last = previous ?? noRound;
+  // The empty round is shared by every writer.
+  const reuse = previous !== undefined;
   const n = elements.length;
   const m = last.elements.length;
   const same = (i: number, j: number) => sameElement(elements[i], last.elements[j]) && !commented[i] === !last.commented[j];
@@ -310,9 +335,9 @@ function firstRound(elements: readonly ScriptElement[], commented: readonly Open
   const diff: ElementDiff = { start, end: n - suffix, oldEnd: m - suffix };
   const changed = new Array<string>(diff.end - start);
   for (let i = start; i < diff.end; i++) changed[i - start] = baseLine(elements[i], commented[i]);
-  const lines = replaced(last.lines, start, diff.oldEnd, changed);
-  const { bodyLines, trimmed, lineIndexes, window } = spliceLines(elements, lines, last, diff);
-  const { reading, reread } = readAgain(last.reading, bodyLines, trimmed, [window]);
+  const lines = replaced(last.lines, start, diff.oldEnd, changed, reuse);
+  const { bodyLines, trimmed, lineIndexes, window } = spliceLines(elements, lines, last, diff, reuse);
+  const { reading, reread } = readAgain(last.reading, bodyLines, trimmed, [window], reuse);
   // Elements outside the change keep their answer unless a line of theirs was read again.
   const kept = last.misread.flatMap((j) => (j < start ? [j] : j >= diff.oldEnd ? [j - diff.oldEnd + diff.end] : []));
   const misread = recheck(elements, lineIndexes, reading, kept, [{ start, end: diff.end }], reread);
@@ -335,7 +360,7 @@ function nextRound(round: Round, lines: readonly string[], changed: readonly num
     }
     windows.push({ start: at, end: at + parts.length, oldStart: at, oldEnd: at + parts.length });
   }
-  const { reading, reread } = readAgain(round.reading, bodyLines, trimmed, windows);
+  const { reading, reread } = readAgain(round.reading, bodyLines, trimmed, windows, false);
   const misread = recheck(elements, lineIndexes, reading, round.misread, [], reread);
   return { ...round, lines: lines.slice(), reading, misread };
 }
@@ -406,9 +431,10 @@ function oldIndexOf(windows: readonly Window[], i: number): number {
  * windows (in order, not overlapping), and the stretches of lines read again.
  * Unchanged lines whose reading cannot have changed keep their records; the
  * records of lines read again say nothing of their line numbers beyond this
- * module.
+ * module. With `reuse` the records of `old` are changed where they are (see
+ * `replaced`); its lines are never read.
  */
-function readAgain(old: Reading, lines: readonly string[], trimmed: readonly string[], windows: readonly Window[]) {
+function readAgain(old: Reading, lines: readonly string[], trimmed: readonly string[], windows: readonly Window[], reuse: boolean) {
   const n = lines.length;
   const classifier = lineClassifier(lines, {}, trimmed);
   const lastNow = classifier.lastNonBlank;
@@ -466,8 +492,8 @@ function readAgain(old: Reading, lines: readonly string[], trimmed: readonly str
   const reading: Reading = {
     lines,
     trimmed,
-    classified: assembled(old.classified, parts, (run) => run.classified),
-    states: assembled(old.states, parts, (run) => run.states),
+    classified: assembled(old.classified, parts, (run) => run.classified, reuse),
+    states: assembled(old.states, parts, (run) => run.states, reuse),
     lastNonBlank: lastNow,
   };
   return { reading, reread };
