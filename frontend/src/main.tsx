@@ -1,3 +1,5 @@
+// First: the script named on the command line is taken and read while the rest starts.
+import './desktop/launchAtStart';
 import { render } from 'solid-js/web';
 import './editor/styles/index.css';
 import { loadRules } from './model/rules/sceneHeadingRules';
@@ -6,6 +8,7 @@ import { installApiFetchShim } from './account/desktopAccount';
 import { preloadEditorFonts } from './editor/fontPreload';
 import { afterNextPaint } from './editor/openTiming';
 import { fetchLaterScreens } from './desktop/laterScreens';
+import { programScriptWriting } from './desktop/desktopWorkflow';
 
 // The rule data, checked against its schema when the front end was built, is read before anything mounts.
 loadRules();
@@ -15,9 +18,10 @@ installApiFetchShim();
 const root = document.getElementById('root');
 if (!root) throw new Error('index.html has no #root element');
 render(() => <App />, root);
-// Once the first screen is painted, the script font and the later screens are made ready for
-// the first script.
+// Once the first screen is painted, the script font, the later screens and the writing of
+// script files are made ready for the first script.
 afterNextPaint(() => {
   void preloadEditorFonts();
   void fetchLaterScreens();
+  void programScriptWriting();
 });

@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
   documentFromFile,
-  fileContentsFor,
   isAutosavable,
   isDirty,
   isSavable,
@@ -82,25 +81,5 @@ describe('suggestedFileName', () => {
     [documentFromFile('/s/notes.pdf', { text: 'x' }), 'fountain', 'notes.fountain'],
   ])('%j as %s', (document, extension, name) => {
     expect(suggestedFileName(document, extension)).toBe(name);
-  });
-});
-
-describe('fileContentsFor', () => {
-  const text = 'INT. HOUSE - DAY\n\nAnn waits.\n';
-
-  it('writes text formats unchanged and FDX as XML', () => {
-    expect(fileContentsFor('/a.fountain', text)).toBe(text);
-    expect(fileContentsFor('/a.txt', text)).toBe(text);
-    expect(fileContentsFor('/a', text)).toBe(text);
-    const fdx = fileContentsFor('/a.FDX', text);
-    expect(fdx.startsWith('<?xml')).toBe(true);
-    expect(fdx).toContain('Ann waits.');
-  });
-
-  it.each([
-    ['/a.docx', 'cannot save a screenplay as .docx'],
-    ['/a.pdf', 'cannot save a screenplay as .pdf'],
-  ])('refuses %s', (path, message) => {
-    expect(() => fileContentsFor(path, text)).toThrow(message);
   });
 });

@@ -3,9 +3,8 @@
  * read from or written to there, and the text as the editor last reported it.
  * Documents are values; every change makes a new one.
  */
-import { writeFdx } from '../files/fdxExport';
 import type { OpenedScript } from '../files/importScript';
-import { fileNameOf, fileStemOf, fileExtensionOf, isSavablePath, scriptFormatOf } from './fileNames';
+import { fileNameOf, fileStemOf, isSavablePath, scriptFormatOf } from './fileNames';
 
 /** The open script of the files place. */
 export interface DesktopDocument {
@@ -119,22 +118,4 @@ export function suggestedFileName(document: DesktopDocument, extension: string):
   const named = document.path ?? document.openedFrom;
   const stem = named === undefined ? 'Untitled' : fileStemOf(named);
   return `${stem}.${extension}`;
-}
-
-/** Thrown when a script is to be saved under an extension no script is written in. */
-export class UnsavableFormatError extends Error {
-  override readonly name = 'UnsavableFormatError';
-}
-
-/** The text a save writes to `path`: FDX for .fdx, the text itself for Fountain and plain text. */
-export function fileContentsFor(path: string, text: string): string {
-  switch (scriptFormatOf(path)) {
-    case 'fdx':
-      return writeFdx(text);
-    case 'fountain':
-    case 'text':
-      return text;
-    default:
-      throw new UnsavableFormatError(`cannot save a screenplay as .${fileExtensionOf(path)}`);
-  }
 }

@@ -5,6 +5,7 @@
 import type { MenuEntry } from '../platform/menu';
 import type { CloseRequest, DesktopPlatform, MessageKind, OpenDialogOptions, SaveDialogOptions } from './desktopPlatform';
 import { createDesktopWorkflow, type DesktopStorage, type DesktopTimers, type DesktopWorkflowDeps } from './desktopWorkflow';
+import * as scriptWriting from './scriptWriting';
 
 /** A manual clock: timers run only when the test advances it. */
 export class FakeClock implements DesktopTimers {
@@ -285,6 +286,8 @@ export function fakeDeps(overrides: Partial<DesktopWorkflowDeps> = {}) {
     takePendingEdit: () => {},
     openFeedback: async () => 'unavailable',
     feedbackHost: () => 'feedback.example',
+    // At hand at once, as in the program once its part has been fetched.
+    scriptWriting: async () => scriptWriting,
     ...overrides,
   };
   return { deps, platform, clock, storage, reports, flights };

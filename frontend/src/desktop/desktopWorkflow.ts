@@ -9,7 +9,7 @@
  */
 import type { OpenedScript, ScriptFileSource, ScriptImportDeps } from '../files/importScript';
 import { openScriptFile, scriptImportDeps, UnsupportedScriptFileError } from '../files/importScript';
-import { writeFdx } from '../files/fdxExport';
+import { PdfReadCancelledError } from '../files/pdfExtract';
 import type { ReportMetadata, ReportSeverity } from '../diagnostics/reportError';
 import { trimWhitespace } from '../model/whitespace';
 import {
@@ -29,7 +29,6 @@ import {
 import type { CloseRequest, DesktopPlatform, FileFilter } from './desktopPlatform';
 import { encodingNotice } from './encodingNotice';
 import { fileNameOf } from './fileNames';
-import { savedContents } from './savedContents';
 import { createDialogFolders } from './dialogFolders';
 import { trackModalDialogs } from './modalDialogs';
 import { createMenuUpdater, type ExportFormat, type MenuHandlers } from './nativeMenu';
@@ -39,7 +38,12 @@ import { askBeforeRewrite } from './rewriteConfirm';
 import { goOnDespiteUnprintable } from './unprintableNotice';
 import { withPdfReadingLimit } from './pdfReadingLimit';
 import type { LaunchFile } from './launchFile';
-import { PdfReadCancelledError } from '../files/pdfExtract';
+
+/** What the workflow writes files with, fetched on its first use. */
+export type ScriptWriting = typeof import('./scriptWriting');
+
+/** The program's own writing of script files. */
+export const programScriptWriting = (): Promise<ScriptWriting> => import('./scriptWriting');
 
 /** Local-storage keys of the files place. */
 export const desktopStorageKeys = Object.freeze({
@@ -112,6 +116,8 @@ export interface DesktopWorkflowDeps {
   feedbackHost(): string;
   readonly importDeps?: ScriptImportDeps;
   readonly openScriptFile?: (source: ScriptFileSource, deps: ScriptImportDeps) => Promise<OpenedScript>;
+  /** What saves and exports write with; `programScriptWriting` by default. */
+  readonly scriptWriting?: () => Promise<ScriptWriting>;
   /** The page was loaded again after its process ended: the document open then is opened again, with its unsaved text. */
   readonly afterCrash?: boolean;
   /** The time in milliseconds, for the recovery copies; the page's clock by default. */
@@ -215,6 +221,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
   const platform = modal.platform;
   const folders = createDialogFolders(() => state.recent);
   const importFile = deps.openScriptFile ?? openScriptFile;
+  const writing = deps.scriptWriting ?? programScriptWriting;
   const listeners = new Set<() => void>();
   const stops: Array<() => void> = [];
 
@@ -404,8 +411,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     setStatus('saving');
     let onDisk: OnDiskText | undefined;
     try {
-      await deps.flight('tessa.file.save', { file_name: fileNameOf(path), chars: text.length }, () => {
-        const saved = savedContents(document, path, text);
+      await deps.flight('tessa.file.save', { file_name: fileNameOf(path), chars: text.length }, async () => {
+        const saved = (await writing()).savedContents(document, path, text);
         onDisk = saved.onDisk;
         return platform.invoke('write_text_file', { path, contents: saved.contents });
       });
@@ -478,7 +485,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
           const bytes = await deps.renderPdf(text);
           await platform.invoke('write_binary_file', { path: chosen, bytes: Array.from(bytes) });
         } else {
-          const contents = format === 'fdx' ? writeFdx(text) : text;
+          const contents = format === 'fdx' ? (await writing()).writeFdx(text) : text;
           await platform.invoke('write_text_file', { path: chosen, contents });
         }
       });

@@ -25,8 +25,6 @@ export interface LaunchOpening {
 export function createLaunchOpening(launch: LaunchFile): LaunchOpening {
   const [text, setText] = createSignal<string>();
   const [awaited, setAwaited] = createSignal(launch.expected);
-  // The sheet's part is fetched while the file is read.
-  if (launch.expected) void LaunchSheetScreen.preload();
   void launch.standIn.then(() => setAwaited(false));
   // A script to open needs the font: its loading begins with the file's reading, or at once
   // when files were waiting.

@@ -4,7 +4,7 @@ import { makeElement, type ScriptElement } from '../model/elements';
 import { bodyFromElements, elementsFromBody } from '../model/scriptText';
 import { parseTitlePage, scriptBody, withTitlePage } from '../model/titlePage';
 import { documentFromFile, markSaved } from './desktopDocument';
-import { savedContents } from './savedContents';
+import { fileContentsFor, savedContents } from './savedContents';
 
 // A script as another program writes it, with every construct the editor
 // text writes differently or not at all.
@@ -170,5 +170,25 @@ describe('saving a file written by another program', () => {
     const { document, saved } = await openEditSave('/s/Night.txt', doubleSpaced, editText('Hi', () => 'Hello.'));
     expect(document.convertedOnOpen).toBe(true);
     expect(saved.contents).toBe('INT. HOUSE - DAY\n\nBOB\nHello.\n\nMARY\nHello.\n\nThey sit.\n\nIt rains.\n\nThe end.\n\nYES\nNo.');
+  });
+});
+
+describe('fileContentsFor', () => {
+  const text = 'INT. HOUSE - DAY\n\nAnn waits.\n';
+
+  it('writes text formats unchanged and FDX as XML', () => {
+    expect(fileContentsFor('/a.fountain', text)).toBe(text);
+    expect(fileContentsFor('/a.txt', text)).toBe(text);
+    expect(fileContentsFor('/a', text)).toBe(text);
+    const fdx = fileContentsFor('/a.FDX', text);
+    expect(fdx.startsWith('<?xml')).toBe(true);
+    expect(fdx).toContain('Ann waits.');
+  });
+
+  it.each([
+    ['/a.docx', 'cannot save a screenplay as .docx'],
+    ['/a.pdf', 'cannot save a screenplay as .pdf'],
+  ])('refuses %s', (path, message) => {
+    expect(() => fileContentsFor(path, text)).toThrow(message);
   });
 });

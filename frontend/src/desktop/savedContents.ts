@@ -7,8 +7,9 @@
 import { mergeEditsIntoFile } from '../files/fileTextMerge';
 import { importScriptText } from '../files/importScript';
 import { editorTextOf } from '../model/editorText';
-import { fileContentsFor, type DesktopDocument, type OnDiskText } from './desktopDocument';
-import { scriptFormatOf } from './fileNames';
+import { writeFdx } from '../files/fdxExport';
+import type { DesktopDocument, OnDiskText } from './desktopDocument';
+import { fileExtensionOf, scriptFormatOf } from './fileNames';
 
 /** The contents to write, and what the file then holds (for a file of text). */
 export interface SavedContents {
@@ -41,4 +42,22 @@ export function savedContents(document: DesktopDocument, path: string, text: str
   const contents = fileContentsFor(path, text);
   if (format !== 'fountain' && format !== 'text') return { contents };
   return { contents, onDisk: { text: contents, byteOrderMark: false, readAs: text } };
+}
+
+/** Thrown when a script is to be saved under an extension no script is written in. */
+export class UnsavableFormatError extends Error {
+  override readonly name = 'UnsavableFormatError';
+}
+
+/** The text a save writes to `path`: FDX for .fdx, the text itself for Fountain and plain text. */
+export function fileContentsFor(path: string, text: string): string {
+  switch (scriptFormatOf(path)) {
+    case 'fdx':
+      return writeFdx(text);
+    case 'fountain':
+    case 'text':
+      return text;
+    default:
+      throw new UnsavableFormatError(`cannot save a screenplay as .${fileExtensionOf(path)}`);
+  }
 }

@@ -1,0 +1,9 @@
+/**
+ * The page's first step, imported before anything else: the script named on the command line
+ * is taken from the shell and read, and the part that draws its first sheet fetched, while the
+ * rest of the page's script runs.
+ */
+import { programLaunchFile } from './launchFile';
+import { LaunchSheetScreen } from './laterScreens';
+
+if (programLaunchFile().expected) void LaunchSheetScreen.preload();
