@@ -107,6 +107,19 @@ export class ShiftedList<T> implements Iterable<T> {
         return new ShiftedList(this.rule, this.chunkItems, this.chunks, this.ends, this.shifts.map((s, c) => (c >= k ? added(s, shift) : s)));
       }
     }
+    // Items rewritten one for one inside an unmoved chunk, nothing after them moving (typing in a
+    // section): that chunk alone is new.
+    if (!moves && items.length === to - from && to > from) {
+      const k = chunkHolding(this.ends, from);
+      const start = chunkStart(this.ends, k);
+      if (to <= this.ends[k] && isZero(this.shifts[k])) {
+        const rewritten = this.chunks[k].items.slice();
+        for (let n = 0; n < items.length; n++) rewritten[from - start + n] = items[n];
+        const chunks = this.chunks.slice();
+        chunks[k] = { items: rewritten, shown: undefined, shownShift: undefined };
+        return new ShiftedList(this.rule, this.chunkItems, chunks, this.ends, this.shifts);
+      }
+    }
     const region: T[] = [];
     const take = (a: number, b: number, moved: boolean) => {
       for (let i = a; i < b; i++) {

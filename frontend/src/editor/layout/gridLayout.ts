@@ -567,23 +567,31 @@ export function columnFramesAfter(
   // The same lines and the same sections: the same frames.
   if (old && old.lines === lines && old.lineCount === lines.length && (old.regions === regions || sameRegions(old.sections, regions))) return old;
   const move = old && moved && moved.before === old.lines && moved.pages === 0 ? moved : undefined;
-  const geometry = columnGeometry(width);
   /** The frames of the section, its previous ones when its markers and line records are those of the previous layout. */
   const framesOf = (region: ColumnRegion): SectionFrames => {
     const first = firstLineAtOrAfter(lines, region.startIndex + 1);
     const end = firstLineAtOrAfter(lines, region.endIndex);
     const before = old ? sectionAt(old.sections, region.startIndex) : undefined;
-    if (before !== undefined && sameRegion(before.region, region) && before.records !== undefined && sameLines(before.records, lines, first, end)) return { ...before, first, end };
-    return { region, first, end, records: linesFrom(lines, first, end), frames: sectionFrames(region, lines, first, end, stride, geometry) };
+    if (before !== undefined && sameRegion(before.region, region) && before.records !== undefined && sameLines(before.records, lines, first, end)) {
+      return before.first === first && before.end === end ? before : { ...before, first, end };
+    }
+    return { region, first, end, records: linesFrom(lines, first, end), frames: sectionFrames(region, lines, first, end, stride, columnGeometry(width)) };
   };
   if (move) {
     const sections = old!.sections;
     const lineShift = move.to - move.oldTo;
     // The sections before `keep` lie wholly before the new lines.
     const keep = old!.sectionAfter(move.from);
-    // Typing outside every section: the same sections, no line moved, and none of theirs rewritten.
-    const next = sections.at(keep);
-    if (lineShift === 0 && move.elements === 0 && old!.regions === regions && (next === undefined || next.first >= move.to)) return made(sections, keep);
+    if (lineShift === 0 && move.elements === 0 && old!.regions === regions) {
+      // Typing: the same sections, no line moved; those whose lines it rewrote are looked at again.
+      let reached = keep;
+      while (reached < sections.length && sections.at(reached)!.first < move.to) reached++;
+      if (reached === keep) return made(sections, keep);
+      const between: SectionFrames[] = [];
+      for (let s = keep; s < reached; s++) between.push(framesOf(regions.at(s)!));
+      const unchanged = between.every((section, b) => section === sections.at(keep + b));
+      return made(unchanged ? sections : sections.replace(keep, reached, between), keep);
+    }
     // The sections from `tail` on lie wholly after them; in the new list they are counted from its end.
     const tail = sections.firstPassing((section) => section.first >= move.oldTo);
     const countShift = regions.length - sections.length;
@@ -594,7 +602,7 @@ export function columnFramesAfter(
     if (keep <= tail + countShift && same(keep - 1, keep - 1) && same(tail, tail + countShift, move.elements)) {
       const between: SectionFrames[] = [];
       for (let r = keep; r < tail + countShift; r++) between.push(framesOf(regions.at(r)!));
-      return made(sections.replace(keep, tail, between, [move.elements, lineShift]));
+      return made(sections.replace(keep, tail, between, [move.elements, lineShift]), keep);
     }
   }
   return made(ShiftedList.from(Array.from(regions, framesOf), sectionMoves, chunkSections));
