@@ -1,6 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker, markerOf } from '../../model/columns';
+import { columnRegions, columnsEndMarker, columnSeparatorMarker, columnsStartMarker, markerOf, type ColumnRegion } from '../../model/columns';
+import { movedRegion } from '../../model/sectionList';
 import { regionsOfList } from '../../model/columnSections';
 import { DocumentCursor } from '../../model/documentCursor';
 import { ElementPosition, elementKinds, makeElement, type ScriptElement } from '../../model/elements';
@@ -290,6 +291,29 @@ describe('columnFramesAfter', () => {
     expect(second.frames.frames.slice(0, 2)).toEqual(first.frames.frames.slice(0, 2));
     expect(second.frames.frames[0]).toBe(first.frames.frames[0]);
     expect(second.frames.frames[2]).not.toBe(first.frames.frames[2]);
+  });
+
+  // Sections that are not those the moved lines were laid out from, beside an Enter between two
+  // page breaks, whose pages alone are walked again: the frames are made from them as given.
+  it.each([
+    ['one section fewer before the edit', (regions: ColumnRegion[]) => regions.slice(1)],
+    ['a section before the edit moved on by one element', (regions: ColumnRegion[]) => [movedRegion(regions[0], 1), regions[1]]],
+    ['one section fewer after the edit', (regions: ColumnRegion[]) => regions.slice(0, -1)],
+    ['a section after the edit moved on by one element too many', (regions: ColumnRegion[]) => [regions[0], movedRegion(regions[1], 1)]],
+  ])('are made from the sections given when they are %s', (_, given) => {
+    const actions = (n: number) => Array.from({ length: n }, (_, i) => makeElement('action', `Line ${i}.`));
+    const pageBreak = makeElement('action', '===');
+    const list = [...section(), ...actions(8), pageBreak, ...actions(2), pageBreak, ...actions(3), ...section()];
+    const layout = relayoutLines(undefined, list, 60);
+    const pages = repaginate(undefined, layout.lines, 10, 4, columnRegions(list));
+    const frames = columnFramesAfter(undefined, pages.pagination.lines, 60, 14, columnRegions(list));
+    // Enter after the first action past the first page break.
+    const split = [...list.slice(0, 17), makeElement('action', ''), ...list.slice(17)];
+    const relaid = relayoutLines(layout, split, 60);
+    const repaged = repaginate(pages, relaid.lines, 10, 4, columnRegions(split), lineEdit(relaid));
+    const regions = given(columnRegions(split));
+    const after = columnFramesAfter(frames, repaged.pagination.lines, 60, 14, regions, repaged.moved);
+    expect(after.frames).toEqual(columnFrames(split, repaged.pagination.lines, 60, 14, regions));
   });
 });
 
