@@ -1,7 +1,7 @@
 import { batch, createSignal, type Accessor } from 'solid-js';
 import type { DocumentCursor } from '../model/documentCursor';
 import { BodyWriter } from '../model/bodyWriter';
-import { cursorFromBody } from '../model/scriptText';
+import { cursorFromBody } from '../model/bodyCursor';
 import { bodyWithTitlePage, parseTitlePage, scriptBody, type TitlePage } from '../model/titlePage';
 import { UndoHistory } from '../model/undoHistory';
 

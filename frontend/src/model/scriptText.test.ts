@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker } from './columns';
 import { makeElement, type ElementKind, type ScriptElement } from './elements';
-import { bodyFromCursor, bodyFromElements, cursorFromBody, elementLine, elementsFromBody } from './scriptText';
+import { bodyFromCursor, cursorFromBody } from './bodyCursor';
+import { bodyFromElements, elementLine, elementsFromBody } from './scriptText';
 import { TitlePage, parseTitlePage, scriptBody, withTitlePage } from './titlePage';
 
 /** An element list from [kind, text] pairs and ready elements (the column markers). */

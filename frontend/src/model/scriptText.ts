@@ -1,6 +1,5 @@
 import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, type ClassifiedLine } from './classifyLines';
 import { isColumnMarker, repairColumnSections } from './columns';
-import { DocumentCursor } from './documentCursor';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -327,12 +326,3 @@ function isSpeechLine(kind: ElementKind): boolean {
   return kind === 'dialogue' || kind === 'parenthetical';
 }
 
-/** A cursor over the elements of a body text, caret at the start of the first element, nothing selected. */
-export function cursorFromBody(body: string): DocumentCursor {
-  return DocumentCursor.fromDocument(elementsFromBody(body));
-}
-
-/** The body text of the cursor's document. */
-export function bodyFromCursor(cursor: DocumentCursor): string {
-  return bodyFromElements(cursor.elements);
-}
