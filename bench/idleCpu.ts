@@ -10,7 +10,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { sleep } from '../tests/e2e/polling.mjs';
-import { launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
+import { frontEndMounted, launchApp, makeHome, removeHome, stopDisplay, type App } from '../tests/e2e/webdriver.mjs';
 import { restAfterMs } from '../frontend/src/keysounds/keySoundPlayer';
 import { generateScript } from './generateScript';
 
@@ -88,7 +88,7 @@ async function state(label: string, prepare: (home: string) => { args: string[] 
   const home = makeHome();
   const app = await launchApp({ home, ...prepare(home) });
   try {
-    await app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: 'the front end' });
+    await app.waitFor(frontEndMounted, { what: 'the front end' });
     if (act) await act(app);
     await measure(app, label, settleMs);
     // The key sounds' output rests once nothing has sounded for a while.

@@ -43,8 +43,8 @@ function median(values: number[]): number {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-// The page's first contentful paint (in the program: once the front end has rendered into #root),
-// as wall-clock milliseconds.
+// The page's first contentful paint (in the program: of its first screen in #root, which the page's
+// markup holds before the page's script runs), as wall-clock milliseconds.
 const firstPaint = `const p = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
   const root = document.getElementById('root');
   return p && (!root || root.childElementCount > 0) ? performance.timeOrigin + p.startTime : null;`;

@@ -4,6 +4,7 @@ import tailwindcss from 'tailwindcss';
 import autoprefixer from 'autoprefixer';
 import { tailwindConfig } from './src/editor/styles/tailwind.config';
 import { checkBuiltInRules } from './src/model/rules/parseRules';
+import { firstScreenPage } from './firstScreenPlugin';
 
 // The front end is built into frontend/dist and packed into the executable; every file there
 // is served under the app scheme, so nothing may be inlined or fetched from elsewhere.
@@ -13,12 +14,18 @@ export default defineConfig({
   cacheDir: '../node_modules/.vite',
   // The program reads its built-in rule data without validating it: a record that does not match
   // its schema stops the build instead.
-  plugins: [solid(), { name: 'rule-data-check', buildStart: () => checkBuiltInRules() }],
+  plugins: [
+    solid(),
+    { name: 'rule-data-check', buildStart: () => checkBuiltInRules() },
+    firstScreenPage(new URL('./src/desktop/firstScreen.html', import.meta.url).pathname),
+  ],
   css: { postcss: { plugins: [tailwindcss(tailwindConfig), autoprefixer()] } },
   build: {
     outDir: 'dist',
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // One style sheet, written into the page: no later part asks for a sheet of its own.
+    cssCodeSplit: false,
     modulePreload: { polyfill: false },
     target: 'es2022',
     reportCompressedSize: false,

@@ -50,7 +50,7 @@ describe('the host page', () => {
     }
   }
 
-  test('the page is dark and has its title before any script runs', async () => {
+  test('the page is dark, has its title and shows its first screen before any script runs', async () => {
     const page = await app.browser.context.newPage();
     try {
       await page.route('**/*.js', (route) => route.abort());
@@ -58,7 +58,13 @@ describe('the host page', () => {
       const state = await page.evaluate(pageState);
       assert.equal(state.title, 'Tessaline');
       assert.equal(state.background, darkPage);
-      assert.equal(await page.locator('#root').innerHTML(), '', 'nothing mounted');
+      const root = await page.evaluate(() => {
+        const root = document.getElementById('root');
+        const first = root.firstElementChild;
+        return { children: root.childElementCount, marked: first?.hasAttribute('data-first-screen'), inert: first?.inert, text: root.textContent };
+      });
+      assert.deepEqual({ ...root, text: undefined }, { children: 1, marked: true, inert: true, text: undefined }, 'the first screen alone, and nothing mounted');
+      assert.match(root.text, /New Script.*Open Script/, 'the welcome screen of a first start');
     } finally {
       await page.close();
     }

@@ -69,8 +69,8 @@ describe('the static server', () => {
     const built = await startServer(dist);
     try {
       const expected = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8', '.woff2': 'font/woff2', '.woff': 'font/woff' };
-      const files = ['/index.html', ...readdirSync(join(dist, 'assets')).map((name) => `/assets/${name}`)];
-      assert.ok(files.some((f) => f.endsWith('.woff2')) && files.some((f) => f.endsWith('.css')), 'the build has fonts and a style sheet');
+      const files = ['/index.html', '/start.js', ...readdirSync(join(dist, 'assets')).map((name) => `/assets/${name}`)];
+      assert.ok(files.some((f) => f.endsWith('.woff2')) && files.some((f) => f.endsWith('.js')), 'the build has fonts and scripts');
       for (const file of files) {
         const ext = file.slice(file.lastIndexOf('.'));
         const answer = await get(built.url, file);

@@ -88,18 +88,18 @@ describe('a started window', () => {
   test('serves the packed files with their types under the policy, and 404 for others', async () => {
     const answers = await app.executeAsync(`
       const done = arguments[arguments.length - 1];
-      const sheet = document.querySelector('link[rel=stylesheet]').getAttribute('href');
-      const script = document.querySelector('script[type=module]').getAttribute('src');
+      const start = document.querySelector('script[data-entry]');
+      const script = start.getAttribute('data-entry');
       const font = [...document.styleSheets[0].cssRules].find((r) => r instanceof CSSFontFaceRule)
         .style.getPropertyValue('src').match(/url\\("?([^")]+\\.woff2)/)[1];
-      Promise.all([sheet, script, font, '/', '/assets/missing.js', '/index.htm'].map((path) =>
+      Promise.all([start.getAttribute('src'), script, font, '/', '/assets/missing.js', '/index.htm'].map((path) =>
         fetch(path).then((r) => [path.replace(/-[\\w-]+\\./, '-HASH.'), r.status, r.headers.get('content-type'),
                                  (r.headers.get('content-security-policy') || '').includes("script-src 'self' tessaline:")])))
         .then(done, (e) => done(String(e)));`);
     assert.deepEqual(
       answers.map(([path, status, type, csp]) => [path.replace(/^.*\/(courier|special)[^/]*$/, 'FONT'), status, type, csp]),
       [
-        ['/assets/index-HASH.css', 200, 'text/css', true],
+        ['/start.js', 200, 'text/javascript', true],
         ['/assets/index-HASH.js', 200, 'text/javascript', true],
         ['FONT', 200, 'font/woff2', true],
         ['/', 200, 'text/html', true],

@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterEach, test } from 'node:test';
 import { eventually, sleep } from './polling.mjs';
 import { standInForFile } from './standIn.mjs';
-import { appPerTest, launchApp, makeHome } from './webdriver.mjs';
+import { appPerTest, frontEndMounted, launchApp, makeHome } from './webdriver.mjs';
 
 const telemetryIn = (home) => join(home, 'data', 'com.brackenfold.tessaline.desktop', 'telemetry');
 const jsonFiles = (folder) => (existsSync(folder) ? readdirSync(folder).filter((n) => n.endsWith('.json')) : []);
@@ -26,7 +26,7 @@ const reportsOnce = (match, count, what) => eventually(() => (reportsWhere(match
 
 async function start() {
   run.app = await launchApp({ home: run.home, env: { TESSALINE_SERVICE_ORIGIN: standIn.origin } });
-  await run.app.waitFor('return document.getElementById("root")?.childElementCount > 0', { what: 'the front end' });
+  await run.app.waitFor(frontEndMounted, { what: 'the front end' });
 }
 
 /** Throws `message` as an uncaught error in the page, which the program reports as "app.uncaught". */

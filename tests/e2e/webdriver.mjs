@@ -321,8 +321,12 @@ export async function stopDisplay() {
   }
 }
 
-/** The script that answers true once the front end has rendered into #root. */
-export const frontEndMounted = 'return document.getElementById("root")?.childElementCount > 0';
+/**
+ * The script that answers true once the front end has rendered into #root: the page's markup
+ * holds a picture of the first screen (marked data-first-screen) until then.
+ */
+export const frontEndMounted =
+  'const root = document.getElementById("root"); return root?.childElementCount > 0 && !root.querySelector("[data-first-screen]")';
 
 /**
  * One program for the enclosing `describe`: launched with a fresh home before its tests (and,
