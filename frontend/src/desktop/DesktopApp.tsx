@@ -69,7 +69,13 @@ function programServices(): DesktopAppServices {
       (await pdfWriting()).unprintableScriptCharacters(text, { sceneNumbers: loadPageLook().sceneNumbers }),
     openFeedback: () => openFeedback('down', () => {}),
     feedbackHost,
-    startFeedback: (app) => startFeedback(app),
+    // With a script named at start the feedback form waits for the script's first sheet, whose
+    // parts would otherwise be fetched and run after the form's.
+    startFeedback: (app) => {
+      const launch = programLaunchFile();
+      if (launch.expected) void launch.standIn.then(() => startFeedback(app));
+      else startFeedback(app);
+    },
     editor: ScriptEditorScreen,
     errorEvents: window,
     account: programAccountServices,
