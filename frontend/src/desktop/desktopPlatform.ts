@@ -39,6 +39,11 @@ export interface DesktopPlatform {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
   /** Whether the shell held files to open (for take_pending_opens) when it made the page. */
   opensWaiting(): boolean;
+  /**
+   * The answer of the take_pending_opens that the shell began as the page started, once; none
+   * when it began none (the page asks itself).
+   */
+  opensTakenAtStart?(): Promise<unknown> | undefined;
   /** Listens to a global event; answers the function that stops listening. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void>;
   message(text: string, options: { title: string; kind: MessageKind }): Promise<void>;

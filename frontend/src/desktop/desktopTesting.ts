@@ -122,7 +122,16 @@ export class FakePlatform implements DesktopPlatform {
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
   private closeHandlers = new Set<(request: CloseRequest) => void | Promise<void>>();
 
-  opensWaiting = (): boolean => this.pendingOpens.length > 0;
+  /** The take the shell began as the page started, if it began one; handed out once. */
+  takenAtStart: Promise<unknown> | undefined;
+
+  opensWaiting = (): boolean => this.pendingOpens.length > 0 || this.takenAtStart !== undefined;
+
+  opensTakenAtStart = (): Promise<unknown> | undefined => {
+    const taken = this.takenAtStart;
+    this.takenAtStart = undefined;
+    return taken;
+  };
 
   invoke = async <T>(command: string, args: Record<string, unknown> = {}): Promise<T> => {
     this.calls.push({ command, args });

@@ -66,6 +66,30 @@ describe('startLaunchFile', () => {
     expect(launch.pending()).toBe(false);
   });
 
+  it('takes the answer of the take the shell began as the page started instead of asking again', async () => {
+    const platform = new FakePlatform();
+    platform.files.set('/s/a.fountain', titled);
+    platform.takenAtStart = Promise.resolve(['/s/a.fountain']);
+    const launch = startLaunchFile(platform);
+    expect(await launch.taken).toEqual(['/s/a.fountain']);
+    expect(await launch.opening).toBe(launchOpeningText(titled, '/s/a.fountain'));
+    expect(platform.called('take_pending_opens')).toEqual([]);
+    // A later start asks for itself: the shell's take is handed out once.
+    platform.pendingOpens = ['/s/a.fountain'];
+    expect(await startLaunchFile(platform).taken).toEqual(['/s/a.fountain']);
+    expect(platform.called('take_pending_opens')).toHaveLength(1);
+  });
+
+  it('opens nothing and stands in for nothing when the take the shell began failed', async () => {
+    const platform = new FakePlatform();
+    platform.takenAtStart = Promise.reject('take_pending_opens: the queue is gone');
+    const launch = startLaunchFile(platform);
+    await expect(launch.taken).rejects.toBe('take_pending_opens: the queue is gone');
+    expect(await launch.opening).toBeUndefined();
+    await launch.standIn;
+    expect(platform.called('read_text_file')).toEqual([]);
+  });
+
   it('keeps a failed reading for the opening, and shows nothing for it', async () => {
     const platform = new FakePlatform();
     platform.pendingOpens = ['/s/gone.fountain'];

@@ -103,7 +103,7 @@ export const noLaunchFile: LaunchFile = {
  * The readings' failures wait for the workflow.
  */
 export function startLaunchFile(
-  platform: Pick<DesktopPlatform, 'invoke' | 'opensWaiting'>,
+  platform: Pick<DesktopPlatform, 'invoke' | 'opensWaiting' | 'opensTakenAtStart'>,
   preparePdf = () => scriptImportDeps.preparePdf?.(),
 ): LaunchFile {
   const startedAt = performance.now();
@@ -146,7 +146,8 @@ export function startLaunchFile(
     return { text };
   }
 
-  const taken = platform.invoke<unknown>('take_pending_opens').then((answer) =>
+  // The shell may have begun the take as the page started.
+  const taken = (platform.opensTakenAtStart?.() ?? platform.invoke<unknown>('take_pending_opens')).then((answer) =>
     Array.isArray(answer) ? answer.filter((path): path is string => typeof path === 'string') : [],
   );
   type Reading = { text?: Promise<string> };

@@ -5,7 +5,7 @@
 import { choose, openFileDialog, message, saveFileDialog } from '../platform/dialog';
 import { listen } from '../platform/event';
 import { setWindowMenu } from '../platform/menu';
-import { invoke, opensWaitingAtStart } from '../platform/native';
+import { invoke, opensTakenAtStart, opensWaitingAtStart } from '../platform/native';
 import { destroyWindow, onCloseRequested, setWindowTitle } from '../platform/window';
 import type { DesktopPlatform } from './desktopPlatform';
 
@@ -17,6 +17,7 @@ function userAgent(): string {
 export const nativeDesktopPlatform: DesktopPlatform = {
   invoke: (command, args) => invoke(command, args),
   opensWaiting: () => opensWaitingAtStart(),
+  opensTakenAtStart: () => opensTakenAtStart(),
   listen: (event, handler) => listen(event, handler),
   message: async (text, options) => {
     await message(text, options);

@@ -14,6 +14,11 @@ export interface NativeChannel {
   listen(event: string, handler: (payload: unknown) => void): () => void;
   /** Whether files were waiting to be opened when the native side made the page. */
   readonly opensWaiting?: boolean;
+  /**
+   * The answer of the `take_pending_opens` that the native side asked for as the page started,
+   * when files were waiting; once, null after that and when none were.
+   */
+  takeOpensAtStart?(): Promise<unknown> | null;
 }
 
 declare global {
@@ -45,6 +50,14 @@ export function isNative(): boolean {
  */
 export function opensWaitingAtStart(): boolean {
   return channel()?.opensWaiting === true;
+}
+
+/**
+ * The take of the files waiting at start that the native side began as the page started:
+ * its answer once, none after that, when no files were waiting, or outside the program.
+ */
+export function opensTakenAtStart(): Promise<unknown> | undefined {
+  return channel()?.takeOpensAtStart?.() ?? undefined;
 }
 
 /**

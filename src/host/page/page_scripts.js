@@ -117,8 +117,19 @@
     });
   }
 
+  // Files waiting at start are taken as the page starts, while the front end's scripts are
+  // still on their way; the front end picks the answer up once instead of asking itself. A
+  // failed take is the front end's to see when it picks it up.
+  var takenAtStart = opensWaiting ? invoke('take_pending_opens') : null;
+  if (takenAtStart) takenAtStart.catch(function () {});
+  function takeOpensAtStart() {
+    var taken = takenAtStart;
+    takenAtStart = null;
+    return taken;
+  }
+
   Object.defineProperty(window, '__TESSALINE__', {
-    value: Object.freeze({ invoke: invoke, listen: listen, opensWaiting: opensWaiting }),
+    value: Object.freeze({ invoke: invoke, listen: listen, opensWaiting: opensWaiting, takeOpensAtStart: takeOpensAtStart }),
     writable: false,
     enumerable: false,
     configurable: false,

@@ -28,14 +28,15 @@ TEST(PackedFrontendTest, HoldsTheHostPageAndTheTwelveFontFiles) {
   std::string html(page->bytes->begin(), page->bytes->end());
   EXPECT_NE(html.find("<html lang=\"en\" class=\"dark\">"), std::string::npos);
   EXPECT_NE(html.find("<title>Tessaline</title>"), std::string::npos);
-  EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
-
-  // The module script and the style sheet: hashed names under /assets/, cross-origin, packed.
-  std::smatch script, sheet;
-  ASSERT_TRUE(std::regex_search(html, script, std::regex(R"(<script type="module" crossorigin src="(/assets/[^"]+-[\w-]+\.js)\">)")));
-  ASSERT_TRUE(std::regex_search(html, sheet, std::regex(R"(<link rel="stylesheet" crossorigin href="(/assets/[^"]+-[\w-]+\.css)\">)")));
-  EXPECT_TRUE(store.find(script[1].str()));
-  EXPECT_TRUE(store.find(sheet[1].str()));
+  // The first screen's picture stands in #root, painted with the style sheet written into the
+  // page; the start script asks for the entry module: a hashed name under /assets/, packed.
+  EXPECT_NE(html.find("<div id=\"root\"><div data-first-screen=\"\" inert=\"\""), std::string::npos);
+  EXPECT_NE(html.find("<style>@font-face"), std::string::npos);
+  EXPECT_EQ(html.find("<link rel=\"stylesheet\""), std::string::npos);
+  std::smatch start;
+  ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"></script>)re")));
+  EXPECT_TRUE(store.find("/start.js"));
+  EXPECT_TRUE(store.find(start[1].str()));
 
   const char* fonts[] = {"courier-prime-latin-400-normal",     "courier-prime-latin-700-normal",
                          "courier-prime-latin-ext-400-normal", "courier-prime-latin-ext-700-normal",
