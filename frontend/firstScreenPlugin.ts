@@ -24,7 +24,8 @@ export function firstScreenPage(markupFile: string): Plugin {
         if (!html.includes(root)) throw new Error('the built page has no empty #root');
         delete context.bundle![sheet[1]];
         const markup = readFileSync(markupFile, 'utf8').trim();
-        const start = `<script src="/start.js" data-entry="${entry[1]}"></script>`;
+        // Not in the parser's way: the first paint needs nothing of it.
+        const start = `<script async src="/start.js" data-entry="${entry[1]}"></script>`;
         return html
           .replace(entry[0], '')
           .replace(sheet[0], () => `<style>${String(css.source)}</style>`)

@@ -1,8 +1,8 @@
 // The page's start. The first screen is part of the page's markup, so the web view paints it
 // as soon as the markup and the style sheet are in; the page's script is asked for only once
 // that paint is done, since parsing and running it first would hold the paint back. With files
-// to open at start nothing stands in for the script's first sheet, and the script is asked for
-// at once.
+// to open at start nothing stands in for the script's first sheet (the shell's style sheet
+// keeps the picture from being painted meanwhile), and the script is asked for at once.
 (function () {
   var entry = document.currentScript.getAttribute('data-entry');
   var asked = false;

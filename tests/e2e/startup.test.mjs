@@ -1,7 +1,8 @@
 // The program starts: the packed front end in the real window, its look before any script,
 // the command channel's safe forms, and a profile that survives a restart.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, readlinkSync, realpathSync } from 'node:fs';
+import { readdirSync, readFileSync, readlinkSync, realpathSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, beforeEach, describe, test } from 'node:test';
 import { appBinary, appForSuite, frontEndMounted, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { askToClose, canPressKeys, displayOf, xKeys } from './xinput.mjs';
@@ -122,6 +123,36 @@ describe('a started window', () => {
     const opened = await app.execute('return window.open("tessaline://localhost/index.html") === null');
     assert.equal(opened, true, 'new windows are refused');
   });
+});
+
+// The page's markup holds a picture of the welcome screen, painted before the front end runs;
+// with a script named on the command line it must never be painted (the script's first sheet
+// comes in its place), which the shell's style sheet for such a start sees to.
+describe('the first screen in the page markup', () => {
+  const pictureShown = `const probe = document.createElement('div');
+    probe.setAttribute('data-first-screen', '');
+    probe.textContent = 'Tessaline';
+    document.body.append(probe);
+    const shown = getComputedStyle(probe).visibility === 'visible';
+    probe.remove();
+    return { shown, left: document.querySelectorAll('[data-first-screen]').length };`;
+
+  for (const [what, named] of [['with nothing to open', false], ['with a script named on the command line', true]]) {
+    test(`${what}: ${named ? 'is never shown' : 'is shown'}, and gives way to the front end`, async () => {
+      const home = makeHome();
+      const script = join(home, 'Named.fountain');
+      writeFileSync(script, 'INT. HALL - DAY\n\nShe waits.\n');
+      const app = await launchApp({ home, args: named ? [script] : [] });
+      try {
+        await app.waitFor(frontEndMounted, { what: 'the front end' });
+        if (named) await app.waitFor('return document.activeElement?.dataset.testid === "editor-input"', { what: 'the named script open' });
+        assert.deepEqual(await app.execute(pictureShown), { shown: !named, left: 0 });
+      } finally {
+        await app.close();
+        removeHome(home);
+      }
+    });
+  }
 });
 
 // The ways a window closes, each started straight after the page's last write. The moment

@@ -68,6 +68,13 @@ AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Brid
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, user_script);
   webkit_user_script_unref(user_script);
+  if (opens_waiting) {
+    WebKitUserStyleSheet* sheet =
+        webkit_user_style_sheet_new(std::string(opening_style_sheet()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_, sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
   g_signal_connect(content_, "script-message-with-reply-received::tessaline", G_CALLBACK(on_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_, kHandlerName, nullptr);
 

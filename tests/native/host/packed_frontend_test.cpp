@@ -34,7 +34,7 @@ TEST(PackedFrontendTest, HoldsTheHostPageAndTheTwelveFontFiles) {
   EXPECT_NE(html.find("<style>@font-face"), std::string::npos);
   EXPECT_EQ(html.find("<link rel=\"stylesheet\""), std::string::npos);
   std::smatch start;
-  ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"></script>)re")));
+  ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script async src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"></script>)re")));
   EXPECT_TRUE(store.find("/start.js"));
   EXPECT_TRUE(store.find(start[1].str()));
 
