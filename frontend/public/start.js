@@ -17,8 +17,6 @@
   }
   var shell = window.__TESSALINE__;
   if (shell && shell.opensWaiting) {
-    var first = document.querySelector('[data-first-screen]');
-    if (first) first.remove();
     load();
     return;
   }

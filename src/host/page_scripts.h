@@ -16,7 +16,7 @@ std::string document_start_script(std::string_view launch_key, std::string_view 
 /// The style sheet the page gets when files wait at start: the picture of the first screen in
 /// the page's markup (marked data-first-screen) is not shown, since the script's first sheet
 /// comes in its place, and the welcome screen must not flash before it.
-std::string_view opening_style_sheet();
+const char* opening_style_sheet();
 
 /// The script that hands `payload` to every page listener of `event`.
 std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload);

@@ -70,7 +70,7 @@ AppWindow::AppWindow(const WindowConfig& config, WebKitWebContext* context, Brid
   webkit_user_script_unref(user_script);
   if (opens_waiting) {
     WebKitUserStyleSheet* sheet =
-        webkit_user_style_sheet_new(std::string(opening_style_sheet()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_style_sheet_new(opening_style_sheet(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                     WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
     webkit_user_content_manager_add_style_sheet(content_, sheet);
     webkit_user_style_sheet_unref(sheet);
