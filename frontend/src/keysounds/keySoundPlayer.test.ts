@@ -245,6 +245,8 @@ describe('KeySoundPlayer', () => {
     expect([ctx.suspends, ctx.state]).toEqual([1, 'suspended']);
     const [resumes, strikes] = [ctx.resumes, ctx.strikes.length];
     player.keyDown('b', 'KeyB', 4);
+    // The key's own handling never waits for the audio engine to wake.
+    expect(ctx.resumes).toBe(resumes);
     fake.paint();
     expect(ctx.strikes).toHaveLength(strikes + 1);
     expect(ctx.resumes).toBe(resumes + 1);
@@ -368,6 +370,8 @@ describe('KeySoundPlayer', () => {
       player.keyDown('a', 'KeyA', i);
       player.typed('char', 'a', i);
       player.keyUp('KeyA');
+      if (i === 50) expect(fake.ctx.resumes).toBe(1); // asked after the keys' paint, not in their handling
+      fake.paint();
       fake.advance(100);
     }
     expect(rendered).toBe(0);

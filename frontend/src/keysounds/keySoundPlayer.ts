@@ -243,7 +243,11 @@ export class KeySoundPlayer {
     return this.ctx;
   }
 
-  /** The audio context while its output runs; otherwise none, and a key asks for the output to be opened at the next quiet moment. */
+  /**
+   * The audio context while its output runs; otherwise none, and a key asks for the output to be
+   * opened at the next quiet moment. Asking a stopped output to resume can hold the page for
+   * milliseconds, so a key leaves that to the work after its paint.
+   */
   private live(): KeySoundAudioContext | undefined {
     const ctx = this.ctx;
     if (!ctx) {
@@ -252,15 +256,16 @@ export class KeySoundPlayer {
     }
     if (ctx.state === 'running') return ctx;
     // A strike started on a resting output sounds as soon as it has woken.
-    if (resting.has(ctx)) return this.wake(ctx);
-    this.resumeIfStopped(ctx);
+    if (resting.has(ctx)) return this.wake(ctx, (resume) => this.later(resume));
+    if (ctx.state === 'suspended') this.later(() => this.resumeIfStopped(ctx));
     return undefined;
   }
 
-  private wake(ctx: KeySoundAudioContext): KeySoundAudioContext {
+  /** Wakes an output this player rested: now, or through `schedule`; the strikes queued after it sound once it runs. */
+  private wake(ctx: KeySoundAudioContext, schedule: (resume: () => void) => void = (resume) => resume()): KeySoundAudioContext {
     this.restLater();
     const awake = () => void resting.delete(ctx);
-    void ctx.resume().then(awake, awake);
+    schedule(() => void ctx.resume().then(awake, awake));
     return ctx;
   }
 
