@@ -1,4 +1,4 @@
-import { createEffect, createMemo, createSignal, For, Index, onCleanup, Show, type Accessor, type Component, type JSX } from 'solid-js';
+import { createComputed, createEffect, createMemo, createSignal, For, Index, onCleanup, Show, untrack, type Accessor, type Component, type JSX, type Signal } from 'solid-js';
 import { codePointLength } from '../model/codePoints';
 import type { ElementSource } from '../model/elementList';
 import type { SelectionRange } from '../model/elements';
@@ -9,7 +9,8 @@ import type { ColumnFrame, LayoutLine } from './layout/gridLayout';
 import { mixColors, type PageLook } from './lookSettings';
 import type { Pagination } from './layout/pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './layout/pageMetrics';
-import { createMarkupReader, drawnPieces, type DrawnPiece } from './layout/lineMarkup';
+import { createMarkupReader, type DrawnPiece } from './layout/lineMarkup';
+import { nextRowViews, type RowViews } from './layout/rowViews';
 import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './layout/sheetLayers';
 
 /** What the sheet container draws. */
@@ -44,14 +45,32 @@ export interface SheetProps {
 
 const px = (value: number) => `${value}px`;
 
-function samePieces(a: readonly DrawnPiece[] | undefined, b: readonly DrawnPiece[] | undefined): boolean {
-  if (a === b) return true;
-  if (!a || !b || a.length !== b.length) return false;
-  return a.every((piece, i) => piece.text === b[i].text && piece.look === b[i].look && piece.role === b[i].role && piece.style === b[i].style);
-}
-
 /** True when the pieces are the whole line in the text's own look. */
 const isPlain = (pieces: readonly DrawnPiece[] | undefined) => !pieces || (pieces.length === 1 && pieces[0].look === 'text' && pieces[0].style === 0);
+
+/**
+ * One signal for each key of `values`, set only when that key's value is a new one: each drawn row
+ * reads its own, so a change runs the rows it reached and no other.
+ */
+function keyedSignals<T>(values: Accessor<ReadonlyMap<string, T>>): (key: string) => Accessor<T> {
+  const cells = new Map<string, Signal<T>>();
+  createComputed(() => {
+    const now = values();
+    for (const [key, [read, write]] of cells) {
+      const value = now.get(key);
+      if (value === undefined) cells.delete(key);
+      else if (untrack(read) !== value) write(() => value);
+    }
+  });
+  return (key) => {
+    let cell = cells.get(key);
+    if (!cell) {
+      cell = createSignal(untrack(values).get(key) as T);
+      cells.set(key, cell);
+    }
+    return cell[0];
+  };
+}
 
 /** How long after the last change the lines an edit took away leave the page. */
 const ghostSweepMs = 600;
@@ -196,6 +215,17 @@ export const Sheet: Component<SheetProps> = (props) => {
   const dimColour = pageNumberColour;
   const markup = createMarkupReader();
   const markupOf = createMemo(() => (props.elements ? markup.of(props.elements()) : undefined));
+  const rowViews = createMemo<RowViews>((last) =>
+    nextRowViews(last, {
+      keys: shown().keys,
+      byKey: drawn().byKey,
+      ghosts: shown().ghosts,
+      elements: props.elements?.(),
+      markupOf: markupOf(),
+      caretElement: props.caretElement(),
+    }),
+  );
+  const rowView = keyedSignals(() => rowViews().views);
   const pieceStyle = (piece: DrawnPiece): JSX.CSSProperties => ({
     color: piece.look === 'hidden' ? 'transparent' : piece.look === 'dim' ? dimColour() : undefined,
     'font-weight': piece.style & bold ? 700 : undefined,
@@ -329,20 +359,10 @@ export const Sheet: Component<SheetProps> = (props) => {
         </Index>
         <For each={shown().keys}>
           {(key) => {
-            let last: LayoutLine | undefined;
-            const line = createMemo(() => (last = drawn().byKey.get(key) ?? last) as LayoutLine);
-            const ghost = createMemo(() => shown().ghosts.has(key));
-            const pieces = createMemo(
-              () => {
-                const read = markupOf();
-                const shownLine = line();
-                const element = props.elements?.().at(shownLine.element);
-                if (!read || !element || ghost()) return undefined;
-                return drawnPieces(shownLine, element.text, read(shownLine.element), props.caretElement() === shownLine.element);
-              },
-              undefined,
-              { equals: samePieces },
-            );
+            const view = rowView(key);
+            const line = () => view().line;
+            const ghost = () => view().ghost;
+            const pieces = () => view().pieces;
             // Style literals in place, so a changed line sets only the properties that changed.
             return (
               <div
