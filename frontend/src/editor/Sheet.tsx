@@ -77,7 +77,10 @@ const ghostSweepMs = 600;
 
 /**
  * The sheets and what is drawn on them are two layers of their own: a line drawn, moved or taken
- * away repaints only the drawing above, never the sheets' soft shadows beneath it.
+ * away repaints only the drawing above, never the sheets' soft shadows beneath it. Each layer's
+ * size is its container's whatever it holds, so the layout after a keystroke starts and ends
+ * inside the layer instead of walking the page from its root (without paint containment nothing
+ * is clipped: the sheets' shadows reach past the layer's edges).
  */
 const layerStyle: JSX.CSSProperties = {
   position: 'absolute',
@@ -86,6 +89,7 @@ const layerStyle: JSX.CSSProperties = {
   width: '100%',
   height: '100%',
   'will-change': 'transform',
+  contain: 'size layout style',
 };
 
 /** A scene number beside its heading, on the left or the right of the sheet. */
