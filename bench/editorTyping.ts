@@ -51,6 +51,11 @@ interface Probe {
   inputDelay: number[];
   /** Each key's key-down time stamp and end of its painted frame. */
   spans: [number, number][];
+  /**
+   * Each key's handlers done and its task over (NaN when the frame came first), from its key-down,
+   * and its frame from the frame's start to what ran after it.
+   */
+  steps: [number, number, number][];
 }
 
 /** Local-storage writes while typing (the host's recovery copies): start, duration, characters. */
@@ -74,7 +79,7 @@ interface Figures {
 // key's handling (its microtasks included) and the start of that frame: the wait for the
 // display's next frame, which no page can shorten.
 const installProbes = `
-  const probe = () => ({ edit: [], latency: [], frameWait: [], inputDelay: [], spans: [] });
+  const probe = () => ({ edit: [], latency: [], frameWait: [], inputDelay: [], spans: [], steps: [] });
   window.__bench = { editor: probe(), textarea: probe(), writes: [], timers: {} };
   // Timer callbacks that ran 2 ms or more, by the delay they were set with (the change report
   // 120 ms and 1000 ms and its text handed to the host 0 ms after, the autosave 1200 ms and
@@ -147,7 +152,10 @@ const installProbes = `
     requestAnimationFrame(() => {
       const frameStart = performance.now();
       const end = handled <= frameStart ? handled : handlersDone;
+      const handlersAt = handlersDone;
+      const taskAt = handled <= frameStart ? handled : NaN;
       afterTask(() => {
+        into.steps.push([handlersAt - start, taskAt - start, performance.now() - frameStart]);
         into.latency.push(performance.now() - start);
         into.spans.push([start, performance.now()]);
         into.frameWait.push(Math.max(0, frameStart - end));
@@ -201,6 +209,10 @@ function quantile(values: number[], q: number): number {
   return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
 }
 
+function mean(values: number[]): number {
+  return values.length === 0 ? NaN : values.reduce((sum, v) => sum + v, 0) / values.length;
+}
+
 /** Key-down to paint less the idle wait for the display's frame, per key. */
 const workOf = (p: Probe) => p.latency.map((latency, i) => latency - (p.frameWait[i] ?? 0));
 
@@ -219,6 +231,14 @@ function print(target: string, f: Figures): void {
     `${target}: editor over the floor: median +${ms(quantile(work, 0.5) - quantile(floor, 0.5))} (target at most +2 ms), editor p95 ${ms(quantile(work, 0.95))} (target at most 16 ms)`,
   );
   console.log(`${target}:   input delay (key-down to its first handler): median ${ms(quantile(editor.inputDelay, 0.5))}, p95 ${ms(quantile(editor.inputDelay, 0.95))}`);
+  // The page's clock may count whole milliseconds (the web view's does): means over many keys still tell the steps apart.
+  const steps = (p: Probe) => [0, 1, 2].map((i) => ms(mean(p.steps.map((step) => step[i]).filter((v) => !Number.isNaN(v)))));
+  const [handlers, task, frame] = steps(editor);
+  const [floorHandlers, floorTask, floorFrame] = steps(textarea);
+  console.log(
+    `${target}:   where a key's work went, as means from its key-down: handlers done ${handlers}, its task over ${task}, its frame ${frame} from the frame's start to the task after it; ` +
+      `the bare textarea: ${floorHandlers}, ${floorTask}, ${floorFrame}`,
+  );
   // Which keys waited on a storage write (the host's recovery copy or draft, written with the change report).
   const big = f.writes.filter(([, , chars]) => chars > 10000);
   const hit = editor.spans.map(([from, to]) => big.some(([start, took]) => start < to && start + took > from));
