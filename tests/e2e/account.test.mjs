@@ -6,10 +6,10 @@
 // history, and signing out back to the files place.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { sleep, waitUntil } from './polling.mjs';
+import { linesWritten, sleep, waitUntil } from './polling.mjs';
 import { standInForFile } from './standIn.mjs';
 import { appBinary, appPerTest, homeEnv, launchApp, makeHome } from './webdriver.mjs';
 import { typing } from './editorInput.mjs';
@@ -140,8 +140,8 @@ describe('signing in', () => {
     await click('welcome-account');
     await click('signin-provider-google');
     await app.waitFor('return !!document.querySelector(\'[data-testid="signin-waiting"]\')', { what: 'the waiting note' });
-    await waitUntil(() => existsSync(opened), 10000);
-    const address = readFileSync(opened, 'utf8').trim().split('\n').at(-1);
+    await waitUntil(() => linesWritten(opened).length > 0, 10000);
+    const address = linesWritten(opened).at(-1) ?? '';
     assert.match(address, /\/signin\?provider=google&callbackUrl=/);
     const link = await browserSignsIn(address, 'bea@example.com');
     secondLaunch([link]);

@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { after, afterEach, describe, test } from 'node:test';
 import { appBinary, launchApp, makeHome, removeHome, stopDisplay } from './webdriver.mjs';
 import { fdxScript } from './fixtures.mjs';
+import { linesWritten } from './polling.mjs';
 import { register } from 'tsx/esm/api';
 import { canPressKeys, displayOf, openMenuBar, pressKeys, xKeys } from './xinput.mjs';
 
@@ -192,8 +193,8 @@ describe('the desktop document workflow', { skip: !canPressKeys() && `${xKeys} i
     assert.deepEqual([shown().at(-1)?.title, shown().at(-1)?.filters, shown().at(-1)?.defaultPath], ['Export Screenplay', ['PDF'], pdf]);
 
     press('Control_L+p');
-    await until(() => existsSync(record), 'the opener');
-    const printed = readFileSync(record, 'utf8').trim();
+    await until(() => linesWritten(record).length > 0, 'the opener');
+    const printed = linesWritten(record).join('\n');
     assert.match(printed, /Pilot_fountain\.pdf$/);
     assert.equal(readFileSync(printed).subarray(0, 5).toString('latin1'), '%PDF-');
   });
