@@ -53,7 +53,8 @@ async function mount(setup: (fakes: ReturnType<typeof fakeDeps>) => void = () =>
     () => <DesktopAppWith services={{ ...fakes.deps, editor: PendingEditor, errorEvents, startFeedback: () => {}, ...extra }} />,
     host,
   );
-  await settle();
+  // With files waiting, the window is made once the launch script's first sheet is settled.
+  await settle(60);
   const q = (id: string) => host.querySelector<HTMLElement>(`[data-testid="${id}"]`);
   const editor = () => q('editor') as HTMLTextAreaElement | null;
   const typeInEditor = (text: string) => {
@@ -118,9 +119,12 @@ describe('the welcome screen', () => {
     });
     expect(named.q('welcome')).toBeNull();
     expect(named.q('desktop-app')?.textContent).toBe('');
+    // The rest of the window (its menus, its title) is made after the first sheet, not before it.
+    expect([named.platform.menus, named.platform.titles]).toEqual([[], []]);
     failRead('read /s/Pilot.fountain: Permission denied');
-    await settle();
+    await settle(60);
     expect(named.q('welcome')).not.toBeNull();
+    expect(named.platform.menus).not.toEqual([]);
     expect(named.platform.messages).toMatchObject([{ title: "Couldn't open Pilot.fountain", kind: 'error' }]);
   });
 

@@ -3,10 +3,10 @@
  * welcome screen, the feedback slot, and the unsaved-changes dialog, over the
  * desktop document workflow.
  */
-import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Component } from 'solid-js';
+import { createMemo, createSignal, onCleanup, onMount, Show, untrack, type Accessor, type Component } from 'solid-js';
 import { apiFetch, clearAccount, programAccountServices, type DesktopAccountServices } from '../account/desktopAccount';
 import type { AccountStore } from '../account/AccountView';
-import { createAccountPlace } from './accountPlace';
+import { createAccountPlace, type AccountPlace } from './accountPlace';
 import { createDesktopSignIn } from '../account/desktopSignIn';
 import { StoreNotices } from '../account/StoreNotices';
 import { telemetryFlight } from '../diagnostics/telemetryFlight';
@@ -21,13 +21,13 @@ import { loadPageLook } from '../editor/lookSettings';
 import { storageGet, storageGetJSON, storageRemove, storageSet, storageSetJSON } from '../model/storage';
 import { takeAfterCrashMark } from '../platform/pageReload';
 import { shownSaveStatus } from './desktopDocument';
-import { createDesktopWorkflow, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
+import { createDesktopWorkflow, readingAtStart, standInWaitMs, type DesktopState, type DesktopWorkflowDeps } from './desktopWorkflow';
 import { DEEP_LINK_EVENT } from '../platform/event';
 import { fileNameOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 import { listenToUncaughtErrors, type ErrorEventSource } from './uncaughtErrors';
-import { programLaunchFile, startLaunchFile } from './launchFile';
-import { createLaunchOpening } from './launchOpening';
+import { firstSheetOrAfter, programLaunchFile, startLaunchFile, type LaunchFile } from './launchFile';
+import { createLaunchOpening, type LaunchOpening } from './launchOpening';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
 import { AccountScreen, LaunchSheetScreen, programAccountStore, ScriptEditorScreen, SignInScreen } from './laterScreens';
@@ -109,11 +109,49 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   // The script named on the command line is read while the rest of the page starts.
   const launch = services.launch ?? startLaunchFile(services.platform);
   const launchOpening = createLaunchOpening(launch);
+  // With a script named at start, its first sheet is drawn before the rest of the window is
+  // made (the workflow, the menus, the listeners), whose making would hold the sheet back.
+  const [started, setStarted] = createSignal(!launch.expected);
+  if (!started()) void firstSheetOrAfter(launch, services.timers, standInWaitMs).then(() => setStarted(true));
+  const [workflowState, setWorkflowState] = createSignal<Accessor<DesktopState>>();
+  const startReading = readingAtStart(services.storage);
+  const reading = () => workflowState()?.().reading ?? startReading;
+
+  return (
+    <div ref={root} data-testid="desktop-app" class="relative h-full w-full overflow-hidden bg-[#2a2a2e]">
+      <Show when={!place.active() && launchOpening.text()}>
+        {(text) => <LaunchSheetScreen launch={launch} text={text()} reading={reading()} />}
+      </Show>
+      <Show when={started()}>
+        <DesktopScreens
+          services={services}
+          place={place}
+          launch={launch}
+          launchOpening={launchOpening}
+          takePendingEdit={takePendingEdit}
+          onState={(state) => setWorkflowState(() => state)}
+        />
+      </Show>
+    </div>
+  );
+};
+
+/** The window's screens and dialogs over the desktop document workflow, made once the window has started. */
+const DesktopScreens: Component<{
+  services: DesktopAppServices;
+  place: AccountPlace;
+  launch: LaunchFile;
+  launchOpening: LaunchOpening;
+  takePendingEdit: () => void;
+  /** Given the workflow's state as it is made. */
+  onState: (state: Accessor<DesktopState>) => void;
+}> = (props) => {
+  const { services, place, launch, launchOpening, takePendingEdit } = props;
   const workflow = createDesktopWorkflow({ ...services, takePendingEdit, place, launch });
   const [state, setState] = createSignal<DesktopState>(workflow.state());
   const stopWatching = workflow.subscribe(() => setState(workflow.state()));
   const handlers = workflow.handlers;
-
+  props.onState(state);
   services.startTelemetry();
   const account = place.account;
   void services.account.loadAccount().then((loaded) => place.loaded(loaded ?? null));
@@ -194,28 +232,24 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
     </Show>
   );
   return (
-    <div ref={root} data-testid="desktop-app" class="relative h-full w-full overflow-hidden bg-[#2a2a2e]">
+    <>
       <Show when={!place.active()} fallback={accountView()}>
       <Show
         when={editorGeneration()}
         keyed
         fallback={
-          <Show
-            when={launchOpening.text()}
-            fallback={
-              // Files waiting at start come before the welcome screen.
-              !launchOpening.awaited() && <WelcomeScreen
-                recent={state().recent}
-                handlers={handlers}
-                account={account()}
-                onAccount={() => {
-                  if (account()) place.goTo('account');
-                  else signIn.show();
-                }}
-              />
-            }
-          >
-            {(text) => <LaunchSheetScreen launch={launch} text={text()} reading={state().reading} />}
+          // The launch script's first sheet stands in its place; files waiting at start come
+          // before the welcome screen.
+          <Show when={!launchOpening.text() && !launchOpening.awaited()}>
+            <WelcomeScreen
+              recent={state().recent}
+              handlers={handlers}
+              account={account()}
+              onAccount={() => {
+                if (account()) place.goTo('account');
+                else signIn.show();
+              }}
+            />
           </Show>
         }
       >
@@ -255,6 +289,6 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
           />
         )}
       </Show>
-    </div>
+    </>
   );
 };

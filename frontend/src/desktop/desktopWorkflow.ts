@@ -37,7 +37,7 @@ import { createDocumentRecovery, recoverySourceOf, type RestoreMode } from './re
 import { askBeforeRewrite } from './rewriteConfirm';
 import { goOnDespiteUnprintable } from './unprintableNotice';
 import { withPdfReadingLimit } from './pdfReadingLimit';
-import type { LaunchFile } from './launchFile';
+import { firstSheetOrAfter, type LaunchFile } from './launchFile';
 
 /** What the workflow writes files with, fetched on its first use. */
 export type ScriptWriting = typeof import('./scriptWriting');
@@ -52,6 +52,11 @@ export const desktopStorageKeys = Object.freeze({
   draft: 'tessaline-desktop-draft',
   reading: 'tessaline-desktop-reading',
 });
+
+/** Whether the window starts in reading mode: as the writer left it. */
+export function readingAtStart(storage: Pick<DesktopStorage, 'storageGetJSON'>): boolean {
+  return storage.storageGetJSON(desktopStorageKeys.reading, false) === true;
+}
 
 /** The event by which the shell hands over the files of a later launch. */
 export const openFilesEvent = 'tessaline://open-files';
@@ -231,7 +236,7 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     recent: [],
     saveStatus: '',
     guardRequest: null,
-    reading: storage.storageGetJSON(desktopStorageKeys.reading, false) === true,
+    reading: readingAtStart(storage),
   };
   let autosaveTimer: unknown = undefined;
   let maxWaitTimer: unknown = undefined;
@@ -349,8 +354,8 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     // paint (minimised) holds the opening back only so long, and as long again once the sheet
     // is in the page, since reading the script now would keep its frame from being drawn.
     if (launched && deps.launch) {
-      await firstOf(deps.launch.standIn, standInWaitMs);
-      if (deps.launch.painting()) await firstOf(deps.launch.standIn, standInWaitMs);
+      await firstSheetOrAfter(deps.launch, timers, standInWaitMs);
+      if (deps.launch.painting()) await firstSheetOrAfter(deps.launch, timers, standInWaitMs);
     }
     const source: ScriptFileSource = launched ?? {
       name: fileNameOf(path),
@@ -390,17 +395,6 @@ export function createDesktopWorkflow(deps: DesktopWorkflowDeps): DesktopWorkflo
     if (notice) await platform.message(notice.text, { title: notice.title, kind: 'info' });
     if (opened.notice) await platform.message(opened.notice, { title: 'Some pages were left out', kind: 'warning' });
     return true;
-  }
-
-  /** Settles with `promise`, or after `ms` when that comes first. */
-  function firstOf(promise: Promise<void>, ms: number): Promise<void> {
-    return new Promise<void>((resolve) => {
-      const timer = timers.setTimeout(resolve, ms);
-      void promise.then(() => {
-        timers.clearTimeout(timer);
-        resolve();
-      });
-    });
   }
 
   async function saveTo(path: string): Promise<boolean> {

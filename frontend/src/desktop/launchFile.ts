@@ -191,6 +191,26 @@ export function startLaunchFile(
   };
 }
 
+/** The clock `firstSheetOrAfter` waits with. */
+export interface LaunchTimers {
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+/**
+ * Settles once `launch`'s stand-in is over (its first sheet painted, or none coming), or after
+ * `ms` when that comes first: a window that does not paint (minimised) holds nothing back for long.
+ */
+export function firstSheetOrAfter(launch: Pick<LaunchFile, 'standIn'>, timers: LaunchTimers, ms: number): Promise<void> {
+  return new Promise<void>((resolve) => {
+    const timer = timers.setTimeout(resolve, ms);
+    void launch.standIn.then(() => {
+      timers.clearTimeout(timer);
+      resolve();
+    });
+  });
+}
+
 let programLaunch: LaunchFile | undefined;
 
 /** The launch file of the program's own page: begun on the first call, as the page's script starts. */
