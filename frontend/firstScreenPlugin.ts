@@ -6,9 +6,7 @@ import type { Plugin } from 'vite';
  * `markupFile`) stands in #root, the page's style sheet is written into the page instead of
  * being fetched, and its entry script is asked for by public/start.js once that screen is
  * painted, instead of by a module script tag that would hold the first paint back until the
- * script had been parsed and run. The entry script is fetched meanwhile, as the page's markup
- * is read (a preload, which does not parse or run it): a start with a script to open asks for it
- * at once, and would otherwise wait for its fetch as well.
+ * script had been parsed and run.
  */
 export function firstScreenPage(markupFile: string): Plugin {
   return {
@@ -28,11 +26,9 @@ export function firstScreenPage(markupFile: string): Plugin {
         const markup = readFileSync(markupFile, 'utf8').trim();
         // Not in the parser's way: the first paint needs nothing of it.
         const start = `<script async src="/start.js" data-entry="${entry[1]}"></script>`;
-        // The same request as the module script start.js makes (anonymous, for CORS), so that one answers both.
-        const preload = `<link rel="preload" as="script" crossorigin href="${entry[1]}">`;
         return html
           .replace(entry[0], '')
-          .replace(sheet[0], () => `${preload}\n    <style>${String(css.source)}</style>`)
+          .replace(sheet[0], () => `<style>${String(css.source)}</style>`)
           .replace(root, () => `<div id="root">${markup}</div>\n    ${start}`);
       },
     },

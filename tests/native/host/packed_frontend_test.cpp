@@ -37,8 +37,6 @@ TEST(PackedFrontendTest, HoldsTheHostPageAndTheTwelveFontFiles) {
   ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script async src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"></script>)re")));
   EXPECT_TRUE(store.find("/start.js"));
   EXPECT_TRUE(store.find(start[1].str()));
-  // The entry module is fetched while the markup is read, by the same request the start script makes.
-  EXPECT_NE(html.find("<link rel=\"preload\" as=\"script\" crossorigin href=\"" + start[1].str() + "\">"), std::string::npos);
 
   const char* fonts[] = {"courier-prime-latin-400-normal",     "courier-prime-latin-700-normal",
                          "courier-prime-latin-ext-400-normal", "courier-prime-latin-ext-700-normal",
