@@ -13,6 +13,7 @@ import { importScriptText, scriptImportDeps } from '../files/importScript';
 import { looksLikeFdx } from '../files/fdxImport';
 import { normalizeLineBreaks } from '../model/transitions';
 import type { DesktopPlatform } from './desktopPlatform';
+import type { DesktopTimers } from './desktopWorkflow';
 import { fileNameOf, scriptFormatOf } from './fileNames';
 import { nativeDesktopPlatform } from './nativeDesktopPlatform';
 
@@ -191,17 +192,11 @@ export function startLaunchFile(
   };
 }
 
-/** The clock `firstSheetOrAfter` waits with. */
-export interface LaunchTimers {
-  setTimeout(run: () => void, ms: number): unknown;
-  clearTimeout(handle: unknown): void;
-}
-
 /**
  * Settles once `launch`'s stand-in is over (its first sheet painted, or none coming), or after
  * `ms` when that comes first: a window that does not paint (minimised) holds nothing back for long.
  */
-export function firstSheetOrAfter(launch: Pick<LaunchFile, 'standIn'>, timers: LaunchTimers, ms: number): Promise<void> {
+export function firstSheetOrAfter(launch: Pick<LaunchFile, 'standIn'>, timers: DesktopTimers, ms: number): Promise<void> {
   return new Promise<void>((resolve) => {
     const timer = timers.setTimeout(resolve, ms);
     void launch.standIn.then(() => {
