@@ -25,6 +25,8 @@ import { generateScript } from './generateScript';
 
 const rounds = Number(process.argv[2] ?? 7);
 const bareBinary = join(appBinary, '..', 'bench', 'bare_webview');
+/** Launches with the script that warm the shared profile's shader cache before the rounds. */
+const warmingLaunches = 6;
 
 // The driver starts a wrapper, which notes the wall-clock time and then execs the program in
 // its own place, so the time noted is the program's exec.
@@ -58,6 +60,8 @@ interface Launch {
   paint: number;
   /** exec -> first painted sheet, when a script was opened. */
   sheet?: number;
+  /** exec -> the page's start (its time origin): the process, the web view and the page's load. */
+  pageStart: number;
 }
 
 async function launchOnce(binary: string, home: string, args: string[] = [], sheet = false): Promise<Launch> {
@@ -66,7 +70,8 @@ async function launchOnce(binary: string, home: string, args: string[] = [], she
     const paint = await app.waitFor<number>(`${firstPaint}`, { what: 'first paint', intervalMs: 20, timeoutMs: 60000 });
     const shown = sheet ? await app.waitFor<number>(firstSheet, { what: 'first sheet', intervalMs: 20, timeoutMs: 60000 }) : undefined;
     const exec = Number(readFileSync(stampFile, 'utf8').trim());
-    return { paint: paint - exec, sheet: shown === undefined ? undefined : shown - exec };
+    const origin = await app.execute<number>('return performance.timeOrigin');
+    return { paint: paint - exec, sheet: shown === undefined ? undefined : shown - exec, pageStart: origin - exec };
   } finally {
     await app.close();
   }
@@ -137,24 +142,37 @@ try {
   console.log(`script named on the command line: ${(text.length / 1024).toFixed(0)} KB, ${text.split('\n').length} lines (about 120 pages)`);
   console.log(`load average at the start: ${load()}`);
 
-  // Not counted: the system's file cache and the shared profile are warmed.
+  // Not counted: the system's file cache and the shared profile are warmed. The profile's
+  // shader cache (the web view's GL keeps the shaders it compiled in the cache folder) fills
+  // only over several launches with a script (with a software GL, a sheet's shaders cost some
+  // 170 ms at the first and some 40 ms at each of the next three), so those launches are made
+  // first and their times shown.
   await launchOnce(bare, shared);
   await launchOnce(app, shared);
-  await launchOnce(app, shared, [script], true);
   await useProfile(shared, scratch);
   await launchOnce(app, shared);
+  const warmingSheets: number[] = [];
+  for (let launch = 0; launch < warmingLaunches; launch++) {
+    warmingSheets.push((await launchOnce(app, shared, [script], true)).sheet!);
+  }
+  console.log(`warming the shared profile, script on the command line, exec -> first painted sheet: ${shown(warmingSheets)} ms`);
 
   const bareRuns: number[] = [];
+  const barePageStarts: number[] = [];
+  const filePageStarts: number[] = [];
   const freshRuns: number[] = [];
   const existingRuns: number[] = [];
   const fileRuns: number[] = [];
   const sheetAfterRender: number[] = [];
   for (let round = 0; round < rounds; round++) {
-    bareRuns.push((await inFreshHome((home) => launchOnce(bare, home))).paint);
+    const bareLaunch = await inFreshHome((home) => launchOnce(bare, home));
+    bareRuns.push(bareLaunch.paint);
+    barePageStarts.push(bareLaunch.pageStart);
     freshRuns.push((await inFreshHome((home) => launchOnce(app, home))).paint);
     existingRuns.push((await launchOnce(app, shared)).paint);
     const opened = await launchOnce(app, shared, [script], true);
     fileRuns.push(opened.sheet!);
+    filePageStarts.push(opened.pageStart);
     sheetAfterRender.push(opened.sheet! - opened.paint);
   }
   const floor = median(bareRuns);
@@ -163,6 +181,14 @@ try {
   console.log(`exec -> first render, new profile: median ${median(freshRuns).toFixed(0)} ms (${shown(freshRuns)}); ${ratio(freshRuns)}x the bare window`);
   console.log(`exec -> first render, existing profile: median ${median(existingRuns).toFixed(0)} ms (${shown(existingRuns)}); ${ratio(existingRuns)}x the bare window (target at most 1.05x)`);
   console.log(`script on the command line, exec -> first painted sheet: median ${median(fileRuns).toFixed(0)} ms (${shown(fileRuns)}); ${ratio(fileRuns)}x the bare window's first paint (target at most 1.3x)`);
+  const inPage = (ends: number[], starts: number[]) => {
+    const spans = ends.map((end, i) => end - starts[i]);
+    return `${median(spans).toFixed(0)} ms (${shown(spans)})`;
+  };
+  console.log(
+    `  of which exec -> the page's start: median ${median(filePageStarts).toFixed(0)} ms (the bare window's: ${median(barePageStarts).toFixed(0)} ms); ` +
+      `the page's start -> first painted sheet: median ${inPage(fileRuns, filePageStarts)}; the bare window's to its first paint: ${inPage(bareRuns, barePageStarts)}`,
+  );
   console.log(`  of which after the page's first render: median ${median(sheetAfterRender).toFixed(0)} ms (${shown(sheetAfterRender)}) (target at most 150 ms)`);
   console.log(`load average at the end: ${load()}`);
 } finally {
