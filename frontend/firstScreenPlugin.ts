@@ -1,14 +1,22 @@
 import { readFileSync } from 'node:fs';
 import type { Plugin } from 'vite';
 
+/** Where public/start.js finds the script font of a start with files to open. */
+export interface ScriptFontSource {
+  /** The local-storage key of the page look, whose `font` is a CSS font list. */
+  readonly lookKey: string;
+  /** The font list of the default look. */
+  readonly defaultFont: string;
+}
+
 /**
  * The built page paints its first screen from its own markup: the screen's markup (from
  * `markupFile`) stands in #root, the page's style sheet is written into the page instead of
  * being fetched, and its entry script is asked for by public/start.js once that screen is
  * painted, instead of by a module script tag that would hold the first paint back until the
- * script had been parsed and run.
+ * script had been parsed and run; with files to open, start.js asks for the script font first.
  */
-export function firstScreenPage(markupFile: string): Plugin {
+export function firstScreenPage(markupFile: string, scriptFont: ScriptFontSource): Plugin {
   return {
     name: 'first-screen-page',
     apply: 'build',
@@ -25,7 +33,9 @@ export function firstScreenPage(markupFile: string): Plugin {
         delete context.bundle![sheet[1]];
         const markup = readFileSync(markupFile, 'utf8').trim();
         // Not in the parser's way: the first paint needs nothing of it.
-        const start = `<script async src="/start.js" data-entry="${entry[1]}"></script>`;
+        const start =
+          `<script async src="/start.js" data-entry="${entry[1]}" data-look-key="${attribute(scriptFont.lookKey)}"` +
+          ` data-script-font="${attribute(scriptFont.defaultFont)}"></script>`;
         return html
           .replace(entry[0], '')
           .replace(sheet[0], () => `<style>${String(css.source)}</style>`)
@@ -33,4 +43,9 @@ export function firstScreenPage(markupFile: string): Plugin {
       },
     },
   };
+}
+
+/** `text` as a double-quoted attribute value. */
+function attribute(text: string): string {
+  return text.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/</g, '&lt;');
 }

@@ -5,6 +5,7 @@ import autoprefixer from 'autoprefixer';
 import { tailwindConfig } from './src/editor/styles/tailwind.config';
 import { checkBuiltInRules } from './src/model/rules/parseRules';
 import { firstScreenPage } from './firstScreenPlugin';
+import { defaultPageLook, pageLookStorageKey } from './src/editor/lookSettings';
 
 // The front end is built into frontend/dist and packed into the executable; every file there
 // is served under the app scheme, so nothing may be inlined or fetched from elsewhere.
@@ -17,7 +18,10 @@ export default defineConfig({
   plugins: [
     solid(),
     { name: 'rule-data-check', buildStart: () => checkBuiltInRules() },
-    firstScreenPage(new URL('./src/desktop/firstScreen.html', import.meta.url).pathname),
+    firstScreenPage(new URL('./src/desktop/firstScreen.html', import.meta.url).pathname, {
+      lookKey: pageLookStorageKey,
+      defaultFont: defaultPageLook.font,
+    }),
   ],
   css: { postcss: { plugins: [tailwindcss(tailwindConfig), autoprefixer()] } },
   build: {

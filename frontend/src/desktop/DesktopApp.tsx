@@ -30,7 +30,8 @@ import { firstSheetOrAfter, programLaunchFile, startLaunchFile, type LaunchFile 
 import { createLaunchOpening, type LaunchOpening } from './launchOpening';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { WelcomeScreen } from './WelcomeScreen';
-import { AccountScreen, LaunchSheetScreen, programAccountStore, ScriptEditorScreen, SignInScreen } from './laterScreens';
+import { AccountScreen, programAccountStore, ScriptEditorScreen, SignInScreen } from './laterScreens';
+import { LaunchSheet } from './LaunchSheet';
 
 /** What `DesktopApp` is made of; each member has the program's own by default. */
 export interface DesktopAppServices extends Omit<DesktopWorkflowDeps, 'takePendingEdit'> {
@@ -120,7 +121,7 @@ export const DesktopAppWith: Component<{ services: Partial<DesktopAppServices> }
   return (
     <div ref={root} data-testid="desktop-app" class="relative h-full w-full overflow-hidden bg-[#2a2a2e]">
       <Show when={!place.active() && launchOpening.text()}>
-        {(text) => <LaunchSheetScreen launch={launch} text={text()} reading={reading()} />}
+        {(text) => <LaunchSheet launch={launch} text={text()} reading={reading()} />}
       </Show>
       <Show when={started()}>
         <DesktopScreens

@@ -5,6 +5,7 @@
  * `nativeDesktopPlatform`, tests give a fake.
  */
 import type { MenuEntry } from '../platform/menu';
+import type { TextReadAtStart } from '../platform/native';
 
 /** The kinds of native message box. */
 export type MessageKind = 'info' | 'warning' | 'error';
@@ -44,6 +45,11 @@ export interface DesktopPlatform {
    * when it began none (the page asks itself).
    */
   opensTakenAtStart?(): Promise<unknown> | undefined;
+  /**
+   * The reading of the first file waiting at start that the shell began once its take answered
+   * (none for a PDF), once; none when it began none.
+   */
+  textReadAtStart?(): Promise<TextReadAtStart | null> | undefined;
   /** Listens to a global event; answers the function that stops listening. */
   listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<() => void>;
   message(text: string, options: { title: string; kind: MessageKind }): Promise<void>;

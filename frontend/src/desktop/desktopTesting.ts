@@ -3,6 +3,7 @@
  * scripted dialog answers and recorded calls, a manual clock and storage.
  */
 import type { MenuEntry } from '../platform/menu';
+import type { TextReadAtStart } from '../platform/native';
 import type { CloseRequest, DesktopPlatform, MessageKind, OpenDialogOptions, SaveDialogOptions } from './desktopPlatform';
 import { createDesktopWorkflow, type DesktopStorage, type DesktopTimers, type DesktopWorkflowDeps } from './desktopWorkflow';
 import * as scriptWriting from './scriptWriting';
@@ -131,6 +132,15 @@ export class FakePlatform implements DesktopPlatform {
     const taken = this.takenAtStart;
     this.takenAtStart = undefined;
     return taken;
+  };
+
+  /** The reading the shell began once its take answered, if it began one; handed out once. */
+  textReadAtStartValue: Promise<TextReadAtStart | null> | undefined;
+
+  textReadAtStart = (): Promise<TextReadAtStart | null> | undefined => {
+    const reading = this.textReadAtStartValue;
+    this.textReadAtStartValue = undefined;
+    return reading;
   };
 
   invoke = async <T>(command: string, args: Record<string, unknown> = {}): Promise<T> => {

@@ -30,13 +30,10 @@ export function programAccountStore(): AccountStore {
 /** The sign-in sheet. */
 export const SignInScreen = lazy(() => import('./SignInSheet').then((part) => ({ default: part.SignInSheet })));
 
-/** The first sheet of the script named on the command line, while it opens. */
-export const LaunchSheetScreen = lazy(() => import('./LaunchSheet').then((part) => ({ default: part.LaunchSheet })));
-
 /**
  * Fetches the later screens ahead, so that the first script opened does not wait for its editor;
  * settles once they are all in, from when on each shows at once.
  */
 export async function fetchLaterScreens(): Promise<void> {
-  await Promise.all([ScriptEditorScreen.preload(), LaunchSheetScreen.preload(), AccountScreen.preload(), SignInScreen.preload()]);
+  await Promise.all([ScriptEditorScreen.preload(), AccountScreen.preload(), SignInScreen.preload()]);
 }

@@ -80,6 +80,34 @@ describe('startLaunchFile', () => {
     expect(platform.called('take_pending_opens')).toHaveLength(1);
   });
 
+  describe('the reading the shell began once its take answered', () => {
+    const shellText = `${titled}\nINT. READ BY THE SHELL - DAY\n`;
+    it.each([
+      ['is taken for the file it read', () => ({ path: '/s/a.fountain', text: Promise.resolve(shellText) }), shellText, 0],
+      ['is passed over for another file', () => ({ path: '/s/b.fountain', text: Promise.resolve(shellText) }), titled, 1],
+      ['leaves the page to read when there is none', () => null, titled, 1],
+    ])('%s', async (_, begun, expected, ownReadings) => {
+      const platform = new FakePlatform();
+      platform.files.set('/s/a.fountain', titled);
+      platform.takenAtStart = Promise.resolve(['/s/a.fountain']);
+      platform.textReadAtStartValue = Promise.resolve(begun());
+      const launch = startLaunchFile(platform);
+      expect(await launch.opening).toBe(launchOpeningText(expected, '/s/a.fountain'));
+      expect(await launch.sourceFor('/s/a.fountain')!.text()).toBe(expected);
+      expect(platform.called('read_text_file')).toHaveLength(ownReadings);
+    });
+
+    it('keeps its failure for the workflow to tell', async () => {
+      const platform = new FakePlatform();
+      platform.takenAtStart = Promise.resolve(['/s/gone.fountain']);
+      platform.textReadAtStartValue = Promise.resolve({ path: '/s/gone.fountain', text: Promise.reject('read /s/gone.fountain: gone') });
+      const launch = startLaunchFile(platform);
+      expect(await launch.opening).toBeUndefined();
+      await expect(launch.sourceFor('/s/gone.fountain')!.text()).rejects.toBe('read /s/gone.fountain: gone');
+      expect(platform.called('read_text_file')).toEqual([]);
+    });
+  });
+
   it('opens nothing and stands in for nothing when the take the shell began failed', async () => {
     const platform = new FakePlatform();
     platform.takenAtStart = Promise.reject('take_pending_opens: the queue is gone');

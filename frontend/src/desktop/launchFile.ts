@@ -98,13 +98,16 @@ export const noLaunchFile: LaunchFile = {
   subscribe: () => () => {},
 };
 
+/** A launch file's reading: its text on its way, none for a PDF or when nothing was named. */
+type Reading = { text?: Promise<string> };
+
 /**
  * Takes the shell's pending paths now and begins reading the first one: its
  * text, or the bytes of a PDF, whose reader `preparePdf` starts meanwhile.
  * The readings' failures wait for the workflow.
  */
 export function startLaunchFile(
-  platform: Pick<DesktopPlatform, 'invoke' | 'opensWaiting' | 'opensTakenAtStart'>,
+  platform: Pick<DesktopPlatform, 'invoke' | 'opensWaiting' | 'opensTakenAtStart' | 'textReadAtStart'>,
   preparePdf = () => scriptImportDeps.preparePdf?.(),
 ): LaunchFile {
   const startedAt = performance.now();
@@ -129,10 +132,18 @@ export function startLaunchFile(
     for (const listener of [...listeners]) listener();
   }
 
-  /** Begins the reading of `path`; answers the text being read, none for a PDF. */
-  function beginReading(path: string): { text?: Promise<string> } {
+  /**
+   * Begins the reading of `path`, or takes the one the shell began of it; answers the text
+   * being read, none for a PDF.
+   */
+  function beginReading(path: string): Reading {
     const pdf = scriptFormatOf(path) === 'pdf';
-    const text = pdf ? undefined : platform.invoke<string>('read_text_file', { path });
+    const readText = () => platform.invoke<string>('read_text_file', { path });
+    const text = pdf
+      ? undefined
+      : readAtStart
+        ? readAtStart.then((begun) => (begun?.path === path ? begun.text : readText()))
+        : readText();
     const bytes = pdf ? platform.invoke<ArrayBuffer>('read_binary_file', { path }) : undefined;
     if (pdf) preparePdf();
     // A failed reading is the workflow's to tell, when it asks for it.
@@ -141,17 +152,18 @@ export function startLaunchFile(
     launchPath = path;
     source = {
       name: fileNameOf(path),
-      text: () => text ?? platform.invoke<string>('read_text_file', { path }),
+      text: () => text ?? readText(),
       arrayBuffer: () => bytes ?? platform.invoke<ArrayBuffer>('read_binary_file', { path }),
     };
     return { text };
   }
 
-  // The shell may have begun the take as the page started.
-  const taken = (platform.opensTakenAtStart?.() ?? platform.invoke<unknown>('take_pending_opens')).then((answer) =>
+  // The shell may have begun the take as the page started, and the reading of its first file.
+  const takenAtStart = platform.opensTakenAtStart?.();
+  const readAtStart = takenAtStart && platform.textReadAtStart?.()?.catch(() => null);
+  const taken = (takenAtStart ?? platform.invoke<unknown>('take_pending_opens')).then((answer) =>
     Array.isArray(answer) ? answer.filter((path): path is string => typeof path === 'string') : [],
   );
-  type Reading = { text?: Promise<string> };
   const reading = taken.then(
     (paths): Reading => (paths.length > 0 ? beginReading(paths[0]) : {}),
     (): Reading => ({}),

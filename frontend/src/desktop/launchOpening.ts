@@ -5,7 +5,6 @@
 import { createSignal, onCleanup, type Accessor } from 'solid-js';
 import { preloadEditorFonts } from '../editor/fontPreload';
 import type { LaunchFile } from './launchFile';
-import { LaunchSheetScreen } from './laterScreens';
 
 /** What the window shows of the launch script while it is being opened. */
 export interface LaunchOpening {
@@ -36,7 +35,7 @@ export function createLaunchOpening(launch: LaunchFile): LaunchOpening {
       );
   void launch.opening.then(async (opening) => {
     if (opening === undefined) return;
-    await Promise.all([fonts, LaunchSheetScreen.preload()]);
+    await fonts;
     if (launch.pending()) setText(opening);
   });
   onCleanup(launch.subscribe(() => setText(undefined)));

@@ -5,7 +5,7 @@
 import { choose, openFileDialog, message, saveFileDialog } from '../platform/dialog';
 import { listen } from '../platform/event';
 import { setWindowMenu } from '../platform/menu';
-import { invoke, opensTakenAtStart, opensWaitingAtStart } from '../platform/native';
+import { invoke, opensTakenAtStart, opensWaitingAtStart, textReadAtStart } from '../platform/native';
 import { destroyWindow, onCloseRequested, setWindowTitle } from '../platform/window';
 import type { DesktopPlatform } from './desktopPlatform';
 
@@ -18,6 +18,7 @@ export const nativeDesktopPlatform: DesktopPlatform = {
   invoke: (command, args) => invoke(command, args),
   opensWaiting: () => opensWaitingAtStart(),
   opensTakenAtStart: () => opensTakenAtStart(),
+  textReadAtStart: () => textReadAtStart(),
   listen: (event, handler) => listen(event, handler),
   message: async (text, options) => {
     await message(text, options);

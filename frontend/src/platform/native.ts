@@ -19,6 +19,18 @@ export interface NativeChannel {
    * when files were waiting; once, null after that and when none were.
    */
   takeOpensAtStart?(): Promise<unknown> | null;
+  /**
+   * The reading of the first of those files that the native side began once its take answered
+   * (none for a PDF), as a text command's answer; once, null after that and when none were waiting.
+   */
+  takeTextReadAtStart?(): Promise<TextReadAtStart | null> | null;
+}
+
+/** A file's text whose reading the native side began as the page started. */
+export interface TextReadAtStart {
+  readonly path: string;
+  /** The answer of `read_text_file` for `path`. */
+  readonly text: Promise<string>;
 }
 
 declare global {
@@ -58,6 +70,14 @@ export function opensWaitingAtStart(): boolean {
  */
 export function opensTakenAtStart(): Promise<unknown> | undefined {
   return channel()?.takeOpensAtStart?.() ?? undefined;
+}
+
+/**
+ * The reading of the first file waiting at start, which the native side began as soon as its
+ * take answered: once, none after that, when no files were waiting, or outside the program.
+ */
+export function textReadAtStart(): Promise<TextReadAtStart | null> | undefined {
+  return channel()?.takeTextReadAtStart?.() ?? undefined;
 }
 
 /**

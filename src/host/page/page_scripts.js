@@ -128,8 +128,37 @@
     return taken;
   }
 
+  // The first of those files is read as soon as the take answers, unless it is a PDF (which
+  // the front end reads as bytes): its text is then on its way while the front end's scripts
+  // still load. The front end takes the reading once, and reads the file itself otherwise.
+  var textReadAtStart = takenAtStart
+    ? takenAtStart.then(
+        function (paths) {
+          var path = Array.isArray(paths) ? paths[0] : undefined;
+          if (typeof path !== 'string' || /\.pdf$/i.test(path)) return null;
+          var text = invoke('read_text_file', { path: path });
+          text.catch(function () {});
+          return { path: path, text: text };
+        },
+        function () {
+          return null;
+        },
+      )
+    : null;
+  function takeTextReadAtStart() {
+    var reading = textReadAtStart;
+    textReadAtStart = null;
+    return reading;
+  }
+
   Object.defineProperty(window, '__TESSALINE__', {
-    value: Object.freeze({ invoke: invoke, listen: listen, opensWaiting: opensWaiting, takeOpensAtStart: takeOpensAtStart }),
+    value: Object.freeze({
+      invoke: invoke,
+      listen: listen,
+      opensWaiting: opensWaiting,
+      takeOpensAtStart: takeOpensAtStart,
+      takeTextReadAtStart: takeTextReadAtStart,
+    }),
     writable: false,
     enumerable: false,
     configurable: false,

@@ -29,12 +29,13 @@ TEST(PackedFrontendTest, HoldsTheHostPageAndTheTwelveFontFiles) {
   EXPECT_NE(html.find("<html lang=\"en\" class=\"dark\">"), std::string::npos);
   EXPECT_NE(html.find("<title>Tessaline</title>"), std::string::npos);
   // The first screen's picture stands in #root, painted with the style sheet written into the
-  // page; the start script asks for the entry module: a hashed name under /assets/, packed.
+  // page; the start script asks for the entry module: a hashed name under /assets/, packed (its
+  // other attributes name the script font it asks for first when files wait to be opened).
   EXPECT_NE(html.find("<div id=\"root\"><div data-first-screen=\"\" inert=\"\""), std::string::npos);
   EXPECT_NE(html.find("<style>@font-face"), std::string::npos);
   EXPECT_EQ(html.find("<link rel=\"stylesheet\""), std::string::npos);
   std::smatch start;
-  ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script async src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"></script>)re")));
+  ASSERT_TRUE(std::regex_search(html, start, std::regex(R"re(<script async src="/start.js" data-entry="(/assets/[^"]+-[\w-]+\.js)"[^>]*></script>)re")));
   EXPECT_TRUE(store.find("/start.js"));
   EXPECT_TRUE(store.find(start[1].str()));
 
