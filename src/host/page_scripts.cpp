@@ -32,7 +32,7 @@ std::string document_start_script(std::string_view launch_key, std::string_view 
   return script;
 }
 
-const char* opening_style_sheet() { return "[data-first-screen] { visibility: hidden !important; }"; }
+const char* opening_style_sheet() { return "[data-first-screen] { display: none !important; }"; }
 
 std::string event_dispatch_script(std::string_view event, const nlohmann::json& payload) {
   return "window.__TESSALINE_DISPATCH__ && window.__TESSALINE_DISPATCH__(" + script_literal(std::string(event)) + ", " +

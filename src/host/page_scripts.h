@@ -15,7 +15,8 @@ std::string document_start_script(std::string_view launch_key, std::string_view 
 
 /// The style sheet the page gets when files wait at start: the picture of the first screen in
 /// the page's markup (marked data-first-screen) is not shown, since the script's first sheet
-/// comes in its place, and the welcome screen must not flash before it.
+/// comes in its place, and the welcome screen must not flash before it. It is not laid out
+/// either: the page's thread has the sheet to draw meanwhile.
 const char* opening_style_sheet();
 
 /// The script that hands `payload` to every page listener of `event`.

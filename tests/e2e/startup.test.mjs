@@ -133,7 +133,8 @@ describe('the first screen in the page markup', () => {
     probe.setAttribute('data-first-screen', '');
     probe.textContent = 'Tessaline';
     document.body.append(probe);
-    const shown = getComputedStyle(probe).visibility === 'visible';
+    const style = getComputedStyle(probe);
+    const shown = style.display !== 'none' && style.visibility === 'visible';
     probe.remove();
     return { shown, left: document.querySelectorAll('[data-first-screen]').length };`;
 
