@@ -70,13 +70,22 @@ describe('look state', () => {
     return { state, runFrames: () => flush(frames), runTasks: () => flush(tasks), measures: () => measured };
   }
 
-  it('starts with the defaults and a cell of 9, then loads the stored look at mount', () => {
+  it('starts with the defaults and a cell of 9, then loads the stored look at mount and guesses its cell until measured', () => {
     stored.set(pageLookStorageKey, '{"size":20}');
     const { state } = setup([undefined]);
     expect([state.settings(), state.charW(), state.fontIsProportional()]).toEqual([defaultPageLook, 9, false]);
     state.mount();
     expect(state.settings().size).toBe(20);
-    expect(state.charW()).toBe(9);
+    expect(state.charW()).toBe(12);
+  });
+
+  it('keeps a measured cell when mounted again', () => {
+    stored.set(pageLookStorageKey, '{"size":20}');
+    const { state } = setup([{ wide: 12.5, thin: 12.5 }, undefined]);
+    state.mount();
+    expect(state.charW()).toBe(12.5);
+    state.mount();
+    expect(state.charW()).toBe(12.5);
   });
 
   it('counts rulers 0.04 px apart as monospaced', () => {

@@ -129,7 +129,7 @@ export interface PageLookOptions {
 export interface PageLookState {
   /** The current look: the defaults until `mount`, then the stored look. */
   readonly settings: () => PageLook;
-  /** Width in pixels of one grid cell: 9 until the first measurement. */
+  /** Width in pixels of one grid cell: 0.6 of the font size (9 before `mount`) until the first measurement. */
   readonly charW: () => number;
   /** Whether lines are drawn one glyph per cell (the font is not monospaced). */
   readonly fontIsProportional: () => boolean;
@@ -152,6 +152,11 @@ function defaultNextFrame(run: () => void): void {
   else setTimeout(run, 16);
 }
 
+/** The cell of a font `size` pixels high before it is measured: that of the packed script fonts, 0.6 em. */
+function guessedCellWidth(size: number): number {
+  return 0.6 * size;
+}
+
 /**
  * The look state of one editor. The cell is always as wide as an M; when M
  * and i differ, the font is proportional and is measured again at the next
@@ -164,8 +169,9 @@ export function makePageLookState(options: PageLookOptions): PageLookState {
   const load = options.load ?? loadPageLook;
   const save = options.save ?? savePageLook;
   const [settings, setSettings] = cell<PageLook>(defaultPageLook);
-  const [charW, setCharW] = cell(0.6 * defaultPageLook.size);
+  const [charW, setCharW] = cell(guessedCellWidth(defaultPageLook.size));
   const [fontIsProportional, setProportional] = cell(false);
+  let measured = false;
 
   const measure = (): void => {
     const rulers = options.measureRulers();
@@ -175,7 +181,10 @@ export function makePageLookState(options: PageLookOptions): PageLookState {
       nextFrame(measure);
       return;
     }
-    if (rulers.wide > 0) setCharW(rulers.wide);
+    if (rulers.wide > 0) {
+      measured = true;
+      setCharW(rulers.wide);
+    }
   };
 
   const updateSettings = (changes: Partial<PageLook>): void => {
@@ -193,7 +202,11 @@ export function makePageLookState(options: PageLookOptions): PageLookState {
     updateSettings,
     resetSettings: () => updateSettings(defaultPageLook),
     mount: () => {
-      setSettings(load());
+      const look = load();
+      setSettings(look);
+      // Until the rulers are drawn, the cell is guessed at the stored size: drawn at the default
+      // size's guess instead, a page would be drawn twice, once more at its first measurement.
+      if (!measured) setCharW(guessedCellWidth(look.size));
       measure();
     },
     measure,
