@@ -77,6 +77,10 @@ describe('look state', () => {
     state.mount();
     expect(state.settings().size).toBe(20);
     expect(state.charW()).toBe(12);
+    stored.set(pageLookStorageKey, '{"size":17}');
+    const other = setup([undefined]).state;
+    other.mount();
+    expect(other.charW()).toBe(10);
   });
 
   it('keeps a measured cell when mounted again', () => {

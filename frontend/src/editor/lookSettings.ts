@@ -129,7 +129,7 @@ export interface PageLookOptions {
 export interface PageLookState {
   /** The current look: the defaults until `mount`, then the stored look. */
   readonly settings: () => PageLook;
-  /** Width in pixels of one grid cell: 0.6 of the font size (9 before `mount`) until the first measurement. */
+  /** Width in pixels of one grid cell: 0.6 of the font size in whole pixels (9 before `mount`) until the first measurement. */
   readonly charW: () => number;
   /** Whether lines are drawn one glyph per cell (the font is not monospaced). */
   readonly fontIsProportional: () => boolean;
@@ -152,9 +152,12 @@ function defaultNextFrame(run: () => void): void {
   else setTimeout(run, 16);
 }
 
-/** The cell of a font `size` pixels high before it is measured: that of the packed script fonts, 0.6 em. */
+/**
+ * The cell of a font `size` pixels high before it is measured: that of the packed script fonts,
+ * 0.6 em, at the whole pixels the program's web view advances their glyphs by.
+ */
 function guessedCellWidth(size: number): number {
-  return 0.6 * size;
+  return Math.round(0.6 * size);
 }
 
 /**
