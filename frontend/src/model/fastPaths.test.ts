@@ -4,11 +4,12 @@ import { capitalisedSuffixes, countLowerCaseWords, holdsCapitalsOnly, holdsLette
 import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers, repairColumnSections } from './columns';
 import { makeElement } from './elements';
 import { matchCue } from './cue';
+import { foldedLetter, matchHeadingHead, spelledUnits } from './headingHead';
 import {
   compiled,
   couldHoldContinuedMark,
   couldOpenHeading,
-  holdsDigit,
+  couldEndWithNumber,
   cuePattern,
   forbiddenAfterBareSetting,
   headingHeadPattern,
@@ -166,6 +167,52 @@ describe('fast paths agree with the plain definitions', () => {
     );
   });
 
+  describe('the folded heading head and the case-insensitive definition', () => {
+    const definition = new RegExp(headingHeadPattern, 'iu');
+    const expected = (t: string) => {
+      const m = definition.exec(t);
+      return m ? { end: m[0].length, settingText: m[2], printedNumber: m[1] } : undefined;
+    };
+
+    it('find the same head, setting and printed number', () => {
+      // Letter case, the letters that fold to ASCII ones, letters and numbers outside ASCII (astral
+      // ones too), a mark that folds to a letter, the folded stand-in itself, lone surrogates and
+      // repeated printed numbers.
+      const headPieces = [
+        'INT', 'int', 'Ext', 'EST', 'INTERIOR', 'exterior', 'I', 'e', '.', '/', ' / ', '-', '\u2013', '\u2014',
+        'SC.', 'sc', 'Scene', '12', '4A', '4a', '12a', '12-b', '3/X', ')', ':', ' ', '\u00a0', "'", '\u2019',
+        '\u017f', '\u212a', '\u212ant', '\u00e9', '\u00c9', '\u0345', '\u0661', '\u2160', '\u{1D400}', '\u{1F600}',
+        '\uD800', '\uDC00', foldedLetter, 'X', 'k', '2', 'HOUSE',
+      ];
+      const line = fc.array(fc.constantFrom(...headPieces), { maxLength: 9 }).map((p) => p.join(''));
+      fc.assert(
+        fc.property(line, (t) => {
+          expect(matchHeadingHead(t), JSON.stringify(t)).toEqual(expected(t));
+        }),
+        { numRuns: 20000 },
+      );
+    });
+
+    it('read every character the same after a setting, in front of one and in a printed number', () => {
+      const places = [(c: string) => `INT${c}HOUSE`, (c: string) => `E${c}T. HOUSE`, (c: string) => `1${c}2 ${c}1${c}2 EXT`];
+      for (let code = 0; code <= 0x10ffff; code++) {
+        const c = String.fromCodePoint(code);
+        for (const place of code <= 0xffff ? places : places.slice(0, 1)) {
+          const t = place(c);
+          const got = matchHeadingHead(t);
+          const want = expected(t);
+          if (got?.end !== want?.end || got?.settingText !== want?.settingText || got?.printedNumber !== want?.printedNumber) {
+            expect(got, `U+${code.toString(16)} in ${JSON.stringify(t)}`).toEqual(want);
+          }
+        }
+      }
+    });
+
+    it('rest on units the pattern spells that are neither letters nor numbers', () => {
+      for (const unit of spelledUnits) expect(unit, unit).not.toMatch(/[\p{L}\p{N}]/iu);
+    });
+  });
+
   it('the quick heading test lets through every opening of two characters that the head can match', () => {
     const head = new RegExp(headingHeadPattern, 'iu');
     const units = [...Array.from({ length: 0x80 }, (_, u) => String.fromCharCode(u)), '\u017f', '\u212a', '\u00e9', '\u00a0', '\u2013', '\u3000'];
@@ -182,12 +229,12 @@ describe('fast paths agree with the plain definitions', () => {
 
   it('the quick tests before the CONTINUED mark and the trailing number never turn away a match', () => {
     const marks = fc
-      .array(fc.constantFrom(...pieces, 'continued', 'Continued:', 'CONTINUEd', 'CONTINUED:', '(cont)', '\u017fc', 'CONTINUE', 'D', '7', '(', ' '), { maxLength: 8 })
+      .array(fc.constantFrom(...pieces, 'continued', 'Continued:', 'CONTINUEd', 'CONTINUED:', '(cont)', '\u017fc', 'CONTINUE', 'D', '7', '(', ' ', '4b.', '\u212a9'), { maxLength: 8 })
       .map((parts) => parts.join(''));
     fc.assert(
       fc.property(marks, (t) => {
         if (new RegExp(compiled.continuedMark.source, 'iu').test(t)) expect(couldHoldContinuedMark(t)).toBe(true);
-        if (new RegExp(trailingNumberPattern, 'iu').test(t)) expect(holdsDigit(t)).toBe(true);
+        if (new RegExp(trailingNumberPattern, 'iu').test(t)) expect(couldEndWithNumber(t)).toBe(true);
       }),
       runs,
     );

@@ -1,5 +1,6 @@
 import { alternation, charClass, classBody, escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
+import { isWhitespaceUnit } from './whitespace';
 
 /**
  * The pattern fragments of the recognisers, built once from the validated
@@ -90,18 +91,27 @@ export const forbiddenAfterBareSetting =
  * test written into each of them, and the letter-and-number class, costly to
  * compile case-insensitively, is compiled once. The form needs no
  * look-behind: JavaScriptCore runs look-behind patterns far more slowly, and
- * this one meets every line that `couldOpenHeading` lets through.
+ * this one meets every line that `couldOpenHeading` lets through. It is the
+ * definition, matched case-insensitively; the recognisers run its folded form
+ * (./headingHead.ts).
  */
-export const headingHeadPattern = (() => {
-  const settled = `(?:${period}|(?!${forbiddenAfterBareSetting}))`;
+export const headingHeadPattern = buildHeadingHeadPattern(forbiddenAfterBareSetting);
+
+/**
+ * `headingHeadPattern` with `forbidden`, a bracketed class, as what may not
+ * follow a setting without its period; without the leading printed number
+ * when `leadingNumber` is false, the setting then being group 1.
+ */
+export function buildHeadingHeadPattern(forbidden: string, leadingNumber = true): string {
+  const settled = `(?:${period}|(?!${forbidden}))`;
   const alternatives = rules.setting.spellings.map((spelling) => {
     if (spelling.kind === 'word') return escapeRegex(spelling.word);
     const words = alternation(spelling.words);
     const space = spelling.spacesAroundJoiner ? `${ws}*` : '';
     return `${words}${period}?${space}${alternation(spelling.joiners)}${space}${words}`;
   });
-  return `^(?:${leadingNumberPattern})?((?:${alternatives.join('|')})${settled})`;
-})();
+  return `^${leadingNumber ? `(?:${leadingNumberPattern})?` : ''}((?:${alternatives.join('|')})${settled})`;
+}
 
 // The ASCII characters that can open a match of the heading head: a digit of
 // a printed number, or the first character (in either case) of a prefix word
@@ -164,7 +174,7 @@ function isAsciiLetter(unit: number): boolean {
   return (unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a);
 }
 
-function isDigit(unit: number): boolean {
+export function isDigit(unit: number): boolean {
   return unit >= 0x30 && unit <= 0x39;
 }
 
@@ -231,12 +241,17 @@ export const continuedMarkPattern =
   `(?:\\(${ws}*${alternation(rules.continued.inParens)}${ws}*\\)|${wordStartGuard}${alternation(rules.continued.bare)})` +
   `${ws}*(?:${printedNumberPattern}${period}?${ws}*)?$`;
 
+// The quick tests below run on every heading of a script, most of them on a
+// fresh page before any of it is optimised, so they leave the scanning to the
+// engine's string and pattern built-ins rather than loop over characters.
+const nonAsciiUnit = /[^\u0000-\u007f]/;
+
 const bareContinued = rules.continued.bare.map((word) => word.toUpperCase());
 const bareContinuedInAscii = rules.continued.bare.every((word) => !holdsNonAscii(word));
 
-function holdsNonAscii(text: string): boolean {
-  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) >= 0x80) return true;
-  return false;
+/** True when the text holds a unit outside ASCII. */
+export function holdsNonAscii(text: string): boolean {
+  return nonAsciiUnit.test(text);
 }
 
 /**
@@ -247,26 +262,23 @@ function holdsNonAscii(text: string): boolean {
 export function couldHoldContinuedMark(text: string): boolean {
   // Outside ASCII, case-insensitive matching is the pattern's to judge (U+017F stands for S).
   if (!bareContinuedInAscii || text.includes(')') || holdsNonAscii(text)) return true;
-  return bareContinued.some((word) => holdsInAnyCase(text, word));
-}
-
-/** True when the capitals `word` stand in the ASCII text, in any letter case. */
-function holdsInAnyCase(text: string, word: string): boolean {
-  next: for (let i = 0; i + word.length <= text.length; i++) {
-    for (let j = 0; j < word.length; j++) {
-      const unit = text.charCodeAt(i + j);
-      if ((unit >= 0x61 && unit <= 0x7a ? unit - 0x20 : unit) !== word.charCodeAt(j)) continue next;
-    }
-    return true;
-  }
+  const upper = text.toUpperCase();
+  for (let i = 0; i < bareContinued.length; i++) if (upper.includes(bareContinued[i])) return true;
   return false;
 }
 
-/** True when the text holds a digit 0 to 9, as every printed number does. */
-export function holdsDigit(text: string): boolean {
-  for (let i = 0; i < text.length; i++) {
+/**
+ * False only when a printed number cannot end the text after whitespace, an
+ * optional period and whitespace (`trailingNumberPattern`): its last word
+ * holds no digit.
+ */
+export function couldEndWithNumber(text: string): boolean {
+  let end = text.length;
+  while (end > 0 && isWhitespaceUnit(text.charCodeAt(end - 1))) end--;
+  for (let i = end - 1; i >= 0; i--) {
     const unit = text.charCodeAt(i);
-    if (unit >= 0x30 && unit <= 0x39) return true;
+    if (isWhitespaceUnit(unit)) return false;
+    if (isDigit(unit)) return true;
   }
   return false;
 }
@@ -297,7 +309,6 @@ function fromRunStart(source: string): string {
 
 /** The compiled patterns, built once. */
 export const compiled = {
-  headingHead: new RegExp(headingHeadPattern, 'iu'),
   afterSettingRun: new RegExp(afterSettingRun, 'u'),
   timeOfDayTail: new RegExp(fromRunStart(timeOfDayTailPattern), 'iu'),
   fountainNumberTail: new RegExp(fromRunStart(fountainNumberTail), 'u'),

@@ -1,5 +1,7 @@
 import { capitalisedSuffixes, countLowerCaseWords, holdsLetter, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
-import { compiled, couldHoldContinuedMark, couldOpenHeading, holdsDigit, timeOfDayTailFinder } from './patterns';
+import { matchHeadingHead } from './headingHead';
+import { compiled, couldEndWithNumber, couldHoldContinuedMark, couldOpenHeading, timeOfDayTailFinder } from './patterns';
+import { charClass } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
 
@@ -95,12 +97,12 @@ export function timeOfDayTailStart(text: string): number {
 export function readHeadingShape(line: string): HeadingShape | undefined {
   const trimmed = trimWhitespace(line);
   if (!couldOpenHeading(trimmed)) return undefined;
-  const head = compiled.headingHead.exec(trimmed);
+  const head = matchHeadingHead(trimmed);
   if (!head) return undefined;
-  const settingText = head[2];
+  const { settingText } = head;
   const setting = foldSetting(settingText);
   if (!setting) return undefined;
-  const afterSetting = trimmed.slice(head[0].length);
+  const afterSetting = trimmed.slice(head.end);
   const rest = trimWhitespace(afterSetting.replace(compiled.afterSettingRun, ''));
   const inCapitals = settingText === settingText.toUpperCase() && isCapitalisedText(rest);
   // The time-of-day search only where capitals have not settled strength already.
@@ -112,8 +114,8 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
       setting,
       settingText,
       rest,
-      heading: trimmed.slice(head[0].length - settingText.length),
-      printedNumber: head[1]?.toUpperCase(),
+      heading: trimmed.slice(head.end - settingText.length),
+      printedNumber: head.printedNumber?.toUpperCase(),
       strong: (inCapitals || timeTest()) && !endsWithAskOrExclaim(rest),
       continued: couldHoldContinuedMark(rest) && compiled.continuedMark.test(rest),
     },
@@ -173,27 +175,15 @@ export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
 export function headingIdentity(match: HeadingMatch): string {
   let text = `${match.setting} ${match.rest}`;
   if (couldHoldContinuedMark(text)) text = text.replace(compiled.continuedMark, '');
-  if (holdsDigit(text)) text = text.replace(compiled.trailingNumber, '');
+  if (couldEndWithNumber(text)) text = text.replace(compiled.trailingNumber, '');
   return trimWhitespace(collapseKeySeparators(text)).toUpperCase();
 }
 
-const keySeparatorUnits = unitTable([...rules.whitespace, ...rules.separators.key]);
+const keySeparatorRun = new RegExp(`${charClass([...rules.whitespace, ...rules.separators.key].join(''))}+`, 'g');
 
 /** The text with every run of whitespace and key separators turned into one space. */
 function collapseKeySeparators(text: string): string {
-  let out = '';
-  let i = 0;
-  while (i < text.length) {
-    const start = i;
-    if (keySeparatorUnits.has(text.charCodeAt(i))) {
-      while (i < text.length && keySeparatorUnits.has(text.charCodeAt(i))) i++;
-      out += ' ';
-    } else {
-      while (i < text.length && !keySeparatorUnits.has(text.charCodeAt(i))) i++;
-      out += text.slice(start, i);
-    }
-  }
-  return out;
+  return text.replace(keySeparatorRun, ' ');
 }
 
 const afterSettingUnits = unitTable([...rules.whitespace, ...rules.separators.afterSetting]);

@@ -1,4 +1,4 @@
-import { buildPrintedNumberPattern, compiled, dashChars, holdsDigit, whitespaceChars, whitespaceClass } from './patterns';
+import { buildPrintedNumberPattern, compiled, couldEndWithNumber, dashChars, whitespaceChars, whitespaceClass } from './patterns';
 import { matchSceneHeadingShape, type HeadingMatch } from './recognisers';
 import { escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -49,7 +49,7 @@ export function splitPrintedSceneNumber(line: string, shape?: HeadingMatch): Num
   let heading = match.heading.includes(rules.printedNumber.revisionMark) ? match.heading.replace(revisionMarks, '') : match.heading;
   let trailing: string | undefined;
 
-  const tail = holdsDigit(heading) ? trailingNumber.exec(heading) : null;
+  const tail = couldEndWithNumber(heading) ? trailingNumber.exec(heading) : null;
   if (tail) {
     const head = trimWhitespaceEnd(heading.slice(0, tail.index));
     const dashed = endsWithDash.test(head);
