@@ -45,6 +45,23 @@ function mayOpenComment(content: string): boolean {
 }
 
 /**
+ * True when a line of the text (split at "\n") may open boneyard or a note
+ * as the classifier reads it; searched in the whole text at once, most of
+ * which holds neither opening, or only in column markers.
+ */
+export function mayOpenCommentIn(text: string): boolean {
+  if (text.includes('[[')) return true;
+  for (let at = text.indexOf('/*'); at >= 0; at = text.indexOf('/*', at)) {
+    const end = text.indexOf('\n', at);
+    const line = text.slice(text.lastIndexOf('\n', at) + 1, end < 0 ? text.length : end);
+    if (!isColumnMarker(line)) return true;
+    if (end < 0) break;
+    at = end;
+  }
+  return false;
+}
+
+/**
  * Reads screenplay text line by line (split at "\n"; other line breaks are
  * the caller's to normalise first) and says what each line is. The first
  * rule that fits a line decides it; a little state is carried from line to
@@ -63,6 +80,11 @@ export interface ClassifyOptions {
    * nothing required of the line after it; the cue keeps its text as written.
    */
   readonly sceneRanges?: boolean;
+  /**
+   * No line opens boneyard or a note, as the caller knows from the text the
+   * lines were split from (`mayOpenCommentIn`): no line is searched for one.
+   */
+  readonly opensNoComment?: boolean;
 }
 
 /** `classifyLines` of a text already split at "\n", one string a line. */
@@ -111,6 +133,7 @@ export interface LineClassifier {
  */
 export function lineClassifier(lines: readonly string[], options: ClassifyOptions = {}, trimmed?: readonly string[]): LineClassifier {
   const sceneRanges = options.sceneRanges === true;
+  const opensNoComment = options.opensNoComment === true;
   const count = lines.length;
   let contents: readonly string[];
   let lastNonBlank = -1;
@@ -164,7 +187,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
         if (!isColumnMarker(content)) openComment = commentOpenAfter(content, openComment);
         break decide;
       }
-      if (mayOpenComment(content)) openComment = commentOpenAfter(content, undefined);
+      if (!opensNoComment && mayOpenComment(content)) openComment = commentOpenAfter(content, undefined);
       const first = content.charCodeAt(0);
       const last = content.charCodeAt(content.length - 1);
       // 2. Forced action: the mark goes, spaces after it stay.

@@ -1,7 +1,8 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { capitalisedSuffixes, countLowerCaseWords, holdsCapitalsOnly, holdsLetter, isCapitalisedText } from './capitalisation';
-import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers, repairColumnSections } from './columns';
+import { columnSeparatorMarker, columnsEndMarker, columnsStartMarker, dropEmptyColumnSections, dropStrayMarkers, isColumnMarker, repairColumnSections } from './columns';
+import { mayOpenCommentIn } from './classifyLines';
 import { makeElement } from './elements';
 import { matchCue } from './cue';
 import { foldedLetter, matchHeadingHead, spelledUnits } from './headingHead';
@@ -257,6 +258,21 @@ describe('fast paths agree with the plain definitions', () => {
       fc.property(list, (pairs) => {
         const elements = pairs.map(([kind, t]) => makeElement(kind, t));
         expect(repairColumnSections(elements)).toEqual(dropEmptyColumnSections(dropStrayMarkers(elements)));
+      }),
+      runs,
+    );
+  });
+
+  it('the search of a whole text for comment openings and the test of each of its lines', () => {
+    const parts = fc.array(
+      fc.constantFrom(columnsStartMarker, columnSeparatorMarker, columnsEndMarker, ' ', '\n', '/*', '*/', '[[', ']]', '/', '[', 'a', '*'),
+      { maxLength: 12 },
+    );
+    fc.assert(
+      fc.property(parts, (p) => {
+        const t = p.join('');
+        const anyLine = t.split('\n').some((line) => (line.includes('/*') || line.includes('[[')) && !isColumnMarker(line));
+        expect(mayOpenCommentIn(t), JSON.stringify(t)).toBe(anyLine);
       }),
       runs,
     );

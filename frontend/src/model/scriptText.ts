@@ -1,4 +1,4 @@
-import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, type ClassifiedLine } from './classifyLines';
+import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, mayOpenCommentIn, type ClassifiedLine } from './classifyLines';
 import { isColumnMarker, repairColumnSections } from './columns';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
@@ -301,7 +301,7 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
 export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   // Each line is read into its element as it is classified; no record of the classified line is built.
-  const classifier = lineClassifier(raw);
+  const classifier = lineClassifier(raw, { opensNoComment: !mayOpenCommentIn(body) });
   const elements: ScriptElement[] = [];
   let inSpeech = false;
   // Only a cue ending in "^" can pair two speeches; most scripts hold none.
