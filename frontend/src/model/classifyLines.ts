@@ -2,9 +2,9 @@ import { isColumnMarker } from './columns';
 import { isCue } from './cue';
 import type { LineType } from './elements';
 import { commentOpenAfter, type OpenComment } from './markup';
-import { couldOpenHeading } from './patterns';
+import { couldOpenHeadingFrom } from './patterns';
 import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading, type HeadingMatch } from './recognisers';
-import { couldBeTransition, isTransitionLine, isUpperCaseColonLine } from './transitions';
+import { couldBeTransitionFrom, isTransitionText, isUpperCaseColonText } from './transitions';
 import { isWhitespaceUnit, trimWhitespace } from './whitespace';
 
 /** What one line of screenplay text is. */
@@ -115,6 +115,8 @@ export interface LineClassifier {
   read(i: number): LineType;
   /** The text of the line last read (`ClassifiedLine.text`). */
   text(): string;
+  /** That text trimmed; read off the trimmed line where the text is the whole line. */
+  trimmedText(): string;
   /** The heading shape of the line last read when a recognised heading made it one; none otherwise. */
   heading(): HeadingMatch | undefined;
   /** The state after the last line read: what the next line is read in. */
@@ -164,6 +166,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
   // before any recogniser runs.
   // The text and dual flag of the line last read.
   let readText = '';
+  let readLine = -1;
   let readIsDual = false;
   let readHeading: HeadingMatch | undefined;
   const read = (i: number): LineType => {
@@ -189,6 +192,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       }
       if (!opensNoComment && mayOpenComment(content)) openComment = commentOpenAfter(content, undefined);
       const first = content.charCodeAt(0);
+      const second = content.charCodeAt(1);
       const last = content.charCodeAt(content.length - 1);
       // 2. Forced action: the mark goes, spaces after it stay.
       if (first === 0x21 /* ! */) {
@@ -222,7 +226,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
         break decide;
       }
       // 5. Recognised heading; inside a speech only a strong one after some dialogue.
-      const heading = couldOpenHeading(content) ? recognizeSceneHeading(content) : undefined;
+      const heading = couldOpenHeadingFrom(first, second) ? recognizeSceneHeading(content) : undefined;
       if (heading && (!speechOpen || (heading.strong && speechHadDialogue))) {
         const identity = headingIdentity(heading);
         if (!(heading.continued && identity === lastIdentity)) {
@@ -235,9 +239,9 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       }
       // 6. Transition; the colon form only between blank lines, and never for a forced cue ("@BOB:").
       if (
-        couldBeTransition(content) &&
-        (isTransitionLine(content) ||
-          (first !== 0x40 /* @ */ && isUpperCaseColonLine(content) && isBlankAt(i - 1) && isBlankAt(i + 1)))
+        couldBeTransitionFrom(first, second, last) &&
+        (isTransitionText(content) ||
+          (first !== 0x40 /* @ */ && isUpperCaseColonText(content) && isBlankAt(i - 1) && isBlankAt(i + 1)))
       ) {
         type = 'transition';
         speechOpen = false;
@@ -288,6 +292,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       // 11. Everything else stays action.
     }
     readText = text;
+    readLine = i;
     readIsDual = isDual;
     return type;
   };
@@ -299,6 +304,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
     classify,
     read,
     text: () => readText,
+    trimmedText: () => (readText === lines[readLine] ? contents[readLine] : trimWhitespace(readText)),
     heading: () => readHeading,
     state: () => ({ speechOpen, speechHadDialogue, lastIdentity, openComment }),
     resume(state) {

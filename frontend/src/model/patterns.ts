@@ -184,13 +184,16 @@ export function isDigit(unit: number): boolean {
  * the pattern.
  */
 export function couldOpenHeading(text: string): boolean {
-  const first = text.charCodeAt(0);
+  return couldOpenHeadingFrom(text.charCodeAt(0), text.charCodeAt(1));
+}
+
+/** `couldOpenHeading` from the text's first and second units (NaN where it has none), for a reader that has them already. */
+export function couldOpenHeadingFrom(first: number, second: number): boolean {
   if (!asciiOpenersOnly || first >= 0x80 || isDigit(first)) return true;
-  const second = text.charCodeAt(1);
   // A letter in front of a printed number.
   if (rules.printedNumber.letterBefore && isAsciiLetter(first) && isDigit(second)) return true;
   if (headOpeners[first] !== 1) return false;
-  if (text.length < 2 || second >= 0x80) return true;
+  if (Number.isNaN(second) || second >= 0x80) return true;
   return (headSeconds[first] as Uint8Array)[second] === 1;
 }
 

@@ -309,7 +309,7 @@ export function elementsFromBody(body: string): ScriptElement[] {
   for (let i = 0; i < raw.length; i++) {
     const type = classifier.read(i);
     if (type === 'blank') continue;
-    const text = elementText(type, classifier.text(), raw[i], type === 'scene-heading' ? classifier.heading() : undefined);
+    const text = type === 'scene-heading' ? headingText(classifier.text(), raw[i], classifier.heading()) : classifier.trimmedText();
     // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
     if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.

@@ -30,9 +30,14 @@ for (const phrase of transitionWords) {
  * phrase does. Read from three characters, before any of those tests runs.
  */
 export function couldBeTransition(text: string): boolean {
-  if (text.charCodeAt(text.length - 1) === 0x3a /* : */) return true;
+  return couldBeTransitionFrom(text.charCodeAt(0), text.charCodeAt(1), text.charCodeAt(text.length - 1));
+}
+
+/** `couldBeTransition` from the text's first, second and last units, for a reader that has them already. */
+export function couldBeTransitionFrom(first: number, second: number, last: number): boolean {
+  if (last === 0x3a /* : */) return true;
   // A known phrase matches the text's own characters from its start, in their case.
-  return phraseStarts[text.charCodeAt(0)] === 1 && phraseSeconds[text.charCodeAt(1)] === 1;
+  return phraseStarts[first] === 1 && phraseSeconds[second] === 1;
 }
 
 /** True when the text holds a capital A to Z and equals its own upper-case form. */
@@ -43,7 +48,11 @@ export function isUpperCaseText(text: string): boolean {
 
 /** True when the trimmed line, less one final "." or ":", is a known transition phrase. */
 export function isKnownTransition(line: string): boolean {
-  const text = trimWhitespace(line);
+  return isKnownTransitionText(trimWhitespace(line));
+}
+
+/** `isKnownTransition` of a text already trimmed. */
+function isKnownTransitionText(text: string): boolean {
   if (phraseStarts[text.charCodeAt(0)] !== 1) return false;
   // Where the text ends without its final mark and the whitespace before that.
   let end = text.length;
@@ -60,14 +69,22 @@ export function isKnownTransition(line: string): boolean {
 
 /** True for CUT TO:, SMASH CUT TO: and the like, or a known transition phrase. */
 export function isTransitionLine(line: string): boolean {
-  const text = trimWhitespace(line);
+  return isTransitionText(trimWhitespace(line));
+}
+
+/** `isTransitionLine` of a text already trimmed. */
+export function isTransitionText(text: string): boolean {
   // The shape ends with a colon: most lines are turned away by their last character.
-  return (text.endsWith(':') && compiled.transitionShape.test(text)) || isKnownTransition(text);
+  return (text.endsWith(':') && compiled.transitionShape.test(text)) || isKnownTransitionText(text);
 }
 
 /** True for an upper-case line of more than one character ending in ":" (LATER:, JOHN:). */
 export function isUpperCaseColonLine(line: string): boolean {
-  const text = trimWhitespace(line);
+  return isUpperCaseColonText(trimWhitespace(line));
+}
+
+/** `isUpperCaseColonLine` of a text already trimmed. */
+export function isUpperCaseColonText(text: string): boolean {
   return text.length > 1 && text.endsWith(':') && isUpperCaseText(text);
 }
 
