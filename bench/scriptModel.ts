@@ -13,7 +13,11 @@
  * engine of the application's web view). The median of several is printed,
  * beside the same first run of fountain-js (an npm dev dependency, its parse
  * with tokens) in the same engines, the two taking turns, with the ratio of
- * the medians (target: at most 0.2).
+ * the medians (target: at most 0.2). Timed first runs move with the machine's
+ * load by a few milliseconds; the same first run is also counted in
+ * instructions under callgrind (`firstRunInstructions`), which repeats to a
+ * few thousand instructions in hundreds of millions: the figure to decide
+ * between two versions of the model by.
  *
  *   npx tsx bench/scriptModel.ts
  */
@@ -130,6 +134,41 @@ async function firstRunsInNode(text: string): Promise<FirstRuns> {
   }
 }
 
+/**
+ * The read's first run counted in instructions rather than timed: a fresh
+ * Node process under callgrind, with neither the optimising tier nor helper
+ * threads and with fixed seeds and addresses, so that the same code and text
+ * count the same in every run whatever else the machine is doing. Each reader
+ * is counted twice, once reading the text and once only loading the same
+ * bundle and text; the difference is its read's. Undefined without valgrind.
+ */
+async function firstRunInstructions(text: string): Promise<Record<Reader, number> | undefined> {
+  if (spawnSync('valgrind', ['--version']).status !== 0) return undefined;
+  const dir = mkdtempSync(join(tmpdir(), 'script-model-count-'));
+  const count = (file: string) => {
+    const valgrind = ['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null'];
+    const node = [process.execPath, '--single-threaded', '--no-opt', '--hash-seed=1', '--random-seed=1', file];
+    const child = spawnSync('setarch', ['-R', ...valgrind, ...node], { input: text, encoding: 'utf8', maxBuffer: 1 << 24 });
+    const collected = /Collected : (\d+)/.exec(child.stderr);
+    if (child.status !== 0 || !collected) throw new Error(`counted run failed: ${child.stderr.slice(-2000)}`);
+    return Number(collected[1]);
+  };
+  try {
+    const counts = {} as Record<Reader, number>;
+    for (const reader of readers) {
+      const reading = join(dir, `count-${reader}.mjs`);
+      const loading = join(dir, `load-${reader}.mjs`);
+      const stdin = `import { readFileSync } from 'node:fs';\nconst text = readFileSync(0, 'utf8');\n`;
+      writeFileSync(reading, await bundled(reader, `${stdin}firstRead(text);`, 'node'));
+      writeFileSync(loading, await bundled(reader, `${stdin}globalThis.loaded = [firstRead, text];`, 'node'));
+      counts[reader] = count(reading) - count(loading);
+    }
+    return counts;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 /** The read's first run in fresh Chromium pages. */
 async function firstRunsInChromium(text: string): Promise<FirstRuns> {
   const code = {} as Record<Reader, string>;
@@ -181,6 +220,7 @@ if (written !== text) console.warn('note: the written text differs from the gene
 const nodeFirsts = await firstRunsInNode(text);
 const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
 const engineFirsts = javaScriptCoreAvailable() ? await firstRunsInJavaScriptCore(text) : undefined;
+const counted = await firstRunInstructions(text);
 const runs = 41;
 const figures: [string, number][] = [
   ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
@@ -195,4 +235,10 @@ if (browserFirsts) for (const line of firstRunLines('a fresh Chromium page', bro
 else console.log(`chromium: not installed at ${browserPath}; its first-run figure skipped`);
 if (engineFirsts) for (const line of firstRunLines('a fresh JavaScriptCore context', engineFirsts)) console.log(line);
 else console.log('JavaScriptCore: not available here (python3 with gi and JavaScriptCore 4.1); its first-run figure skipped');
+if (counted) {
+  const millions = (reader: Reader) => `${(counted[reader] / 1e6).toFixed(1).padStart(7)} M instructions`;
+  console.log(`${'read, first run counted in Node (callgrind, no optimiser)'.padEnd(58)} ${millions('model')}`);
+  console.log(`${"  fountain-js's parse, counted the same way".padEnd(58)} ${millions('fountain-js')}`);
+  console.log(`  ratio: ${(counted.model / counted['fountain-js']).toFixed(2)} (target at most 0.2)`);
+} else console.log('valgrind: not installed; the counted first run skipped');
 for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);

@@ -15,6 +15,10 @@ export interface CueMatch {
   readonly extension: string | undefined;
 }
 
+function isAsciiLowerCase(unit: number): boolean {
+  return unit >= 0x61 && unit <= 0x7a;
+}
+
 function allWhitespace(text: string, from: number): boolean {
   for (let i = from; i < text.length; i++) if (!isWhitespaceUnit(text.charCodeAt(i))) return false;
   return true;
@@ -26,6 +30,8 @@ function allWhitespace(text: string, from: number): boolean {
  * may hold a cue.
  */
 function cueNameEnd(text: string): number {
+  // Most lines that meet this open with a lower-case letter in their first two, which stand in the name.
+  if (isAsciiLowerCase(text.charCodeAt(0)) || isAsciiLowerCase(text.charCodeAt(1))) return -1;
   const open = text.indexOf('(');
   let nameEnd = open < 0 ? text.length : open;
   while (nameEnd > 0 && isWhitespaceUnit(text.charCodeAt(nameEnd - 1))) nameEnd--;

@@ -248,6 +248,7 @@ export const continuedMarkPattern =
 // fresh page before any of it is optimised, so they leave the scanning to the
 // engine's string and pattern built-ins rather than loop over characters.
 const nonAsciiUnit = /[^\u0000-\u007f]/;
+const digitUnit = /[0-9]/;
 
 const bareContinued = rules.continued.bare.map((word) => word.toUpperCase());
 const bareContinuedInAscii = rules.continued.bare.every((word) => !holdsNonAscii(word));
@@ -276,6 +277,7 @@ export function couldHoldContinuedMark(text: string): boolean {
  * holds no digit.
  */
 export function couldEndWithNumber(text: string): boolean {
+  if (!digitUnit.test(text)) return false;
   let end = text.length;
   while (end > 0 && isWhitespaceUnit(text.charCodeAt(end - 1))) end--;
   for (let i = end - 1; i >= 0; i--) {
