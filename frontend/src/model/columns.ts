@@ -70,6 +70,11 @@ const markerOpeners = unitFlags([
   ...sceneHeadingRules.whitespace,
 ]);
 
+/** False only when no line of the text can be a marker line: each of them opens with "/*". */
+export function mayHoldColumnMarkers(text: string): boolean {
+  return text.includes('/*');
+}
+
 /** The marker line that the text is once trimmed; none for any other text. */
 export function markerOf(text: string): ColumnMarker | undefined {
   // Most texts are ruled out by their first character.

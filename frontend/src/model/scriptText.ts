@@ -1,5 +1,5 @@
 import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, mayOpenCommentIn, type ClassifiedLine } from './classifyLines';
-import { isColumnMarker, repairColumnSections } from './columns';
+import { isColumnMarker, mayHoldColumnMarkers, repairColumnSections } from './columns';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -318,7 +318,9 @@ export function elementsFromBody(body: string): ScriptElement[] {
     inSpeech = kind === 'character' || isSpeechLine(kind);
     if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
-  const repaired = repairColumnSections(pairsSpeeches ? sectionsFromDualCues(elements) : elements);
+  // Sections are made by their markers, written in the body or made from "^" cues.
+  const sectioned = pairsSpeeches ? sectionsFromDualCues(elements) : elements;
+  const repaired = pairsSpeeches || mayHoldColumnMarkers(body) ? repairColumnSections(sectioned) : sectioned;
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }
 
