@@ -1,3 +1,6 @@
+import { holdsNonAscii } from './patterns';
+import { classBody } from './regexBuilders';
+import { sceneHeadingRules } from './rules/sceneHeadingRules';
 import { isWhitespaceUnit } from './whitespace';
 
 /**
@@ -19,6 +22,11 @@ const CLOSE = 3;
 const LOWER = 4;
 const LETTER = 5;
 const NUMBER = 6;
+
+const asciiWhitespace = classBody(sceneHeadingRules.whitespace.filter((unit) => unit.charCodeAt(0) < 0x80).join(''));
+const asciiLetter = /[A-Za-z]/;
+// A word whose first letter or digit, after other characters, is a lower-case letter.
+const asciiLowerCaseWordStart = new RegExp(`(?:^|[${asciiWhitespace}])[^A-Za-z0-9${asciiWhitespace}]*[a-z]`);
 
 const lowerCase = /\p{Ll}/u;
 const letter = /\p{L}/u;
@@ -84,6 +92,8 @@ function classAt(text: string, i: number): number {
  * begins with a digit never counts as lower-case.
  */
 export function isCapitalisedText(text: string): boolean {
+  // Text in ASCII without parentheses is read by two small patterns.
+  if (!holdsNonAscii(text) && !text.includes('(')) return asciiLetter.test(text) && !asciiLowerCaseWordStart.test(text);
   if (!holdsLetter(text)) return false;
   const lastClose = text.lastIndexOf(')');
   let leading = true; // before the first letter or number of the current piece

@@ -63,11 +63,17 @@ const askExclaimMarks = new Set(rules.prose.askExclaimMarks);
 const askExclaimClosers = new Set(rules.prose.askExclaimClosers);
 const period = rules.setting.period;
 
+function holdsPairJoiner(text: string): boolean {
+  for (let i = 0; i < pairJoiners.length; i++) if (text.includes(pairJoiners[i])) return true;
+  return false;
+}
+
 /** The folded setting of a setting text, or none. */
 export function foldSetting(settingText: string): Setting | undefined {
-  const folded = settingText.toUpperCase().split(period).join('');
+  const folded = settingText.toUpperCase().replaceAll(period, '');
   // A setting without a joiner is one piece; the split pattern runs only on pairs.
-  const pieces = pairJoiners.some((joiner) => folded.includes(joiner)) ? folded.split(compiled.pairJoiner) : [folded];
+  if (!holdsPairJoiner(folded)) return wordFolds.get(folded);
+  const pieces = folded.split(compiled.pairJoiner);
   if (pieces.length === 1) return wordFolds.get(pieces[0]);
   const [a, b] = pieces;
   if ((pairInside.has(a) && pairOutside.has(b)) || (pairOutside.has(a) && pairInside.has(b))) {
