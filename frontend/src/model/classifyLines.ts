@@ -146,7 +146,9 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
   } else {
     const own = new Array<string>(count);
     for (let i = 0; i < count; i++) {
-      const content = trimWhitespace(lines[i]);
+      // A third of a script's lines are empty.
+      const line = lines[i];
+      const content = line === '' ? line : trimWhitespace(line);
       own[i] = content;
       if (content !== '') lastNonBlank = i;
     }

@@ -1,7 +1,7 @@
 import { capitalisedSuffixes, countLowerCaseWords, holdsLetter, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
 import { matchHeadingHead } from './headingHead';
 import { compiled, couldEndWithNumber, couldHoldContinuedMark, couldOpenHeading, timeOfDayTailFinder } from './patterns';
-import { charClass } from './regexBuilders';
+import { alternation, charClass } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
 
@@ -63,9 +63,12 @@ const askExclaimMarks = new Set(rules.prose.askExclaimMarks);
 const askExclaimClosers = new Set(rules.prose.askExclaimClosers);
 const period = rules.setting.period;
 
+// One pattern rather than a search for each joiner: a search for a joiner outside ASCII in an
+// ASCII text takes the engine's slow way.
+const pairJoinerFinder = new RegExp(alternation(pairJoiners));
+
 function holdsPairJoiner(text: string): boolean {
-  for (let i = 0; i < pairJoiners.length; i++) if (text.includes(pairJoiners[i])) return true;
-  return false;
+  return pairJoinerFinder.test(text);
 }
 
 /** The folded setting of a setting text, or none. */
