@@ -241,9 +241,9 @@ export function dropEmptyColumnSections(elements: ScriptElement[]): ScriptElemen
 /**
  * `dropEmptyColumnSections` of `dropStrayMarkers` of the list, reading the
  * markers once where none is stray; the same list when nothing is dropped.
+ * `markers` are the list's markers where the caller has noted them.
  */
-export function repairColumnSections(elements: ScriptElement[]): ScriptElement[] {
-  const markers = columnMarkersOf(elements);
+export function repairColumnSections(elements: ScriptElement[], markers: ColumnMarkers = columnMarkersOf(elements)): ScriptElement[] {
   if (markers.indexes.length === 0) return elements;
   const regions = regionsOfMarkers(markers, elements.length);
   if (strayAmong(markers, regions).length > 0) return dropEmptyColumnSections(dropStrayMarkers(elements));

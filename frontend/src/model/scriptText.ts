@@ -1,5 +1,5 @@
 import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, mayOpenCommentIn, type ClassifiedLine } from './classifyLines';
-import { isColumnMarker, mayHoldColumnMarkers, repairColumnSections } from './columns';
+import { isColumnMarker, markerOf, mayHoldColumnMarkers, repairColumnSections, type ColumnMarker } from './columns';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
 import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
@@ -303,6 +303,9 @@ export function elementsFromBody(body: string): ScriptElement[] {
   // Each line is read into its element as it is classified; no record of the classified line is built.
   const classifier = lineClassifier(raw, { opensNoComment: !mayOpenCommentIn(body) });
   const elements: ScriptElement[] = [];
+  // The column markers among the elements, noted as they are made where the body may hold any.
+  const markerIndexes: number[] | undefined = mayHoldColumnMarkers(body) ? [] : undefined;
+  const markerKinds: ColumnMarker[] = [];
   let inSpeech = false;
   // Only a cue ending in "^" can pair two speeches; most scripts hold none.
   let pairsSpeeches = false;
@@ -314,13 +317,20 @@ export function elementsFromBody(body: string): ScriptElement[] {
     if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
     const kind: ElementKind = isSpeechLine(type) && !inSpeech ? 'action' : type;
+    const marker = markerIndexes && text.charCodeAt(0) === 0x2f /* / */ ? markerOf(text) : undefined;
+    if (marker) {
+      markerIndexes?.push(elements.length);
+      markerKinds.push(marker);
+    }
     elements.push(makeElement(kind, text));
     inSpeech = kind === 'character' || isSpeechLine(kind);
     if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
   // Sections are made by their markers, written in the body or made from "^" cues.
   const sectioned = pairsSpeeches ? sectionsFromDualCues(elements) : elements;
-  const repaired = pairsSpeeches || mayHoldColumnMarkers(body) ? repairColumnSections(sectioned) : sectioned;
+  let repaired = sectioned;
+  if (pairsSpeeches) repaired = repairColumnSections(sectioned);
+  else if (markerIndexes) repaired = repairColumnSections(sectioned, { indexes: markerIndexes, markers: markerKinds });
   return repaired.length > 0 ? repaired : [makeElement('scene-heading', '')];
 }
 
