@@ -1,3 +1,4 @@
+import { isAsciiLowerCase } from './asciiUnits';
 import { holdsCapitalsOnly } from './capitalisation';
 import { isWhitespaceUnit } from './whitespace';
 
@@ -13,10 +14,6 @@ export interface CueMatch {
   readonly name: string;
   /** The parenthesised extensions with the whitespace before them, or none (group 2). */
   readonly extension: string | undefined;
-}
-
-function isAsciiLowerCase(unit: number): boolean {
-  return unit >= 0x61 && unit <= 0x7a;
 }
 
 function allWhitespace(text: string, from: number): boolean {

@@ -1,4 +1,5 @@
-import { buildHeadingHeadPattern, forbiddenAfterBareSetting, holdsNonAscii, isDigit } from './patterns';
+import { isAsciiCapital, isAsciiLowerCase, isDigit } from './asciiUnits';
+import { buildHeadingHeadPattern, forbiddenAfterBareSetting, holdsNonAscii } from './patterns';
 import { classBody } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { unitFlags } from './whitespace';
@@ -61,7 +62,7 @@ const { letterBefore, prefixWords } = rules.printedNumber;
 function mayOpenWithNumber(folded: string): boolean {
   const first = folded.charCodeAt(0);
   if (isDigit(first)) return true;
-  if (letterBefore && first >= 0x41 && first <= 0x5a && isDigit(folded.charCodeAt(1))) return true;
+  if (letterBefore && isAsciiCapital(first) && isDigit(folded.charCodeAt(1))) return true;
   for (let i = 0; i < prefixWords.length; i++) if (folded.startsWith(prefixWords[i])) return true;
   return false;
 }
@@ -91,7 +92,7 @@ export function foldForHeadingHead(line: string): string {
   for (let i = 0; i < line.length; i++) {
     const unit = line.charCodeAt(i);
     if (unit < 0x80) {
-      folded += unit >= 0x61 && unit <= 0x7a ? String.fromCharCode(unit - 0x20) : line[i];
+      folded += isAsciiLowerCase(unit) ? String.fromCharCode(unit - 0x20) : line[i];
       continue;
     }
     const ascii = asciiCaseFolds.get(unit);

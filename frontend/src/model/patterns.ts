@@ -1,3 +1,4 @@
+import { isAsciiLetter, isDigit } from './asciiUnits';
 import { alternation, charClass, classBody, escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { isWhitespaceUnit } from './whitespace';
@@ -168,14 +169,6 @@ for (const spelling of rules.setting.spellings) {
   const afterLetter = [rules.setting.period, ...spelling.joiners.map((j) => j[0])];
   if (spelling.spacesAroundJoiner) afterLetter.push(...rules.whitespace.map((w) => w[0]));
   for (const word of spelling.words) allowHeadWord(word, word.length > 1 ? [word[1]] : afterLetter);
-}
-
-function isAsciiLetter(unit: number): boolean {
-  return (unit >= 0x41 && unit <= 0x5a) || (unit >= 0x61 && unit <= 0x7a);
-}
-
-export function isDigit(unit: number): boolean {
-  return unit >= 0x30 && unit <= 0x39;
 }
 
 /**

@@ -317,10 +317,12 @@ export function elementsFromBody(body: string): ScriptElement[] {
     if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
     const kind: ElementKind = isSpeechLine(type) && !inSpeech ? 'action' : type;
-    const marker = markerIndexes && text.charCodeAt(0) === 0x2f /* / */ ? markerOf(text) : undefined;
-    if (marker) {
-      markerIndexes?.push(elements.length);
-      markerKinds.push(marker);
+    if (markerIndexes && text.charCodeAt(0) === 0x2f /* / */) {
+      const marker = markerOf(text);
+      if (marker) {
+        markerIndexes.push(elements.length);
+        markerKinds.push(marker);
+      }
     }
     elements.push(makeElement(kind, text));
     inSpeech = kind === 'character' || isSpeechLine(kind);
