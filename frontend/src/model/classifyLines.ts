@@ -144,15 +144,18 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
     lastNonBlank = count - 1;
     while (lastNonBlank >= 0 && trimmed[lastNonBlank] === '') lastNonBlank--;
   } else {
-    const own = new Array<string>(count);
+    // Most lines need no trim: the lines serve as their own trimmed forms
+    // until one does, and only then is a list of the trimmed ones made.
+    let own: string[] | undefined;
     for (let i = 0; i < count; i++) {
       // A third of a script's lines are empty.
       const line = lines[i];
-      const content = line === '' ? line : trimWhitespace(line);
-      own[i] = content;
+      if (line === '') continue;
+      const content = trimWhitespace(line);
+      if (content !== line) (own ??= lines.slice())[i] = content;
       if (content !== '') lastNonBlank = i;
     }
-    contents = own;
+    contents = own ?? lines;
   }
   // Before the first line and after the last counts as blank.
   const isBlankAt = (i: number) => i < 0 || i >= count || contents[i] === '';

@@ -127,9 +127,18 @@ export function buildHeadingHeadPattern(forbidden: string, leadingNumber = true)
 // one-letter word of a pair (I/E), the period, a joiner or whitespace.
 // `headSeconds` holds them for each opening letter; a second character
 // outside ASCII is left to the pattern, as above.
-const headOpeners = new Uint8Array(0x80);
+//
+// `headOpening` says all of it for each ASCII unit in one lookup: the flags
+// below, none for a unit that cannot open a head.
+const opensAlways = 1;
+const opensBeforeDigit = 2;
+const opensBySecond = 4;
+const headOpening = new Uint8Array(0x80);
 const headSeconds: (Uint8Array | undefined)[] = [];
-for (let digit = 0x30; digit <= 0x39; digit++) headOpeners[digit] = 1;
+for (let unit = 0; unit < 0x80; unit++) {
+  if (isDigit(unit)) headOpening[unit] = opensAlways;
+  else if (rules.printedNumber.letterBefore && isAsciiLetter(unit)) headOpening[unit] = opensBeforeDigit;
+}
 let asciiOpenersOnly = true;
 
 /** The ASCII units that match the character case-insensitively (none for other characters). */
@@ -151,7 +160,7 @@ function allowHeadWord(word: string, seconds: readonly string[] | undefined): vo
       asciiOpenersOnly = false;
       continue;
     }
-    headOpeners[unit] = 1;
+    headOpening[unit] |= opensBySecond;
     const table = (headSeconds[unit] ??= new Uint8Array(0x80));
     if (seconds === undefined) table.fill(1);
     else for (const second of seconds) for (const u of asciiCaseUnits(second)) table[u] = 1;
@@ -182,10 +191,13 @@ export function couldOpenHeading(text: string): boolean {
 
 /** `couldOpenHeading` from the text's first and second units (NaN where it has none), for a reader that has them already. */
 export function couldOpenHeadingFrom(first: number, second: number): boolean {
-  if (!asciiOpenersOnly || first >= 0x80 || isDigit(first)) return true;
+  if (!asciiOpenersOnly || first >= 0x80) return true;
+  const opening = headOpening[first];
+  if (opening === 0) return false;
+  if ((opening & opensAlways) !== 0) return true;
   // A letter in front of a printed number.
-  if (rules.printedNumber.letterBefore && isAsciiLetter(first) && isDigit(second)) return true;
-  if (headOpeners[first] !== 1) return false;
+  if ((opening & opensBeforeDigit) !== 0 && second >= 0x30 && second <= 0x39) return true;
+  if ((opening & opensBySecond) === 0) return false;
   if (Number.isNaN(second) || second >= 0x80) return true;
   return (headSeconds[first] as Uint8Array)[second] === 1;
 }

@@ -316,7 +316,8 @@ export function elementsFromBody(body: string): ScriptElement[] {
     // A line of only a mark ("!", ">", "@") holds no text; written back it would be a blank line.
     if (text === '') continue;
     // Speech whose cue held no text has no cue left to follow: it reads as the action it shows.
-    const kind: ElementKind = isSpeechLine(type) && !inSpeech ? 'action' : type;
+    const speechLine = type === 'dialogue' || type === 'parenthetical';
+    const kind: ElementKind = speechLine && !inSpeech ? 'action' : type;
     if (markerIndexes && text.charCodeAt(0) === 0x2f /* / */) {
       const marker = markerOf(text);
       if (marker) {
@@ -325,7 +326,7 @@ export function elementsFromBody(body: string): ScriptElement[] {
       }
     }
     elements.push(makeElement(kind, text));
-    inSpeech = kind === 'character' || isSpeechLine(kind);
+    inSpeech = kind === 'character' || (speechLine && inSpeech);
     if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
   // Sections are made by their markers, written in the body or made from "^" cues.

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { isWhitespace, splitAtWhitespace, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
+import { trimMismatches } from './testing/trimCases';
+import { sceneHeadingRules } from './rules/sceneHeadingRules';
+import { isWhitespace, splitAtWhitespace, trimsAsEngine, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
 
 const whitespace = [
   0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x20, 0xa0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
@@ -28,5 +30,19 @@ describe('the model whitespace set', () => {
     expect(trimWhitespaceEnd(' x\u3000\r')).toBe(' x');
     expect(splitAtWhitespace('  a\u00a0\u00a0b\u0085c  ')).toEqual(['a', 'b\u0085c']);
     expect(splitAtWhitespace(' \t ')).toEqual([]);
+  });
+
+  it('trims as the whitespace table does at both ends of every UTF-16 unit', () => {
+    expect(trimMismatches()).toEqual([]);
+  });
+
+  it.each([
+    ['the rule data', sceneHeadingRules.whitespace, true],
+    ['the rule data written as one entry', [sceneHeadingRules.whitespace.join('')], true],
+    ['a list without the tab', sceneHeadingRules.whitespace.filter((ch) => ch !== '\t'), false],
+    ['a list with U+180E as well', [...sceneHeadingRules.whitespace, '\u180e'], false],
+    ['a list with U+180E for U+FEFF', [...sceneHeadingRules.whitespace.filter((ch) => ch !== '\ufeff'), '\u180e'], false],
+  ])('leaves the trims to the engine only for its own set: %s', (_, entries, expected) => {
+    expect(trimsAsEngine(entries)).toBe(expected);
   });
 });

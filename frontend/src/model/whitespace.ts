@@ -3,8 +3,10 @@ import { sceneHeadingRules } from './rules/sceneHeadingRules';
 /**
  * The script model's whitespace: exactly the characters of the rule data's
  * `whitespace` list. U+0085 is a line break, not whitespace, and no locale or
- * regular-expression notion of whitespace is used anywhere in the model.
+ * regular-expression notion of whitespace is used anywhere in the model; the
+ * engine's own trims serve only where they remove exactly these characters.
  */
+
 /** A table over UTF-16 units holding 1 for each unit of the given strings, 0 for every other. */
 export function unitFlags(entries: readonly string[]): Uint8Array {
   const table = new Uint8Array(0x10000);
@@ -31,27 +33,50 @@ export function isWhitespace(ch: string): boolean {
   return ch.length === 1 && whitespaceTable[ch.charCodeAt(0)] === 1;
 }
 
+/**
+ * The characters the engine's own trims (`String.prototype.trim` and its
+ * one-ended forms) remove: the language's white space and line terminators.
+ * They are the model's 25 as well; where the rule data holds exactly these,
+ * and the engine trims every one of them and none of the characters an
+ * older engine took for white space, the trims below are the engine's, which
+ * cost a fraction of a loop over the line in a script's first reading.
+ */
+const engineWhitespace = '\t\n\v\f\r \u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a\u2028\u2029\u202f\u205f\u3000\ufeff';
+const notWhitespace = '\u0085\u180e\u200b';
+
+/** True when the given whitespace list is the engine's, and the engine trims as the language says. */
+export function trimsAsEngine(entries: readonly string[]): boolean {
+  const units = new Set<number>();
+  for (const entry of entries) for (let i = 0; i < entry.length; i++) units.add(entry.charCodeAt(i));
+  if (units.size !== engineWhitespace.length) return false;
+  for (let i = 0; i < engineWhitespace.length; i++) if (!units.has(engineWhitespace.charCodeAt(i))) return false;
+  return engineWhitespace.trim() === '' && `${notWhitespace}x${notWhitespace}`.trim() === `${notWhitespace}x${notWhitespace}`;
+}
+
+const engineTrims = trimsAsEngine(sceneHeadingRules.whitespace);
+
+/** The text less the whitespace at its start, its end or both, read off the whitespace table. */
+export function trimByTable(text: string, atStart: boolean, atEnd: boolean): string {
+  let end = text.length;
+  if (atEnd) while (end > 0 && whitespaceTable[text.charCodeAt(end - 1)] === 1) end--;
+  let start = 0;
+  if (atStart) while (start < end && whitespaceTable[text.charCodeAt(start)] === 1) start++;
+  return start === 0 && end === text.length ? text : text.slice(start, end);
+}
+
 /** The text without whitespace at its start. */
 export function trimWhitespaceStart(text: string): string {
-  let start = 0;
-  while (start < text.length && whitespaceTable[text.charCodeAt(start)] === 1) start++;
-  return start === 0 ? text : text.slice(start);
+  return engineTrims ? text.trimStart() : trimByTable(text, true, false);
 }
 
 /** The text without whitespace at its end. */
 export function trimWhitespaceEnd(text: string): string {
-  let end = text.length;
-  while (end > 0 && whitespaceTable[text.charCodeAt(end - 1)] === 1) end--;
-  return end === text.length ? text : text.slice(0, end);
+  return engineTrims ? text.trimEnd() : trimByTable(text, false, true);
 }
 
 /** The text without whitespace at either end. */
 export function trimWhitespace(text: string): string {
-  let end = text.length;
-  while (end > 0 && whitespaceTable[text.charCodeAt(end - 1)] === 1) end--;
-  let start = 0;
-  while (start < end && whitespaceTable[text.charCodeAt(start)] === 1) start++;
-  return start === 0 && end === text.length ? text : text.slice(start, end);
+  return engineTrims ? text.trim() : trimByTable(text, true, true);
 }
 
 /** The non-empty pieces of the text between runs of whitespace. */
