@@ -2,7 +2,7 @@ import { isColumnMarker } from './columns';
 import { isCue } from './cue';
 import type { LineType } from './elements';
 import { commentOpenAfter, type OpenComment } from './markup';
-import { couldOpenHeadingFrom } from './patterns';
+import { couldOpenHeadingFrom } from './headingOpening';
 import { hasMidLineHeadingMarker, headingIdentity, recognizeSceneHeading, type HeadingMatch } from './recognisers';
 import { couldBeTransitionFrom, isTransitionText, isUpperCaseColonText } from './transitions';
 import { isWhitespaceUnit, trimWhitespace } from './whitespace';
@@ -231,7 +231,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
         break decide;
       }
       // 5. Recognised heading; inside a speech only a strong one after some dialogue.
-      const heading = couldOpenHeadingFrom(first, second) ? recognizeSceneHeading(content) : undefined;
+      const heading = couldOpenHeadingFrom(first, second, content) ? recognizeSceneHeading(content) : undefined;
       if (heading && (!speechOpen || (heading.strong && speechHadDialogue))) {
         const identity = headingIdentity(heading);
         if (!(heading.continued && identity === lastIdentity)) {

@@ -6,10 +6,10 @@ import { mayOpenCommentIn } from './classifyLines';
 import { makeElement } from './elements';
 import { matchCue } from './cue';
 import { foldedLetter, matchHeadingHead, spelledUnits } from './headingHead';
+import { couldOpenHeading } from './headingOpening';
 import {
   compiled,
   couldHoldContinuedMark,
-  couldOpenHeading,
   couldEndWithNumber,
   cuePattern,
   forbiddenAfterBareSetting,
@@ -226,6 +226,29 @@ describe('fast paths agree with the plain definitions', () => {
         }
       }
     }
+  });
+
+  it('the quick heading test lets through every opening of three characters that the head can match', () => {
+    const head = new RegExp(headingHeadPattern, 'iu');
+    const units = [...Array.from({ length: 0x80 }, (_, u) => String.fromCharCode(u)), '\u017f', '\u212a', '\u00e9', '\u00a0', '\u2013', '\u3000'];
+    const tails = ['', ' HOUSE', '. HOUSE', 'T. HOUSE', 'ERIOR: HOUSE', '/EXT. HOUSE', ' / E. HOUSE', '/ E. HOUSE', 'E. HOUSE', 'NE 4A: INT. HOUSE', ' 12 INT. HOUSE', '2 INT. HOUSE', 'XT. HOUSE'];
+    // Pairs that open with a digit, or with a letter before a digit, pass on their first two characters.
+    const pairs = units.flatMap((first) => units.map((second) => first + second)).filter((pair) => couldOpenHeading(pair) && !/^[0-9]|^[A-Za-z][0-9]/.test(pair));
+    expect(pairs.length).toBeGreaterThan(0);
+    let turnedAway = 0;
+    for (const pair of pairs) {
+      for (const third of units) {
+        for (const tail of tails) {
+          const t = pair + third + tail;
+          if (head.test(t)) expect(couldOpenHeading(t), JSON.stringify(t)).toBe(true);
+          else if (!couldOpenHeading(t)) turnedAway++;
+        }
+      }
+    }
+    // The third character is read at all: "INES", "I don't" and the like go no further.
+    expect(turnedAway).toBeGreaterThan(0);
+    expect(couldOpenHeading('INES')).toBe(false);
+    expect(couldOpenHeading("I don't know.")).toBe(false);
   });
 
   it('the quick tests before the CONTINUED mark and the trailing number never turn away a match', () => {

@@ -1,4 +1,4 @@
-import { isAsciiLetter, isDigit } from './asciiUnits';
+import { isDigit } from './asciiUnits';
 import { alternation, charClass, classBody, escapeRegex } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { isWhitespaceUnit } from './whitespace';
@@ -92,7 +92,7 @@ export const forbiddenAfterBareSetting =
  * test written into each of them, and the letter-and-number class, costly to
  * compile case-insensitively, is compiled once. The form needs no
  * look-behind: JavaScriptCore runs look-behind patterns far more slowly, and
- * this one meets every line that `couldOpenHeading` lets through. It is the
+ * this one meets every line that `couldOpenHeading` (./headingOpening.ts) lets through. It is the
  * definition, matched case-insensitively; the recognisers run its folded form
  * (./headingHead.ts).
  */
@@ -112,94 +112,6 @@ export function buildHeadingHeadPattern(forbidden: string, leadingNumber = true)
     return `${words}${period}?${space}${alternation(spelling.joiners)}${space}${words}`;
   });
   return `^${leadingNumber ? `(?:${leadingNumberPattern})?` : ''}((?:${alternatives.join('|')})${settled})`;
-}
-
-// The ASCII characters that can open a match of the heading head: a digit of
-// a printed number, or the first character (in either case) of a prefix word
-// or setting word. A letter in front of a printed number opens one only with
-// a digit after it. A head opening with any other ASCII character cannot
-// match; one opening outside ASCII is left to the pattern, whose
-// case-insensitive matching lets some of those characters stand for ASCII
-// letters (U+017F for S, U+212A for K).
-//
-// After a word's first letter, only the characters that can stand second in
-// a match can follow: the word's second letter in either case, or, after a
-// one-letter word of a pair (I/E), the period, a joiner or whitespace.
-// `headSeconds` holds them for each opening letter; a second character
-// outside ASCII is left to the pattern, as above.
-//
-// `headOpening` says all of it for each ASCII unit in one lookup: the flags
-// below, none for a unit that cannot open a head.
-const opensAlways = 1;
-const opensBeforeDigit = 2;
-const opensBySecond = 4;
-const headOpening = new Uint8Array(0x80);
-const headSeconds: (Uint8Array | undefined)[] = [];
-for (let unit = 0; unit < 0x80; unit++) {
-  if (isDigit(unit)) headOpening[unit] = opensAlways;
-  else if (rules.printedNumber.letterBefore && isAsciiLetter(unit)) headOpening[unit] = opensBeforeDigit;
-}
-let asciiOpenersOnly = true;
-
-/** The ASCII units that match the character case-insensitively (none for other characters). */
-function asciiCaseUnits(ch: string): number[] {
-  const units: number[] = [];
-  for (const variant of [ch, ch.toUpperCase(), ch.toLowerCase()]) {
-    for (const form of [variant.toUpperCase(), variant.toLowerCase()]) {
-      if (form.length === 1 && form.charCodeAt(0) < 0x80) units.push(form.charCodeAt(0));
-    }
-  }
-  return units;
-}
-
-/** Lets `word` open a head, followed by one of `seconds` (any character when none are given). */
-function allowHeadWord(word: string, seconds: readonly string[] | undefined): void {
-  for (const ch of [word[0].toUpperCase(), word[0].toLowerCase()]) {
-    const unit = ch.charCodeAt(0);
-    if (ch.length !== 1 || unit >= 0x80) {
-      asciiOpenersOnly = false;
-      continue;
-    }
-    headOpening[unit] |= opensBySecond;
-    const table = (headSeconds[unit] ??= new Uint8Array(0x80));
-    if (seconds === undefined) table.fill(1);
-    else for (const second of seconds) for (const u of asciiCaseUnits(second)) table[u] = 1;
-  }
-}
-
-const secondOf = (word: string) => (word.length > 1 ? [word[1]] : undefined);
-for (const word of rules.printedNumber.prefixWords) allowHeadWord(word, secondOf(word));
-for (const spelling of rules.setting.spellings) {
-  if (spelling.kind === 'word') {
-    allowHeadWord(spelling.word, secondOf(spelling.word));
-    continue;
-  }
-  // A one-letter word of a pair is followed by its optional period and the joiner.
-  const afterLetter = [rules.setting.period, ...spelling.joiners.map((j) => j[0])];
-  if (spelling.spacesAroundJoiner) afterLetter.push(...rules.whitespace.map((w) => w[0]));
-  for (const word of spelling.words) allowHeadWord(word, word.length > 1 ? [word[1]] : afterLetter);
-}
-
-/**
- * False only when the heading head cannot match the text: a quick test on
- * its first one or two characters, so that most lines of a script never run
- * the pattern.
- */
-export function couldOpenHeading(text: string): boolean {
-  return couldOpenHeadingFrom(text.charCodeAt(0), text.charCodeAt(1));
-}
-
-/** `couldOpenHeading` from the text's first and second units (NaN where it has none), for a reader that has them already. */
-export function couldOpenHeadingFrom(first: number, second: number): boolean {
-  if (!asciiOpenersOnly || first >= 0x80) return true;
-  const opening = headOpening[first];
-  if (opening === 0) return false;
-  if ((opening & opensAlways) !== 0) return true;
-  // A letter in front of a printed number.
-  if ((opening & opensBeforeDigit) !== 0 && second >= 0x30 && second <= 0x39) return true;
-  if ((opening & opensBySecond) === 0) return false;
-  if (Number.isNaN(second) || second >= 0x80) return true;
-  return (headSeconds[first] as Uint8Array)[second] === 1;
 }
 
 /** A leading run of whitespace and after-setting punctuation. */

@@ -1,6 +1,7 @@
 import { capitalisedSuffixes, countLowerCaseWords, holdsLetter, isCapitalisedText, type CapitalisedSuffixes } from './capitalisation';
 import { matchHeadingHead } from './headingHead';
-import { compiled, couldEndWithNumber, couldHoldContinuedMark, couldOpenHeading, timeOfDayTailFinder } from './patterns';
+import { couldOpenHeading } from './headingOpening';
+import { compiled, couldEndWithNumber, couldHoldContinuedMark, timeOfDayTailFinder } from './patterns';
 import { alternation, charClass } from './regexBuilders';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { trimWhitespace, unitTable } from './whitespace';
