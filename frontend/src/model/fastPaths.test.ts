@@ -8,6 +8,7 @@ import { matchCue } from './cue';
 import { foldedLetter, matchHeadingHead, spelledUnits } from './headingHead';
 import { couldOpenHeading } from './headingOpening';
 import {
+  afterSettingRun,
   compiled,
   couldHoldContinuedMark,
   couldEndWithNumber,
@@ -22,6 +23,7 @@ import {
   whitespaceChars,
 } from './patterns';
 import {
+  afterSettingRunEnd,
   endsWithAskOrExclaim,
   hasMidLineHeadingMarker,
   headingIdentity,
@@ -52,9 +54,11 @@ function plainEndsWithAsk(t: string): boolean {
   return /[?!]["'\u201D\u2019)\]]*$/u.test(t);
 }
 
+const afterSettingPattern = new RegExp(afterSettingRun, 'u');
+
 function plainMidLine(line: string): boolean {
   for (const found of line.matchAll(new RegExp(compiled.midLineMarker.source, 'giu'))) {
-    const after = trimWhitespace(line.slice(found.index + found[0].length).replace(compiled.afterSettingRun, ''));
+    const after = trimWhitespace(line.slice(found.index + found[0].length).replace(afterSettingPattern, ''));
     if (after === '' || (plainIsCapitalised(after) && !plainEndsWithAsk(after))) return true;
   }
   return false;
@@ -249,6 +253,17 @@ describe('fast paths agree with the plain definitions', () => {
     expect(turnedAway).toBeGreaterThan(0);
     expect(couldOpenHeading('INES')).toBe(false);
     expect(couldOpenHeading("I don't know.")).toBe(false);
+  });
+
+  it('the after-setting run as the table reads it and as the pattern matches it', () => {
+    fc.assert(
+      fc.property(text, fc.nat(), (t, at) => {
+        const start = t.length === 0 ? 0 : at % t.length;
+        const found = afterSettingPattern.exec(t.slice(start));
+        expect(afterSettingRunEnd(t, start)).toBe(start + (found ? found[0].length : 0));
+      }),
+      runs,
+    );
   });
 
   it('the quick tests before the CONTINUED mark and the trailing number never turn away a match', () => {

@@ -231,7 +231,6 @@ function fromRunStart(source: string): string {
 
 /** The compiled patterns, built once. */
 export const compiled = {
-  afterSettingRun: new RegExp(afterSettingRun, 'u'),
   timeOfDayTail: new RegExp(fromRunStart(timeOfDayTailPattern), 'iu'),
   fountainNumberTail: new RegExp(fromRunStart(fountainNumberTail), 'u'),
   weldedNumberTail: new RegExp(weldedNumberTail, 'u'),

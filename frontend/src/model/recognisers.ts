@@ -103,6 +103,15 @@ export function timeOfDayTailStart(text: string): number {
   return found ? found.index + found[1].length : -1;
 }
 
+const afterSettingUnits = unitTable([...rules.whitespace, ...rules.separators.afterSetting]);
+
+/** Where the run of whitespace and after-setting punctuation (`afterSettingRun`) that starts at `start` ends. */
+export function afterSettingRunEnd(text: string, start: number): number {
+  let end = start;
+  while (end < text.length && afterSettingUnits.has(text.charCodeAt(end))) end++;
+  return end;
+}
+
 /** The shape of a scene heading, without the acceptance tests, or none. */
 export function readHeadingShape(line: string): HeadingShape | undefined {
   const trimmed = trimWhitespace(line);
@@ -113,7 +122,7 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
   const setting = foldSetting(settingText);
   if (!setting) return undefined;
   const afterSetting = trimmed.slice(head.end);
-  const rest = trimWhitespace(afterSetting.replace(compiled.afterSettingRun, ''));
+  const rest = trimWhitespace(afterSetting.slice(afterSettingRunEnd(afterSetting, 0)));
   const inCapitals = settingText === settingText.toUpperCase() && isCapitalisedText(rest);
   // The time-of-day search only where capitals have not settled strength already.
   const timeTest = () => settingText.includes(period) && timeOfDayTailStart(rest) >= 0;
@@ -196,8 +205,6 @@ function collapseKeySeparators(text: string): string {
   return text.replace(keySeparatorRun, ' ');
 }
 
-const afterSettingUnits = unitTable([...rules.whitespace, ...rules.separators.afterSetting]);
-
 /**
  * True when a setting word (INT., EXT., INT/EXT., I/E.) that no word
  * character precedes is followed by nothing, or by capitalised text that
@@ -216,8 +223,7 @@ export function hasMidLineHeadingMarker(line: string): boolean {
   while (closersStart > 0 && askExclaimClosers.has(text[closersStart - 1])) closersStart--;
   const asks = closersStart > 0 && askExclaimMarks.has(text[closersStart - 1]);
   for (const found of text.matchAll(compiled.midLineMarker)) {
-    let start = found.index + found[0].length;
-    while (start < text.length && afterSettingUnits.has(text.charCodeAt(start))) start++;
+    const start = afterSettingRunEnd(text, found.index + found[0].length);
     if (start === text.length) return true;
     if (asks && start < closersStart) continue;
     // A few words are read directly; past that, one table answers every further one.
