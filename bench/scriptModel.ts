@@ -141,13 +141,19 @@ async function firstRunsInNode(text: string): Promise<FirstRuns> {
  * count the same in every run whatever else the machine is doing. Each reader
  * is counted twice, once reading the text and once only loading the same
  * bundle and text; the difference is its read's. Undefined without valgrind.
+ *
+ * `withoutCollections` gives the young generation room for everything both
+ * runs make, so that no collection runs: the read's own work, which does
+ * not move when a change elsewhere shifts a collection into or out of the
+ * read (a young collection here costs 2 to 3 M instructions).
  */
-async function firstRunInstructions(text: string): Promise<Record<Reader, number> | undefined> {
+async function firstRunInstructions(text: string, withoutCollections = false): Promise<Record<Reader, number> | undefined> {
   if (spawnSync('valgrind', ['--version']).status !== 0) return undefined;
   const dir = mkdtempSync(join(tmpdir(), 'script-model-count-'));
   const count = (file: string) => {
     const valgrind = ['valgrind', '--tool=callgrind', '--callgrind-out-file=/dev/null'];
-    const node = [process.execPath, '--single-threaded', '--no-opt', '--hash-seed=1', '--random-seed=1', file];
+    const roomy = withoutCollections ? ['--min-semi-space-size=64', '--max-semi-space-size=64'] : [];
+    const node = [process.execPath, '--single-threaded', '--no-opt', ...roomy, '--hash-seed=1', '--random-seed=1', file];
     const child = spawnSync('setarch', ['-R', ...valgrind, ...node], { input: text, encoding: 'utf8', maxBuffer: 1 << 24 });
     const collected = /Collected : (\d+)/.exec(child.stderr);
     if (child.status !== 0 || !collected) throw new Error(`counted run failed: ${child.stderr.slice(-2000)}`);
@@ -221,6 +227,7 @@ const nodeFirsts = await firstRunsInNode(text);
 const browserFirsts = existsSync(browserPath) ? await firstRunsInChromium(text) : undefined;
 const engineFirsts = javaScriptCoreAvailable() ? await firstRunsInJavaScriptCore(text) : undefined;
 const counted = await firstRunInstructions(text);
+const countedOwn = counted && (await firstRunInstructions(text, true));
 const runs = 41;
 const figures: [string, number][] = [
   ['read (title page and body into elements)', warmMedian(() => read(text), runs)],
@@ -240,5 +247,9 @@ if (counted) {
   console.log(`${'read, first run counted in Node (callgrind, no optimiser)'.padEnd(58)} ${millions('model')}`);
   console.log(`${"  fountain-js's parse, counted the same way".padEnd(58)} ${millions('fountain-js')}`);
   console.log(`  ratio: ${(counted.model / counted['fountain-js']).toFixed(2)} (target at most 0.2)`);
+  if (countedOwn) {
+    const own = (reader: Reader) => `${(countedOwn[reader] / 1e6).toFixed(1).padStart(7)} M instructions`;
+    console.log(`${'  the same with no collection in either run'.padEnd(58)} ${own('model')} against ${own('fountain-js').trim()}`);
+  }
 } else console.log('valgrind: not installed; the counted first run skipped');
 for (const [name, ms] of figures) console.log(`${`${name}, warm median`.padEnd(58)} ${ms.toFixed(2).padStart(7)} ms  (target < 15 ms)`);
