@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyLines } from './classifyLines';
+import { classifyLineList, classifyLines, lineClassifier } from './classifyLines';
 
 const types = (...lines: string[]) => classifyLines(lines.join('\n')).map((l) => l.type);
 
@@ -90,5 +90,44 @@ describe('classifyLines', () => {
   it('keeps the line as written for ordinary rules', () => {
     const lines = classifyLines(['  INT. HOUSE - DAY  ', '', '  BOB (V.O.)', '\tHello. '].join('\n'));
     expect(lines.map((l) => l.text)).toEqual(['  INT. HOUSE - DAY  ', '', '  BOB (V.O.)', '\tHello. ']);
+  });
+});
+
+describe('lineClassifier state', () => {
+  const lines = [
+    'INT. HOUSE - DAY', '', 'Bob sits.', '', 'INT. HOUSE - DAY (CONTINUED)', '', 'BOB', 'Hi.', '',
+    '.FORCED', '', 'INT. HOUSE - DAY (CONTINUED)', '', 'EXT. YARD - NIGHT', '', 'EXT. YARD - NIGHT (CONTINUED)',
+  ];
+  const straight = classifyLineList(lines).map((l) => l.type);
+
+  it('reads on from the state of any line as a straight read does', () => {
+    const states = [];
+    const reader = lineClassifier(lines);
+    for (let i = 0; i < lines.length; i++) {
+      states.push(reader.state());
+      reader.read(i);
+    }
+    for (let from = 0; from < lines.length; from++) {
+      const resumed = lineClassifier(lines);
+      resumed.resume(states[from]);
+      const rest = lines.slice(from).map((_, k) => resumed.read(from + k));
+      expect(rest, `from line ${from}`).toEqual(straight.slice(from));
+    }
+  });
+
+  it('carries the last heading\'s identity, and forgets what it read before a resume', () => {
+    const reader = lineClassifier(lines);
+    reader.read(0);
+    const afterHouse = reader.state();
+    expect(afterHouse.lastIdentity).toBe('INT HOUSE DAY');
+    // Back at the house after the yard, its CONTINUED repeat is no heading of its own.
+    reader.read(13);
+    reader.resume(afterHouse);
+    expect(reader.read(4)).toBe('action');
+    reader.read(13);
+    expect(reader.state().lastIdentity).toBe('EXT YARD NIGHT');
+    reader.read(13);
+    reader.resume({ ...afterHouse, lastIdentity: undefined });
+    expect(reader.read(4)).toBe('scene-heading');
   });
 });

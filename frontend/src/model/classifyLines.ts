@@ -163,6 +163,20 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
   let speechOpen = false;
   let speechHadDialogue = false;
   let lastIdentity: string | undefined;
+  // The last recognised heading whose identity has not been worked out yet:
+  // only a CONTINUED heading after it, or a caller asking for the state, needs it.
+  let lastHeading: HeadingMatch | undefined;
+  const identityOfLast = (): string | undefined => {
+    if (lastHeading) {
+      lastIdentity = headingIdentity(lastHeading);
+      lastHeading = undefined;
+    }
+    return lastIdentity;
+  };
+  const forgetLastHeading = () => {
+    lastIdentity = undefined;
+    lastHeading = undefined;
+  };
   // Boneyard or a note opened on an earlier line and not yet closed: its lines are action as written.
   let openComment: CommentOpen = undefined;
 
@@ -226,19 +240,18 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       if (first === 0x2e /* . */ && !sceneRanges && isForcedHeading(content)) {
         type = 'scene-heading';
         text = content.slice(1);
-        lastIdentity = undefined;
+        forgetLastHeading();
         speechOpen = false;
         break decide;
       }
       // 5. Recognised heading; inside a speech only a strong one after some dialogue.
       const heading = couldOpenHeadingFrom(first, second, content) ? recognizeSceneHeading(content) : undefined;
       if (heading && (!speechOpen || (heading.strong && speechHadDialogue))) {
-        const identity = headingIdentity(heading);
-        if (!(heading.continued && identity === lastIdentity)) {
+        if (!(heading.continued && headingIdentity(heading) === identityOfLast())) {
           type = 'scene-heading';
           readHeading = heading;
         }
-        lastIdentity = identity;
+        lastHeading = heading;
         speechOpen = false;
         break decide;
       }
@@ -291,7 +304,7 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
       // 10. A heading that starts in the middle of the line.
       if (hasMidLineHeadingMarker(content)) {
         type = 'scene-heading';
-        lastIdentity = undefined;
+        forgetLastHeading();
         speechOpen = false;
       }
       // 11. Everything else stays action.
@@ -311,9 +324,10 @@ export function lineClassifier(lines: readonly string[], options: ClassifyOption
     text: () => readText,
     trimmedText: () => (readText === lines[readLine] ? contents[readLine] : trimWhitespace(readText)),
     heading: () => readHeading,
-    state: () => ({ speechOpen, speechHadDialogue, lastIdentity, openComment }),
+    state: () => ({ speechOpen, speechHadDialogue, lastIdentity: identityOfLast(), openComment }),
     resume(state) {
       ({ speechOpen, speechHadDialogue, lastIdentity, openComment } = state);
+      lastHeading = undefined;
     },
     lastNonBlank,
   };

@@ -49,8 +49,10 @@ export const foldedForbiddenAfterSetting = `[${forbiddenClasses.map((c) => ascii
 /** The heading head for folded lines. */
 export const foldedHeadingHeadPattern = buildHeadingHeadPattern(foldedForbiddenAfterSetting);
 // Most heading heads hold no printed number; the whole pattern, which costs
-// more to compile, waits for a line that may open with one.
-const foldedSettingHead = new RegExp(buildHeadingHeadPattern(foldedForbiddenAfterSetting, false));
+// more to compile, waits for a line that may open with one. Without a number
+// the head is the setting alone, from the line's start to where the sticky
+// test stops, so no match record is built for it.
+const foldedSettingHead = new RegExp(buildHeadingHeadPattern(foldedForbiddenAfterSetting, false), 'y');
 let foldedHead: RegExp | undefined;
 
 const { letterBefore, prefixWords } = rules.printedNumber;
@@ -111,12 +113,17 @@ export function foldForHeadingHead(line: string): string {
 /** The heading head at the start of the trimmed line, as `headingHeadPattern` matches it case-insensitively; none when it has none. */
 export function matchHeadingHead(line: string): HeadingHead | undefined {
   const folded = foldForHeadingHead(line);
-  const numbered = mayOpenWithNumber(folded);
-  const head = (numbered ? (foldedHead ??= new RegExp(foldedHeadingHeadPattern)) : foldedSettingHead).exec(folded);
+  if (!mayOpenWithNumber(folded)) {
+    foldedSettingHead.lastIndex = 0;
+    if (!foldedSettingHead.test(folded)) return undefined;
+    const end = foldedSettingHead.lastIndex;
+    return { end, settingText: line.slice(0, end), printedNumber: undefined };
+  }
+  const head = (foldedHead ??= new RegExp(foldedHeadingHeadPattern)).exec(folded);
   if (!head) return undefined;
   const end = head[0].length;
-  const number = numbered ? head[1] : undefined;
-  const setting = numbered ? head[2] : head[1];
+  const number = head[1];
+  const setting = head[2];
   // Nothing in front of the number holds a digit, so its first place in the match is its own.
   const numberStart = number === undefined ? -1 : head[0].indexOf(number);
   return {

@@ -167,7 +167,8 @@ export const continuedMarkPattern =
 const nonAsciiUnit = /[^\u0000-\u007f]/;
 const digitUnit = /[0-9]/;
 
-const bareContinued = rules.continued.bare.map((word) => word.toUpperCase());
+// Asked only of ASCII text, where matching without regard to case is the upper-cased text's.
+const bareContinuedFinder = rules.continued.bare.length > 0 ? new RegExp(alternation(rules.continued.bare), 'i') : undefined;
 const bareContinuedInAscii = rules.continued.bare.every((word) => !holdsNonAscii(word));
 
 /** True when the text holds a unit outside ASCII. */
@@ -183,9 +184,7 @@ export function holdsNonAscii(text: string): boolean {
 export function couldHoldContinuedMark(text: string): boolean {
   // Outside ASCII, case-insensitive matching is the pattern's to judge (U+017F stands for S).
   if (!bareContinuedInAscii || text.includes(')') || holdsNonAscii(text)) return true;
-  const upper = text.toUpperCase();
-  for (let i = 0; i < bareContinued.length; i++) if (upper.includes(bareContinued[i])) return true;
-  return false;
+  return bareContinuedFinder !== undefined && bareContinuedFinder.test(text);
 }
 
 /**

@@ -2,10 +2,26 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { builtInRules } from './rules/builtInRules';
 import { checkBuiltInRules } from './rules/parseRules';
 import { failedRecogniserCases } from './recogniserCases';
+import { readHeadingShape } from './recognisers';
 
 describe('recogniser acceptance table', () => {
   it('every case passes', () => {
     expect(failedRecogniserCases()).toEqual([]);
+  });
+});
+
+describe('setting spellings', () => {
+  it('are each read for themselves, however many a script uses and in whichever letter case', () => {
+    for (let spaces = 0; spaces < 100; spaces++) {
+      const gap = ' '.repeat(spaces);
+      for (const [line, inCapitals] of [
+        [`INT.${gap}/${gap}EXT. HOUSE - DAY`, true],
+        [`int.${gap}/${gap}ext. HOUSE - DAY`, false],
+      ] as const) {
+        const shape = readHeadingShape(line);
+        expect([shape?.match.setting, shape?.match.settingText, shape?.inCapitals], line).toEqual(['INT/EXT', line.slice(0, line.indexOf(' HOUSE')), inCapitals]);
+      }
+    }
   });
 });
 

@@ -41,6 +41,7 @@ export interface HeadingShape {
   /** The text after the setting, untrimmed, with its leading punctuation. */
   readonly afterSetting: string;
   readonly inCapitals: boolean;
+  readonly facts: SettingFacts;
   readonly match: HeadingMatch;
 }
 
@@ -86,6 +87,40 @@ export function foldSetting(settingText: string): Setting | undefined {
   return undefined;
 }
 
+/** What the recognisers ask of a setting as written, worked out once for each spelling a script uses. */
+interface SettingFacts {
+  readonly setting: Setting | undefined;
+  readonly upperCase: string;
+  /** Written in capitals: the same as its upper-case form. */
+  readonly inCapitals: boolean;
+  readonly lowerCase: boolean;
+  readonly hasPeriod: boolean;
+  readonly establishing: boolean;
+  readonly spelledOut: boolean;
+}
+
+// A script spells its settings a few ways; whitespace inside a pair could make
+// any number of spellings, so past a limit the facts are worked out each time.
+const settingFactsLimit = 64;
+const knownSettingFacts = new Map<string, SettingFacts>();
+
+function settingFactsOf(settingText: string): SettingFacts {
+  const known = knownSettingFacts.get(settingText);
+  if (known) return known;
+  const upperCase = settingText.toUpperCase();
+  const facts: SettingFacts = {
+    setting: foldSetting(settingText),
+    upperCase,
+    inCapitals: settingText === upperCase,
+    lowerCase: settingText === settingText.toLowerCase(),
+    hasPeriod: settingText.includes(period),
+    establishing: establishingWords.some((w) => upperCase.startsWith(w)),
+    spelledOut: spelledOutWords.has(upperCase),
+  };
+  if (knownSettingFacts.size < settingFactsLimit) knownSettingFacts.set(settingText, facts);
+  return facts;
+}
+
 /** True when the text ends with "?" or "!" and any number of closing quotes or brackets. */
 export function endsWithAskOrExclaim(text: string): boolean {
   let end = text.length;
@@ -119,23 +154,23 @@ export function readHeadingShape(line: string): HeadingShape | undefined {
   const head = matchHeadingHead(trimmed);
   if (!head) return undefined;
   const { settingText } = head;
-  const setting = foldSetting(settingText);
+  const facts = settingFactsOf(settingText);
+  const { setting } = facts;
   if (!setting) return undefined;
-  const afterSetting = trimmed.slice(head.end);
-  const rest = trimWhitespace(afterSetting.slice(afterSettingRunEnd(afterSetting, 0)));
-  const inCapitals = settingText === settingText.toUpperCase() && isCapitalisedText(rest);
-  // The time-of-day search only where capitals have not settled strength already.
-  const timeTest = () => settingText.includes(period) && timeOfDayTailStart(rest) >= 0;
+  const rest = trimWhitespace(trimmed.slice(afterSettingRunEnd(trimmed, head.end)));
+  const inCapitals = facts.inCapitals && isCapitalisedText(rest);
   return {
-    afterSetting,
+    afterSetting: trimmed.slice(head.end),
     inCapitals,
+    facts,
     match: {
       setting,
       settingText,
       rest,
       heading: trimmed.slice(head.end - settingText.length),
       printedNumber: head.printedNumber?.toUpperCase(),
-      strong: (inCapitals || timeTest()) && !endsWithAskOrExclaim(rest),
+      // The time-of-day search only where capitals have not settled strength already.
+      strong: (inCapitals || (facts.hasPeriod && timeOfDayTailStart(rest) >= 0)) && !endsWithAskOrExclaim(rest),
       continued: couldHoldContinuedMark(rest) && compiled.continuedMark.test(rest),
     },
   };
@@ -169,20 +204,17 @@ function holdsSpelledOutPunctuation(afterSetting: string): boolean {
 export function recognizeSceneHeading(line: string): HeadingMatch | undefined {
   const shape = readHeadingShape(line);
   if (!shape) return undefined;
-  const { match, inCapitals, afterSetting } = shape;
-  const { rest, settingText, strong } = match;
-  const hasPeriod = settingText.includes(period);
+  const { match, inCapitals, afterSetting, facts } = shape;
+  const { rest, strong } = match;
   if (rest !== '' && !holdsLetter(rest)) return undefined;
-  if (endsWithAskOrExclaim(rest) && !(hasPeriod && inCapitals)) return undefined;
-  const upperSetting = settingText.toUpperCase();
-  if (establishingWords.some((w) => upperSetting.startsWith(w)) && !isEstablishingHeading(shape)) return undefined;
-  if (hasPeriod) {
-    const lowerSetting = settingText === settingText.toLowerCase();
-    if (!strong && !lowerSetting && countLowerCaseWords(rest, rules.prose.lowerCaseWordLimit) >= rules.prose.lowerCaseWordLimit) return undefined;
+  if (endsWithAskOrExclaim(rest) && !(facts.hasPeriod && inCapitals)) return undefined;
+  if (facts.establishing && !isEstablishingHeading(shape)) return undefined;
+  if (facts.hasPeriod) {
+    if (!strong && !facts.lowerCase && countLowerCaseWords(rest, rules.prose.lowerCaseWordLimit) >= rules.prose.lowerCaseWordLimit) return undefined;
     return match;
   }
   if (!strong) return undefined;
-  if (spelledOutWords.has(upperSetting) && !holdsSpelledOutPunctuation(afterSetting)) return undefined;
+  if (facts.spelledOut && !holdsSpelledOutPunctuation(afterSetting)) return undefined;
   return match;
 }
 

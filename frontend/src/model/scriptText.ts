@@ -302,7 +302,10 @@ export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   // Each line is read into its element as it is classified; no record of the classified line is built.
   const classifier = lineClassifier(raw, { opensNoComment: !mayOpenCommentIn(body) });
-  const elements: ScriptElement[] = [];
+  // A line gives at most one element: the list is made once at its largest and cut to
+  // what was made, rather than grown, which copies it each time it fills.
+  const elements: ScriptElement[] = new Array(raw.length);
+  let made = 0;
   // The column markers among the elements, noted as they are made where the body may hold any.
   const markerIndexes: number[] | undefined = mayHoldColumnMarkers(body) ? [] : undefined;
   const markerKinds: ColumnMarker[] = [];
@@ -321,14 +324,15 @@ export function elementsFromBody(body: string): ScriptElement[] {
     if (markerIndexes && text.charCodeAt(0) === 0x2f /* / */) {
       const marker = markerOf(text);
       if (marker) {
-        markerIndexes.push(elements.length);
+        markerIndexes.push(made);
         markerKinds.push(marker);
       }
     }
-    elements.push(makeElement(kind, text));
+    elements[made++] = makeElement(kind, text);
     inSpeech = kind === 'character' || (speechLine && inSpeech);
     if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
   }
+  elements.length = made;
   // Sections are made by their markers, written in the body or made from "^" cues.
   const sectioned = pairsSpeeches ? sectionsFromDualCues(elements) : elements;
   let repaired = sectioned;
