@@ -45,14 +45,19 @@ const opensAlways = 1;
 const opensBeforeDigit = 2;
 const opensBySpelling = 4;
 const headOpening = new Uint8Array(0x80);
-// For an opening unit, the second units a spelling lets follow it; for an
-// opening pair, the third units, in the table `thirdTables[pairSlots[first * 0x80 + second]]`.
-const headSeconds: (Uint8Array | undefined)[] = [];
+// For a pair of units that a spelling opens with, the third units it lets
+// follow them, in the table `thirdTables[pairSlots[(first << 7) | second]]`.
 const pairSlots = new Uint16Array(0x80 * 0x80);
 const thirdTables: Uint8Array[] = [new Uint8Array(0x80)];
 // True when a spelling opens with a unit outside ASCII that no ASCII unit
 // stands for: then no line is turned away by its first unit.
 let asciiOpenersOnly = true;
+// What the first two units say when both are ASCII, so that most lines are
+// answered by one read: `pairAnswers[first << 7 | second]`, 0 where the line
+// is turned away.
+const letThrough = 1;
+const askThird = 2;
+const pairAnswers = new Uint8Array(0x80 * 0x80);
 
 /** Lets a head open with `first`, then one of `seconds`, then one of `thirds`; each as ASCII units. */
 function allowOpening(first: string, seconds: readonly number[], thirds: readonly number[]): void {
@@ -60,10 +65,10 @@ function allowOpening(first: string, seconds: readonly number[], thirds: readonl
   if (first.charCodeAt(0) >= 0x80 && firsts.length === 0) asciiOpenersOnly = false;
   for (const a of firsts) {
     headOpening[a] |= opensBySpelling;
-    const secondTable = (headSeconds[a] ??= new Uint8Array(0x80));
     for (const b of seconds) {
-      secondTable[b] = 1;
-      const pair = a * 0x80 + b;
+      const pair = (a << 7) | b;
+      // A pair that opens a head whatever follows stays so.
+      if (pairAnswers[pair] !== letThrough) pairAnswers[pair] = askThird;
       if (pairSlots[pair] === 0) pairSlots[pair] = thirdTables.push(new Uint8Array(0x80)) - 1;
       const thirdTable = thirdTables[pairSlots[pair]];
       for (const c of thirds) thirdTable[c] = 1;
@@ -78,8 +83,13 @@ function allowWord(word: string, after: readonly number[]): void {
 }
 
 for (let unit = 0; unit < 0x80; unit++) {
-  if (isDigit(unit)) headOpening[unit] = opensAlways;
-  else if (rules.printedNumber.letterBefore && isAsciiLetter(unit)) headOpening[unit] = opensBeforeDigit;
+  if (isDigit(unit)) {
+    headOpening[unit] = opensAlways;
+    pairAnswers.fill(letThrough, unit << 7, (unit + 1) << 7);
+  } else if (rules.printedNumber.letterBefore && isAsciiLetter(unit)) {
+    headOpening[unit] = opensBeforeDigit;
+    pairAnswers.fill(letThrough, (unit << 7) | 0x30, (unit << 7) | 0x3a);
+  }
 }
 for (const word of rules.printedNumber.prefixWords) allowWord(word, everyAsciiUnit);
 for (const spelling of rules.setting.spellings) {
@@ -107,6 +117,18 @@ for (const spelling of rules.setting.spellings) {
   }
 }
 
+if (!asciiOpenersOnly) pairAnswers.fill(letThrough);
+
+/** `couldOpenHeadingFrom` where the first or second unit is outside ASCII or missing. */
+function couldOpenHeadingOutsideAscii(first: number): boolean {
+  if (!asciiOpenersOnly || first >= 0x80) return true;
+  // No unit at all.
+  if (!(first < 0x80)) return false;
+  const opening = headOpening[first];
+  // The second unit is no digit, and any spelling may go on with it.
+  return (opening & opensAlways) !== 0 || (opening & opensBySpelling) !== 0;
+}
+
 /** False only when the heading head cannot match the text, as its first three characters tell. */
 export function couldOpenHeading(text: string): boolean {
   return couldOpenHeadingFrom(text.charCodeAt(0), text.charCodeAt(1), text);
@@ -118,15 +140,11 @@ export function couldOpenHeading(text: string): boolean {
  * only where those two could open a head.
  */
 export function couldOpenHeadingFrom(first: number, second: number, text: string): boolean {
-  if (!asciiOpenersOnly || first >= 0x80) return true;
-  const opening = headOpening[first];
-  if (opening === 0) return false;
-  if ((opening & opensAlways) !== 0) return true;
-  // A letter in front of a printed number.
-  if ((opening & opensBeforeDigit) !== 0 && second >= 0x30 && second <= 0x39) return true;
-  if ((opening & opensBySpelling) === 0) return false;
-  if (Number.isNaN(second) || second >= 0x80) return true;
-  if ((headSeconds[first] as Uint8Array)[second] !== 1) return false;
+  if (!(first < 0x80 && second < 0x80)) return couldOpenHeadingOutsideAscii(first);
+  const pair = (first << 7) | second;
+  const answer = pairAnswers[pair];
+  if (answer !== askThird) return answer === letThrough;
+  // A third unit outside ASCII, or none, is the pattern's to judge.
   const third = text.charCodeAt(2);
-  return Number.isNaN(third) || third >= 0x80 || thirdTables[pairSlots[first * 0x80 + second]][third] === 1;
+  return !(third < 0x80) || thirdTables[pairSlots[pair]][third] === 1;
 }
