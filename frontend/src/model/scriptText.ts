@@ -8,7 +8,7 @@ import { isCentredText, openCommentsBefore, type OpenComment } from './markup';
 import { parseTitleLine, parseTitlePage } from './titlePage';
 import type { HeadingMatch } from './recognisers';
 import { isTransitionLike } from './transitions';
-import { trimWhitespace } from './whitespace';
+import { mayHoldLineToTrim, trimWhitespace } from './whitespace';
 
 /**
  * The body of the stored script text: one line per element, a line break
@@ -301,7 +301,8 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
 export function elementsFromBody(body: string): ScriptElement[] {
   const raw = body.split('\n');
   // Each line is read into its element as it is classified; no record of the classified line is built.
-  const classifier = lineClassifier(raw, { opensNoComment: !mayOpenCommentIn(body) });
+  // Most bodies hold no line to trim: the lines then serve as their own trimmed forms.
+  const classifier = lineClassifier(raw, { opensNoComment: !mayOpenCommentIn(body) }, mayHoldLineToTrim(body) ? undefined : raw);
   // A line gives at most one element: the list is made once at its largest and cut to
   // what was made, rather than grown, which copies it each time it fills.
   const elements: ScriptElement[] = new Array(raw.length);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { trimMismatches } from './testing/trimCases';
 import { sceneHeadingRules } from './rules/sceneHeadingRules';
-import { isWhitespace, splitAtWhitespace, trimsAsEngine, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
+import { isWhitespace, mayHoldLineToTrim, splitAtWhitespace, trimsAsEngine, trimWhitespace, trimWhitespaceEnd, trimWhitespaceStart } from './whitespace';
 
 const whitespace = [
   0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x20, 0xa0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007,
@@ -44,5 +44,41 @@ describe('the model whitespace set', () => {
     ['a list with U+180E for U+FEFF', [...sceneHeadingRules.whitespace.filter((ch) => ch !== '\ufeff'), '\u180e'], false],
   ])('leaves the trims to the engine only for its own set: %s', (_, entries, expected) => {
     expect(trimsAsEngine(entries)).toBe(expected);
+  });
+});
+
+describe('mayHoldLineToTrim', () => {
+  const needsTrim = (text: string) => text.split('\n').some((line) => trimWhitespace(line) !== line);
+
+  it.each([
+    ['', false],
+    ['INT. HOUSE - DAY\n\nBob sits.', false],
+    ['a b\nc d', false],
+    ['\n\n', false],
+    ['a\u0085\nb', false],
+    [' a', true],
+    ['a ', true],
+    ['a\n b', true],
+    ['a \nb', true],
+    ['a\n \nb', true],
+    // Any other whitespace anywhere sends the text to the line-by-line trim.
+    ['a\tb', true],
+    ['a\u3000b', true],
+    ['a\r\nb', true],
+  ])('%j: %s', (text, expected) => {
+    expect(mayHoldLineToTrim(text)).toBe(expected);
+  });
+
+  it('is false only for texts whose lines need no trim, and true for every one that holds such a line', () => {
+    const alphabet = ['a', 'B', ' ', ' ', '\n', '\n', '\t', '\u00a0', '\u0085', '\u2028', '.'];
+    let seed = 7;
+    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+    for (let n = 0; n < 3000; n++) {
+      const length = Math.floor(next() * 12);
+      const text = Array.from({ length }, () => alphabet[Math.floor(next() * alphabet.length)]).join('');
+      if (needsTrim(text)) expect(mayHoldLineToTrim(text), JSON.stringify(text)).toBe(true);
+      // With spaces for its only whitespace, the answer is exact.
+      if (!/[\t\u00a0\u2028]/.test(text)) expect(mayHoldLineToTrim(text), JSON.stringify(text)).toBe(needsTrim(text));
+    }
   });
 });

@@ -94,3 +94,27 @@ export function splitAtWhitespace(text: string): string[] {
   }
   return pieces;
 }
+
+// The space is the one whitespace character that a script holds all through
+// its lines; the others are rare enough that one search for each, anywhere in
+// the text, tells most texts apart at once.
+const edgeSpaceChecked = whitespaceTable[0x20] === 1;
+const rareWhitespace: string[] = [];
+for (const entry of sceneHeadingRules.whitespace) {
+  for (let i = 0; i < entry.length; i++) {
+    const unit = entry.charCodeAt(i);
+    if (unit !== 0x20 && unit !== 0x0a) rareWhitespace.push(String.fromCharCode(unit));
+  }
+}
+
+/**
+ * False only when no line of the text (split at "\n") begins or ends with
+ * whitespace, so that the lines are their own trimmed forms: no whitespace
+ * other than the space is in the text at all, and no space stands at the
+ * start or end of the text or beside a line feed.
+ */
+export function mayHoldLineToTrim(text: string): boolean {
+  for (let i = 0; i < rareWhitespace.length; i++) if (text.includes(rareWhitespace[i])) return true;
+  if (!edgeSpaceChecked) return false;
+  return text.startsWith(' ') || text.endsWith(' ') || text.includes('\n ') || text.includes(' \n');
+}
