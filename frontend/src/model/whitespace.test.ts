@@ -1,3 +1,4 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { trimMismatches } from './testing/trimCases';
 import { sceneHeadingRules } from './rules/sceneHeadingRules';
@@ -70,15 +71,16 @@ describe('mayHoldLineToTrim', () => {
   });
 
   it('is false only for texts whose lines need no trim, and true for every one that holds such a line', () => {
-    const alphabet = ['a', 'B', ' ', ' ', '\n', '\n', '\t', '\u00a0', '\u0085', '\u2028', '.'];
-    let seed = 7;
-    const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
-    for (let n = 0; n < 3000; n++) {
-      const length = Math.floor(next() * 12);
-      const text = Array.from({ length }, () => alphabet[Math.floor(next() * alphabet.length)]).join('');
-      if (needsTrim(text)) expect(mayHoldLineToTrim(text), JSON.stringify(text)).toBe(true);
-      // With spaces for its only whitespace, the answer is exact.
-      if (!/[\t\u00a0\u2028]/.test(text)) expect(mayHoldLineToTrim(text), JSON.stringify(text)).toBe(needsTrim(text));
-    }
+    const text = fc
+      .array(fc.constantFrom('a', 'B', '.', ' ', '\n', '\t', '\u00a0', '\u0085', '\u2028'), { maxLength: 12 })
+      .map((units) => units.join(''));
+    fc.assert(
+      fc.property(text, (t) => {
+        if (needsTrim(t)) expect(mayHoldLineToTrim(t)).toBe(true);
+        // With spaces for its only whitespace, the answer is exact.
+        if (!/[\t\u00a0\u2028]/.test(t)) expect(mayHoldLineToTrim(t)).toBe(needsTrim(t));
+      }),
+      { numRuns: 3000 },
+    );
   });
 });
