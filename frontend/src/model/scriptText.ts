@@ -290,6 +290,8 @@ function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undef
   return makeElement(line.type, elementText(line.type, line.text, raw));
 }
 
+const dualCueMark = rules.fountain.dualCue;
+
 /**
  * The elements of a body text, one per non-blank line that holds text, of
  * the kind the line classifier gives it, with trimmed texts. A bare heading loses its printed
@@ -331,7 +333,7 @@ export function elementsFromBody(body: string): ScriptElement[] {
     }
     elements[made++] = makeElement(kind, text);
     inSpeech = kind === 'character' || (speechLine && inSpeech);
-    if (kind === 'character' && text.endsWith(rules.fountain.dualCue)) pairsSpeeches = true;
+    if (kind === 'character' && text.endsWith(dualCueMark)) pairsSpeeches = true;
   }
   elements.length = made;
   // Sections are made by their markers, written in the body or made from "^" cues.
