@@ -90,7 +90,6 @@ export function foldSetting(settingText: string): Setting | undefined {
 /** What the recognisers ask of a setting as written, worked out once for each spelling a script uses. */
 interface SettingFacts {
   readonly setting: Setting | undefined;
-  readonly upperCase: string;
   /** Written in capitals: the same as its upper-case form. */
   readonly inCapitals: boolean;
   readonly lowerCase: boolean;
@@ -110,7 +109,6 @@ function settingFactsOf(settingText: string): SettingFacts {
   const upperCase = settingText.toUpperCase();
   const facts: SettingFacts = {
     setting: foldSetting(settingText),
-    upperCase,
     inCapitals: settingText === upperCase,
     lowerCase: settingText === settingText.toLowerCase(),
     hasPeriod: settingText.includes(period),
