@@ -40,9 +40,11 @@ function unitsOf(chars: readonly string[]): number[] {
 
 const everyAsciiUnit = Array.from({ length: 0x80 }, (_, unit) => unit);
 
-// `headOpening` says for each ASCII unit how it can open a head: the flags below, none when it cannot.
+// `headOpening` says for each ASCII unit how it can open a head where the
+// unit after it is outside ASCII or missing: the flags below, none when it
+// cannot. A letter in front of a printed number's digit is a matter of the
+// pair, which `pairAnswers` holds.
 const opensAlways = 1;
-const opensBeforeDigit = 2;
 const opensBySpelling = 4;
 const headOpening = new Uint8Array(0x80);
 // For a pair of units that a spelling opens with, the third units it lets
@@ -87,7 +89,6 @@ for (let unit = 0; unit < 0x80; unit++) {
     headOpening[unit] = opensAlways;
     pairAnswers.fill(letThrough, unit << 7, (unit + 1) << 7);
   } else if (rules.printedNumber.letterBefore && isAsciiLetter(unit)) {
-    headOpening[unit] = opensBeforeDigit;
     pairAnswers.fill(letThrough, (unit << 7) | 0x30, (unit << 7) | 0x3a);
   }
 }
