@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { keyPosition, keySoundKind } from './keyPosition';
 import { KeySoundPlayer, quietOpenMs, restAfterMs, ringsMarginBell, strikeVelocity } from './keySoundPlayer';
 import { builtInThemes, defaultKeySounds, editActive, selectTheme, withEnabled, type KeySoundSettings } from './keySoundSettings';
+import { inlineRendering, type StrikeRendering } from './strikeRendering';
 import { FakeAudioContext, fakeEnvironment } from './testing/fakeAudio';
 import type { VoiceId } from './voices';
 
@@ -16,8 +17,8 @@ function playerWith(settings: KeySoundSettings, fake = fakeEnvironment()) {
 
 const electric = selectTheme(defaultKeySounds, 'electric');
 const quietElectric = editActive(electric, { room: 0, stage: 'stereo' });
-/** A strike whose buffer holds a ringing bell lasts over a second. */
-const ringsBell = (length: number | undefined) => (length ?? 0) > 48000;
+/** A strike that holds a ringing bell lasts over a second. */
+const ringsBell = (frames: number) => frames > 48000;
 
 describe('keySoundKind', () => {
   it.each([
@@ -201,7 +202,34 @@ describe('KeySoundPlayer', () => {
     player.keyUp('KeyA');
     fake.paint();
     const strike = fake.ctx.strikes[direction === 'down' ? 0 : 1];
-    expect(ringsBell(strike.buffer?.length)).toBe(rings);
+    expect(ringsBell(strike.played[0].length)).toBe(rings);
+  });
+
+  it('plays a later strike from the buffer of one that has ended, never from one still sounding', () => {
+    const renders: Float32Array[] = [];
+    const recording: StrikeRendering = {
+      ...inlineRendering,
+      strike: (job, done, failed) =>
+        inlineRendering.strike(job, (rendered) => {
+          if (rendered.render) renders.push(rendered.render.samples);
+          done(rendered);
+        }, failed),
+    };
+    const fake = fakeEnvironment();
+    const player = new KeySoundPlayer(() => quietElectric, { ...fake.env, rendering: recording });
+    player.prepare();
+    fake.advance(quietOpenMs);
+    for (const key of ['a', 'b', 'c']) {
+      player.keyDown(key, `Key${key.toUpperCase()}`, 3);
+      fake.paint();
+      if (key === 'b') fake.ctx.strikes[0].end();
+    }
+    const [first, second, third] = fake.ctx.strikes;
+    expect(second.buffer).not.toBe(first.buffer);
+    expect(third.buffer).toBe(first.buffer);
+    // It plays for its own length, and what it plays is its own render, nothing of the first strike's.
+    expect(renders[2].length).not.toBe(renders[0].length);
+    expect(third.played).toEqual([renders[2]]);
   });
 
   it('starts strikes at full force after a pause and at 0.78 when typed fast', () => {

@@ -2,6 +2,7 @@ import { reportError, type ReportOptions } from '../diagnostics/reportError';
 import { isBinauralStage, type KeySoundSettings, type KeySoundTheme } from './keySoundSettings';
 import { keyPosition, keySoundKind } from './keyPosition';
 import { pageAudioContext } from './pageAudio';
+import { StrikeBuffers, type FillableBuffer } from './strikeBuffers';
 import { pageRendering, type RenderedStrike, type StrikeRendering } from './strikeRendering';
 import type { StrikeDirection, StrikeInput, StrikeKind } from './strikeContext';
 import type { VoiceId } from './voices/voiceRecipe';
@@ -16,10 +17,6 @@ interface ParamLike {
 interface NodeLike {
   connect(destination: never): unknown;
   disconnect(): unknown;
-}
-
-interface BufferLike {
-  copyToChannel(source: Float32Array<ArrayBuffer>, channel: number): void;
 }
 
 /** The parts of the Web Audio context the player uses; a test gives a fake. */
@@ -39,8 +36,14 @@ export interface KeySoundAudioContext {
     release: ParamLike;
   };
   createStereoPanner(): NodeLike & { pan: ParamLike };
-  createBuffer(channels: number, length: number, rate: number): BufferLike;
-  createBufferSource(): NodeLike & { buffer: BufferLike | null; loop: boolean; start(when?: number): void; stop(): void };
+  createBuffer(channels: number, length: number, rate: number): FillableBuffer;
+  createBufferSource(): NodeLike & {
+    buffer: FillableBuffer | null;
+    loop: boolean;
+    onended: (() => void) | null;
+    start(when?: number, offset?: number, duration?: number): void;
+    stop(): void;
+  };
 }
 
 /** What a player reaches for instead of globals. */
@@ -176,6 +179,8 @@ export class KeySoundPlayer {
   /** The compressor feeding the output: the chain's end, disconnected at `dispose`. */
   private output: NodeLike | undefined;
   private master: (NodeLike & { gain: ParamLike }) | undefined;
+  /** The buffers strikes play from, on the open context. */
+  private buffers: StrikeBuffers<FillableBuffer> | undefined;
   private hum: (NodeLike & { gain: ParamLike }) | undefined;
   private humSource: { stop(): void } | undefined;
   private quietTimer: unknown;
@@ -237,6 +242,7 @@ export class KeySoundPlayer {
       this.ctx = ctx;
       this.output = compressor;
       this.master = master;
+      this.buffers = new StrikeBuffers((channels, frames) => ctx.createBuffer(channels, frames, ctx.sampleRate));
     }
     if (resting.has(this.ctx)) this.wake(this.ctx);
     else this.resumeIfStopped(this.ctx);
@@ -277,6 +283,7 @@ export class KeySoundPlayer {
       const { ctx } = this;
       if (this.disposed || !ctx || ctx.state !== 'running' || this.humLevelWanted > 0) return;
       resting.add(ctx);
+      this.buffers?.clear();
       void ctx.suspend().catch(() => resting.delete(ctx));
     }, restAfterMs);
   }
@@ -355,30 +362,27 @@ export class KeySoundPlayer {
   }
 
   private start(ctx: KeySoundAudioContext, rendered: RenderedStrike, input: StrikeInput, volume: number, delay: number): void {
-    const master = this.master;
+    const { master, buffers } = this;
     const result = rendered.render;
-    if (!master || ctx !== this.ctx || !result) return;
-    const rate = ctx.sampleRate;
+    if (!master || !buffers || ctx !== this.ctx || !result) return;
     const source = ctx.createBufferSource();
     const gain = ctx.createGain();
     gain.gain.value = rendered.gain * volume;
     source.connect(gain as never);
+    const channels = result.stereo ? [result.stereo.left, result.stereo.right] : [result.samples];
+    const buffer = buffers.filled(channels as Float32Array<ArrayBuffer>[]);
+    source.buffer = buffer;
+    source.onended = () => buffers.release(buffer);
     if (result.stereo) {
-      const buffer = ctx.createBuffer(2, result.samples.length, rate);
-      buffer.copyToChannel(result.stereo.left as Float32Array<ArrayBuffer>, 0);
-      buffer.copyToChannel(result.stereo.right as Float32Array<ArrayBuffer>, 1);
-      source.buffer = buffer;
       gain.connect(master as never);
     } else {
-      const buffer = ctx.createBuffer(1, result.samples.length, rate);
-      buffer.copyToChannel(result.samples as Float32Array<ArrayBuffer>, 0);
-      source.buffer = buffer;
       const panner = ctx.createStereoPanner();
       panner.pan.value = ((input.x ?? 0.5) - 0.5) * panWidth;
       gain.connect(panner as never);
       panner.connect(master as never);
     }
-    source.start(ctx.currentTime + delay);
+    // The buffer may be longer than the strike: it plays for the strike's own length.
+    source.start(ctx.currentTime + delay, 0, channels[0].length / ctx.sampleRate);
   }
 
   /** Keeps the electric machine's motor humming for a while after this strike. */
@@ -523,6 +527,7 @@ export class KeySoundPlayer {
     this.ctx = undefined;
     this.output = undefined;
     this.master = undefined;
+    this.buffers = undefined;
     this.hum = undefined;
     this.humSource = undefined;
     this.rendering?.dispose();

@@ -30,6 +30,9 @@ class FakeBuffer {
   copyToChannel(source: Float32Array, channel: number) {
     this.data[channel].set(source);
   }
+  getChannelData(channel: number) {
+    return this.data[channel];
+  }
 }
 
 /** A played buffer source and what it feeds. */
@@ -37,12 +40,25 @@ export class FakeSource extends FakeNode {
   buffer: FakeBuffer | null = null;
   loop = false;
   startedAt: number | undefined;
+  /** Seconds it plays for, when it was started for less than its whole buffer. */
+  duration: number | undefined;
   stopped = false;
+  onended: (() => void) | null = null;
   constructor() {
     super('source');
   }
-  start(when = 0) {
+  start(when = 0, _offset = 0, duration?: number) {
     this.startedAt = when;
+    this.duration = duration;
+  }
+  /** Plays to its end, as the audio engine reports once the last frame has sounded. */
+  end() {
+    this.onended?.();
+  }
+  /** Its buffer's samples in the frames it plays. */
+  get played(): Float32Array[] {
+    const frames = this.duration === undefined ? this.buffer!.length : Math.round(this.duration * this.buffer!.rate);
+    return this.buffer!.data.map((channel) => channel.subarray(0, frames));
   }
   stop() {
     this.stopped = true;
