@@ -395,6 +395,7 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
           metrics={metrics}
           fontIsProportional={look.fontIsProportional}
           pagination={pagination}
+          linesChange={() => paged()!.moved}
           frames={drawnFrames}
           caretElement={caretElement}
           elements={elementList}

@@ -11,7 +11,7 @@ import type { Pagination } from './layout/pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './layout/pageMetrics';
 import { createMarkupReader, type DrawnPiece } from './layout/lineMarkup';
 import { nextRowViews, type RowViews } from './layout/rowViews';
-import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type RowWindow, type ShownLines } from './layout/sheetLayers';
+import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type LinesChange, type RowWindow, type ShownLines } from './layout/sheetLayers';
 
 /** What the sheet container draws. */
 export interface SheetProps {
@@ -19,6 +19,8 @@ export interface SheetProps {
   readonly metrics: Accessor<PageMetrics>;
   readonly fontIsProportional: Accessor<boolean>;
   readonly pagination: Accessor<Pagination>;
+  /** How the pagination's lines came from those before, when it says. */
+  readonly linesChange?: Accessor<LinesChange | undefined>;
   readonly frames: Accessor<readonly ColumnFrame[]>;
   /** The elements, whose Fountain markup the lines are drawn with; lines are drawn plain without them. */
   readonly elements?: Accessor<ElementSource>;
@@ -45,22 +47,41 @@ export interface SheetProps {
 
 const px = (value: number) => `${value}px`;
 
+/** Whether two lists hold items alike, place by place. */
+function sameItems<T>(a: readonly T[], b: readonly T[], same: (x: T, y: T) => boolean): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!same(a[i], b[i])) return false;
+  return true;
+}
+
+/** A list memo that keeps the list before while it holds the very same records: what draws it is not run again. */
+const sameRecords = { equals: <T,>(a: readonly T[], b: readonly T[]) => sameItems(a, b, (x, y) => x === y) };
+
 /** True when the pieces are the whole line in the text's own look. */
 const isPlain = (pieces: readonly DrawnPiece[] | undefined) => !pieces || (pieces.length === 1 && pieces[0].look === 'text' && pieces[0].style === 0);
 
 /**
  * One signal for each key of `values`, set only when that key's value is a new one: each drawn row
- * reads its own, so a change runs the rows it reached and no other.
+ * reads its own, so a change runs the rows it reached and no other. When `changed` names the keys
+ * whose values may be new (the keys themselves being those before), only those are looked at.
  */
-function keyedSignals<T>(values: Accessor<ReadonlyMap<string, T>>): (key: string) => Accessor<T> {
+function keyedSignals<T>(values: Accessor<ReadonlyMap<string, T>>, changed: Accessor<readonly string[] | undefined>): (key: string) => Accessor<T> {
   const cells = new Map<string, Signal<T>>();
+  const update = (key: string, [read, write]: Signal<T>, value: T | undefined) => {
+    if (value === undefined) cells.delete(key);
+    else if (untrack(read) !== value) write(() => value);
+  };
   createComputed(() => {
     const now = values();
-    for (const [key, [read, write]] of cells) {
-      const value = now.get(key);
-      if (value === undefined) cells.delete(key);
-      else if (untrack(read) !== value) write(() => value);
+    const keys = changed();
+    if (keys) {
+      for (const key of keys) {
+        const cell = cells.get(key);
+        if (cell) update(key, cell, now.get(key));
+      }
+      return;
     }
+    for (const [key, cell] of cells) update(key, cell, now.get(key));
   });
   return (key) => {
     let cell = cells.get(key);
@@ -159,7 +180,8 @@ export const Sheet: Component<SheetProps> = (props) => {
   const pages = createMemo(() => Array.from({ length: pageCount() }, (_, i) => i));
   const drawn = createMemo<DrawnLines>((last) => {
     const ids = props.elementIds?.();
-    return drawnLines(last, props.pagination().lines, props.window(), ids ? (element) => ids.of(element) : (element) => element);
+    const nameOf = ids ? (element: number) => ids.of(element) : (element: number) => element;
+    return drawnLines(last, props.pagination().lines, props.window(), nameOf, props.linesChange?.());
   });
   const visibleLines = () => drawn().lines;
   // Lines an edit takes away are hidden at once and leave the page once typing pauses; lines the
@@ -169,6 +191,8 @@ export const Sheet: Component<SheetProps> = (props) => {
     const swept = sweeps();
     const now = drawn();
     const keep = last !== undefined && last.sweeps === swept && sameWindow(last.window, now.window);
+    // The very keys drawn before, with no ghost among them: nothing to show anew.
+    if (keep && last.ghosts.size === 0 && last.keys === now.keys) return last;
     return { ...withGhosts(last, now.keys, keep), sweeps: swept, window: now.window };
   });
   createEffect(() => {
@@ -182,14 +206,14 @@ export const Sheet: Component<SheetProps> = (props) => {
     const frames = props.frames();
     if (window === undefined) return frames;
     return frames.filter((frame) => frame.row + frame.rowCount - 1 >= window.first && frame.row <= window.last);
-  });
+  }, undefined, sameRecords);
   // "(MORE)" and a cue carried over are drawn like lines, but no caret or selection reaches them.
   const visibleMarks = createMemo(() => {
     const window = props.window();
     const marks = props.pagination().marks;
     if (window === undefined) return marks;
     return marks.filter((mark) => mark.row >= window.first && mark.row <= window.last);
-  });
+  }, undefined, sameRecords);
   const numberedLines = createMemo(() => {
     if (!props.look().sceneNumbers) return [];
     const numbers = props.sceneNumbers();
@@ -197,7 +221,7 @@ export const Sheet: Component<SheetProps> = (props) => {
       const number = line.kind === 'scene-heading' && line.isFirstLine ? numbers.get(line.element) : undefined;
       return number === undefined ? [] : [{ line, number }];
     });
-  });
+  }, undefined, { equals: (a, b) => sameItems(a, b, (x, y) => x.line === y.line && x.number === y.number) });
   const cueLines = createMemo(() => {
     const cues = props.partCues?.();
     if (!cues || !props.reading()) return [];
@@ -229,7 +253,10 @@ export const Sheet: Component<SheetProps> = (props) => {
       caretElement: props.caretElement(),
     }),
   );
-  const rowView = keyedSignals(() => rowViews().views);
+  const rowView = keyedSignals(
+    () => rowViews().views,
+    () => rowViews().changed,
+  );
   const pieceStyle = (piece: DrawnPiece): JSX.CSSProperties => ({
     color: piece.look === 'hidden' ? 'transparent' : piece.look === 'dim' ? dimColour() : undefined,
     'font-weight': piece.style & bold ? 700 : undefined,

@@ -49,6 +49,22 @@ describe('the views of the drawn rows', () => {
     expect(redrawn(first, nextRowViews(first, rowsOf(closed, reader, 0, [], new Map(kept))))).toEqual(['2:0', '3:0']);
   });
 
+  it('names the rows that changed for the same key list, and answers the views before when none did', () => {
+    const reader = createMarkupReader();
+    const kept: LaidOut = new Map();
+    const elements = texts.map((text) => makeElement('action', text));
+    const first = nextRowViews(undefined, rowsOf(elements, reader, 0, [], kept));
+    expect(first.changed).toBeUndefined();
+    const same = (sources: RowSources): RowSources => ({ ...sources, keys: first.keys });
+    expect(nextRowViews(first, same(rowsOf(elements, reader, 0, [], kept)))).toBe(first);
+    const typed = elements.map((e, i) => (i === 4 ? makeElement('action', '[[a longer note]]') : e));
+    const after = nextRowViews(first, same(rowsOf(typed, reader, 0, [], new Map(kept))));
+    expect(after.changed).toEqual(['4:0']);
+    expect(after.views.get('4:0')!.line.text).toBe('[[a longer note]]');
+    // The views before are left as they were.
+    expect(first.views.get('4:0')!.line.text).toBe('[[a note]]');
+  });
+
   it('keeps a ghost on the line it last showed, drawn without pieces', () => {
     const elements = texts.map((text) => makeElement('action', text));
     const reader = createMarkupReader();
@@ -70,8 +86,13 @@ describe('the views of the drawn rows', () => {
         let views = nextRowViews(undefined, rowsOf(elements, reader, 0, [], kept));
         for (const [at, replacement, caret] of steps) {
           elements = elements.map((e, i) => (i === at % elements.length ? replacement : e));
-          const sources = rowsOf(elements, reader, caret % elements.length, [], kept);
+          const made = rowsOf(elements, reader, caret % elements.length, [], kept);
+          // Keys alike are handed over as the very list before, as the sheet's drawing does.
+          const sameKeys = made.keys.length === views.keys.length && made.keys.every((key, i) => key === views.keys[i]);
+          const sources = sameKeys ? { ...made, keys: views.keys } : made;
           const next = nextRowViews(views, sources);
+          if (sameKeys) expect(next.changed).toEqual(redrawn(views, next));
+          else expect(next.changed).toBeUndefined();
           const fresh = nextRowViews(undefined, rowsOf(elements, createMarkupReader(), caret % elements.length));
           expect([...next.views]).toEqual([...fresh.views]);
           for (const [key, view] of next.views) {

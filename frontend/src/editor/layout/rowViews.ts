@@ -22,6 +22,13 @@ interface RowEntry {
 export interface RowViews {
   readonly views: ReadonlyMap<string, RowView>;
   readonly entries: ReadonlyMap<string, RowEntry>;
+  /** The keys the views were made for. */
+  readonly keys: readonly string[];
+  /**
+   * The keys whose view is not the one before, when the keys are the very list the views before
+   * were made for; none when they are another list, whose every key may have changed.
+   */
+  readonly changed: readonly string[] | undefined;
 }
 
 /** What the rows are drawn from after a change. */
@@ -48,11 +55,16 @@ function samePieces(a: readonly DrawnPiece[] | undefined, b: readonly DrawnPiece
  * The rows' views after a change. A row keeps its view object (the very same record) while its
  * line, element, markup and caret are what they were, or while what they give is the same, so a
  * keystroke hands a new view to the rows it changed and to no other: the sheet redraws those alone.
- * A ghost keeps the line it last showed.
+ * A ghost keeps the line it last showed. Given the very key list of the views before, as typing
+ * within a line leaves it, the answer says which keys changed, and is the views before themselves
+ * when none did.
  */
 export function nextRowViews(last: RowViews | undefined, sources: RowSources): RowViews {
-  const views = new Map<string, RowView>();
-  const entries = new Map<string, RowEntry>();
+  const sameKeys = last !== undefined && last.keys === sources.keys;
+  // For the same keys the maps before are copied at the first change, not built again key by key.
+  let views = sameKeys ? undefined : new Map<string, RowView>();
+  let entries = sameKeys ? undefined : new Map<string, RowEntry>();
+  const changed: string[] = [];
   for (const key of sources.keys) {
     const before = last?.entries.get(key);
     const line = sources.byKey.get(key) ?? before?.view.line;
@@ -75,8 +87,17 @@ export function nextRowViews(last: RowViews | undefined, sources: RowSources): R
       const view = before && before.view.line === line && before.view.ghost === ghost && before.view.pieces === pieces ? before.view : { line, ghost, pieces };
       entry = { view, element, markup, editing };
     }
-    views.set(key, entry!.view);
-    entries.set(key, entry!);
+    if (!sameKeys) {
+      views!.set(key, entry!.view);
+      entries!.set(key, entry!);
+    } else if (entry !== before) {
+      views ??= new Map(last.views);
+      entries ??= new Map(last.entries);
+      if (entry!.view !== before?.view) changed.push(key);
+      views.set(key, entry!.view);
+      entries.set(key, entry!);
+    }
   }
-  return { views, entries };
+  if (!views || !entries) return last!;
+  return { views, entries, keys: sources.keys, changed: sameKeys ? changed : undefined };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { makeElement } from '../../model/elements';
-import { layoutLines } from './gridLayout';
+import { layoutLines, type LayoutLine } from './gridLayout';
 import { caretScrollTop, drawnLines, ghostLimit, withGhosts, type ShownLines } from './sheetLayers';
 
 describe('caretScrollTop', () => {
@@ -61,5 +61,46 @@ describe('drawnLines', () => {
     expect(again.indexes).toBe(first.indexes);
     expect(again.lines.map((line) => line.text)).toEqual([lines[0].text, lines[1].text, 'then some more, typed.']);
     expect(drawnLines(again, list, { first: 4, last: 9 }, byName).keys).toEqual(['12:0']);
+  });
+
+  test('keeps the very key list while the lines keep their names and places, from a new list too', () => {
+    const window = { first: 0, last: 5 };
+    const first = drawnLines(undefined, lines, window, byName);
+    expect(drawnLines(first, lines, window, byName)).toBe(first);
+    const retyped = lines.map((line, i) => (i === 0 ? { ...line, text: 'Once.' } : line));
+    const typed = drawnLines(first, retyped, window, byName);
+    expect(typed.keys).toBe(first.keys);
+    expect(typed.byKey.get('10:0')!.text).toBe('Once.');
+    expect(first.byKey.get('10:0')!.text).toBe('One.');
+    // Another name, or a line more before a key's line, makes new keys.
+    expect(drawnLines(first, lines, window, (element) => (element === 2 ? 99 : byName(element))).keys).toEqual(['10:0', '11:0', '11:1', '99:0']);
+    const unwrapped = layoutLines([makeElement('action', 'One.'), makeElement('action', 'Short now.'), makeElement('action', 'Three.')]);
+    expect(drawnLines(first, unwrapped, window, byName).keys).toEqual(['10:0', '11:0', '12:0']);
+  });
+
+  test('reads a list that came from the last one by new texts alone as the same lines where they were', () => {
+    const window = { first: 0, last: 3 };
+    const first = drawnLines(undefined, lines, window, byName);
+    const retexted = (from: number, make: (line: LayoutLine) => LayoutLine) => lines.map((line, i) => (i === from ? make(line) : line));
+    const change = (before: readonly LayoutLine[], from: number) => ({ before, from, to: from + 1, oldTo: from + 1, elements: 0, pages: 0 });
+    const typed = retexted(2, (line) => ({ ...line, text: 'then some more, typed.' }));
+    const again = drawnLines(first, typed, window, byName, change(lines, 2));
+    expect(again.indexes).toBe(first.indexes);
+    expect(again.lines.map((line) => line.text)).toEqual([lines[0].text, lines[1].text, 'then some more, typed.']);
+    // A new line on another row, or a change from another list, is looked for again.
+    const moved = retexted(0, (line) => ({ ...line, row: 4 }));
+    const found = drawnLines(first, moved, window, byName, change(lines, 0));
+    expect(found.lines.map((line) => line.row)).toEqual([2, 3]);
+    expect(drawnLines(first, moved, window, byName, change(typed, 0)).lines.map((line) => line.row)).toEqual([2, 3]);
+  });
+
+  test('two lines of one name and place keep the keys that tell them apart', () => {
+    const twice = () => 7;
+    const first = drawnLines(undefined, lines, undefined, twice);
+    expect(first.keys).toEqual(['7:0', "7:0'", '7:1', "7:0''"]);
+    const retyped = lines.map((line, i) => (i === 3 ? { ...line, text: 'Three!' } : line));
+    const typed = drawnLines(first, retyped, undefined, twice);
+    expect(typed.keys).toBe(first.keys);
+    expect(typed.byKey.get("7:0''")!.text).toBe('Three!');
   });
 });

@@ -145,6 +145,32 @@ export function withGhosts(previous: ShownLines | undefined, keys: readonly stri
   return { keys: merged, ghosts };
 }
 
+/**
+ * How a line list came from the one before, `before`: its lines in [from, to) are new, those
+ * before `from` are its own, and from `to` on they are its lines from `oldTo` on, moved by
+ * `elements` elements and `pages` pages (a pagination's move).
+ */
+export interface LinesChange {
+  readonly before: LineSource;
+  readonly from: number;
+  readonly to: number;
+  readonly oldTo: number;
+  readonly elements: number;
+  readonly pages: number;
+}
+
+/** Whether `all` holds the lines of `before` where they were, on their rows, with only texts changed. */
+function onlyRetexted(before: LineSource, all: LineSource, change: LinesChange | undefined): boolean {
+  if (!change || change.before !== before || change.to !== change.oldTo || change.elements !== 0 || change.pages !== 0) return false;
+  if (all.length !== before.length) return false;
+  for (let l = change.from; l < change.to; l++) {
+    const now = all.at(l)!;
+    const was = before.at(l)!;
+    if (now.row !== was.row || now.isFirstLine !== was.isFirstLine) return false;
+  }
+  return true;
+}
+
 /** The lines in the window with their keys, and where in the whole list they were found. */
 export interface DrawnLines {
   readonly lines: readonly LayoutLine[];
@@ -156,21 +182,30 @@ export interface DrawnLines {
   /** Each drawn line's index in `source` and its place among its element's lines. */
   readonly indexes: readonly number[];
   readonly places: readonly number[];
+  /** Each drawn line's element name. */
+  readonly names: readonly number[];
 }
 
 /**
  * The lines of `all` in the window, each keyed by its element's name and its place among that
  * element's lines, so a line that only moved (a wrap above it, a new element before it) keeps
  * its key. The same list in the same window as the last drawing, as an edit of texts alone
- * leaves it, has the same lines where they were: only their records are read again.
+ * leaves it, has the same lines where they were: only their records are read again; so has a
+ * list that `change` tells came from the last one by new texts alone. Lines keyed as those drawn
+ * last, as typing within a line leaves them, keep the very key list drawn before.
  */
 export function drawnLines(
   last: DrawnLines | undefined,
   all: LineSource,
   window: RowWindow | undefined,
   nameOf: (element: number) => number,
+  change?: LinesChange,
 ): DrawnLines {
-  const again = last !== undefined && last.source === all && last.count === all.length && sameWindow(last.window, window);
+  const again =
+    last !== undefined &&
+    last.count === all.length &&
+    sameWindow(last.window, window) &&
+    (last.source === all || onlyRetexted(last.source, all, change));
   let indexes = again ? last.indexes : undefined;
   let places = again ? last.places : undefined;
   if (!indexes || !places) {
@@ -183,15 +218,41 @@ export function drawnLines(
     });
   }
   const lines: LayoutLine[] = [];
-  const keys: string[] = [];
-  const byKey = new Map<string, LayoutLine>();
+  const names: number[] = [];
+  let sameKeys = last !== undefined && last.lines.length === indexes.length;
+  let sameLines = sameKeys;
   for (let k = 0; k < indexes.length; k++) {
     const line = all.at(indexes[k])!;
-    let key = `${nameOf(line.element)}:${places[k]}`;
-    while (byKey.has(key)) key += "'";
-    byKey.set(key, line);
+    const name = nameOf(line.element);
     lines.push(line);
+    names.push(name);
+    if (sameKeys && (last!.names[k] !== name || last!.places[k] !== places[k])) sameKeys = false;
+    if (sameLines && last!.lines[k] !== line) sameLines = false;
+  }
+  const made = (keys: readonly string[], byKey: ReadonlyMap<string, LayoutLine>): DrawnLines => ({
+    lines,
+    keys,
+    byKey,
+    window,
+    source: all,
+    count: all.length,
+    indexes,
+    places,
+    names,
+  });
+  if (sameKeys) {
+    if (sameLines) return again ? last! : made(last!.keys, last!.byKey);
+    const byKey = new Map<string, LayoutLine>();
+    for (let k = 0; k < lines.length; k++) byKey.set(last!.keys[k], lines[k]);
+    return made(last!.keys, byKey);
+  }
+  const keys: string[] = [];
+  const byKey = new Map<string, LayoutLine>();
+  for (let k = 0; k < lines.length; k++) {
+    let key = `${names[k]}:${places[k]}`;
+    while (byKey.has(key)) key += "'";
+    byKey.set(key, lines[k]);
     keys.push(key);
   }
-  return { lines, keys, byKey, window, source: all, count: all.length, indexes, places };
+  return made(keys, byKey);
 }
