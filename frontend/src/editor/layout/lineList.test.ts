@@ -19,10 +19,13 @@ const change = fc.record({
   pages: fc.integer({ min: -2, max: 2 }),
 });
 
+/** Typing within lines: as many new lines as old ones, nothing moved. */
+const retext = fc.nat(4).chain((count) => fc.record({ from: fc.nat(), count: fc.constant(count + 1), added: fc.constant(count + 1), elements: fc.constant(0), pages: fc.constant(0) }));
+
 describe('LineList', () => {
   it('reads as the array it stands for after every replacement, and leaves the lists before it as they were', () => {
     fc.assert(
-      fc.property(fc.nat(40), fc.array(change, { minLength: 1, maxLength: 12 }), fc.integer({ min: 1, max: 6 }), (size, changes, chunkLines) => {
+      fc.property(fc.nat(40), fc.array(fc.oneof(change, retext), { minLength: 1, maxLength: 12 }), fc.integer({ min: 1, max: 6 }), (size, changes, chunkLines) => {
         // The model: each line's element, page and row on its page.
         let model = Array.from({ length: size }, (_, i) => ({ element: i, page: i >> 2, onPage: i % 4, text: `Line ${i}.` }));
         const make = (m: typeof model) => m.map((p) => pagedLine(p.element, p.page, p.onPage, p.text));

@@ -211,6 +211,10 @@ export class LineList implements LineSource {
     }
     const moves = shift.elements !== 0 || shift.rows !== 0 || shift.pages !== 0;
     if (from === to && lines.length === 0 && !moves) return this;
+    if (!moves && lines.length > 0 && lines.length === to - from) {
+      const retexted = this.retexted(from, lines, pages, onPage);
+      if (retexted) return retexted;
+    }
     if (this.chunks.length === 0) {
       return this.rebuilt(0, -1, lines.slice(), paged ? pages!.slice() : undefined, paged ? onPage!.slice() : undefined, shift);
     }
@@ -281,6 +285,31 @@ export class LineList implements LineSource {
       }
     }
     return this.rebuilt(first, last, region, regionPages, regionOnPage, shift, kept);
+  }
+
+  /**
+   * Typing within lines: as many new lines as old ones, all in one chunk that has not moved since
+   * it was made. That chunk is copied with the new lines in their places, and the other chunks
+   * and the tables of shifts and ends are shared. None when the lines are not so placed.
+   */
+  private retexted(from: number, lines: readonly LayoutLine[], pages?: readonly number[], onPage?: readonly number[]): LineList | undefined {
+    const k = this.chunkIndexOf(from);
+    if (this.chunkIndexOf(from + lines.length - 1) !== k || this.elementShift[k] !== 0 || this.rowShift[k] !== 0 || this.pageShift[k] !== 0) return undefined;
+    const chunk = this.chunks[k];
+    const at = from - this.chunkStart(k);
+    const own = chunk.lines.slice();
+    const ownPages = chunk.pages?.slice();
+    const ownOnPage = chunk.onPage?.slice();
+    for (let n = 0; n < lines.length; n++) {
+      own[at + n] = lines[n];
+      if (ownPages && ownOnPage) {
+        ownPages[at + n] = pages![n];
+        ownOnPage[at + n] = onPage![n];
+      }
+    }
+    const chunks = this.chunks.slice();
+    chunks[k] = chunkOf(own, ownPages, ownOnPage);
+    return new LineList(this.stride, this.chunkLines, chunks, this.ends, this.elementShift, this.rowShift, this.pageShift);
   }
 
   /** A line of chunk k moved on by `moved` beyond the chunk's own shift. */
