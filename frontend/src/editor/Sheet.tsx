@@ -251,7 +251,8 @@ export const Sheet: Component<SheetProps> = (props) => {
       elements: props.elements?.(),
       markupOf: markupOf(),
       caretElement: props.caretElement(),
-    }),
+      changedLines: drawn().changed,
+    }, { inPlace: true }),
   );
   const rowView = keyedSignals(
     () => rowViews().views,

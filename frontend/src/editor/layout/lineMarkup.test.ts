@@ -1,10 +1,10 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { ElementList } from '../../model/elementList';
-import { makeElement } from '../../model/elements';
+import { makeElement, type ScriptElement } from '../../model/elements';
 import { elementMarkup, openCommentsBefore } from '../../model/markup';
 import { layoutLines } from './gridLayout';
-import { createMarkupReader, drawnPieces } from './lineMarkup';
+import { createMarkupReader, drawnPieces, type MarkupOf } from './lineMarkup';
 
 describe('the pieces a line is drawn in', () => {
   it('shows the marks of centred text dimmed only while the caret is in it', () => {
@@ -39,11 +39,19 @@ describe('the markup reader over successive lists', () => {
       fc.property(fc.array(element, { minLength: 1, maxLength: 200 }), fc.array(edit, { maxLength: 12 }), (start, edits) => {
         const reader = createMarkupReader();
         let list = ElementList.from(start);
+        let before: { array: ScriptElement[]; read: MarkupOf } | undefined;
         const check = () => {
           const array = list.toArray();
           const open = openCommentsBefore(array);
           const read = reader.of(list);
           array.forEach((e, i) => expect(read(i)).toEqual(elementMarkup(e.kind, e.text, open[i])));
+          // The same stamp: a record held at the same index reads as it did.
+          if (before && read.stamp === before.read.stamp) {
+            array.forEach((e, i) => {
+              if (before!.array[i] === e) expect(read(i)).toEqual(before!.read(i));
+            });
+          }
+          before = { array, read };
         };
         check();
         for (const [op, at, record] of edits) {

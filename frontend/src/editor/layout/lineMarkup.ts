@@ -24,21 +24,35 @@ export interface DrawnPiece {
   readonly style: number;
 }
 
+/**
+ * The markup of every element of a list by index, read lazily. Its `stamp` stays the same object
+ * from one list to the next while every element begins inside what the element at its index
+ * began inside before: an element record both lists hold at one index has the same markup.
+ */
+export interface MarkupOf {
+  (index: number): ElementMarkup;
+  readonly stamp: object;
+}
+
 /** A reader of the elements' markup that keeps what it read for elements that did not change. */
 export interface MarkupReader {
-  /** The markup of every element of the list, read lazily, element by element. */
-  of(elements: ElementSource): (index: number) => ElementMarkup;
+  of(elements: ElementSource): MarkupOf;
 }
 
 /** A new reader; the editor keeps one for its lifetime. */
 export function createMarkupReader(): MarkupReader {
   const cache = new WeakMap<ScriptElement, { startsIn: OpenComment; markup: ElementMarkup }>();
   let last: OpenStretches | undefined;
+  let stamp = {};
   return {
     of(elements) {
-      if (elements !== last?.elements) last = followOpenStretches(last, elements);
+      if (elements !== last?.elements) {
+        const next = followOpenStretches(last, elements);
+        if (!last || !sameStretches(last, next)) stamp = {};
+        last = next;
+      }
       const stretches = last;
-      return (index) => {
+      const read = (index: number) => {
         const element = elements.at(index) as ScriptElement;
         const startsIn = openBefore(stretches, index);
         const entry = cache.get(element);
@@ -47,8 +61,16 @@ export function createMarkupReader(): MarkupReader {
         cache.set(element, { startsIn, markup });
         return markup;
       };
+      return Object.assign(read, { stamp });
     },
   };
+}
+
+/** Whether two lists' elements begin inside the same things, index by index. */
+function sameStretches(a: OpenStretches, b: OpenStretches): boolean {
+  if (a.elements.length !== b.elements.length || a.starts.length !== b.starts.length) return false;
+  for (let k = 0; k < a.starts.length; k++) if (a.starts[k] !== b.starts[k] || a.open[k] !== b.open[k]) return false;
+  return true;
 }
 
 /**

@@ -49,14 +49,16 @@ describe('the views of the drawn rows', () => {
     expect(redrawn(first, nextRowViews(first, rowsOf(closed, reader, 0, [], new Map(kept))))).toEqual(['2:0', '3:0']);
   });
 
-  it('names the rows that changed for the same key list, and answers the views before when none did', () => {
+  it('names the rows that changed for the same key list, and keeps the maps before when none did', () => {
     const reader = createMarkupReader();
     const kept: LaidOut = new Map();
     const elements = texts.map((text) => makeElement('action', text));
     const first = nextRowViews(undefined, rowsOf(elements, reader, 0, [], kept));
     expect(first.changed).toBeUndefined();
     const same = (sources: RowSources): RowSources => ({ ...sources, keys: first.keys });
-    expect(nextRowViews(first, same(rowsOf(elements, reader, 0, [], kept)))).toBe(first);
+    const again = nextRowViews(first, same(rowsOf(elements, reader, 0, [], kept)));
+    expect(again.views).toBe(first.views);
+    expect(again.changed).toEqual([]);
     const typed = elements.map((e, i) => (i === 4 ? makeElement('action', '[[a longer note]]') : e));
     const after = nextRowViews(first, same(rowsOf(typed, reader, 0, [], new Map(kept))));
     expect(after.changed).toEqual(['4:0']);
@@ -75,28 +77,39 @@ describe('the views of the drawn rows', () => {
     expect(redrawn(first, after)).toEqual(['1:0']);
   });
 
-  it('after any run of edits and caret moves shows what a first drawing would, and redraws only what differs from it', () => {
+  it.each([
+    ['', false],
+    [', the views before given up', true],
+  ])('after any run of edits and caret moves shows what a first drawing would, and redraws only what differs from it%s', (_, inPlace) => {
     const element = fc.tuple(fc.constantFrom('action' as const, 'dialogue' as const), fc.constantFrom(...texts)).map(([kind, text]) => makeElement(kind, text));
-    const step = fc.tuple(fc.nat(), element, fc.nat());
+    // A step replaces an element and moves the caret, or leaves it where it was.
+    const step = fc.tuple(fc.nat(), element, fc.option(fc.nat()));
     fc.assert(
       fc.property(fc.array(element, { minLength: 1, maxLength: 30 }), fc.array(step, { maxLength: 10 }), (start, steps) => {
         const reader = createMarkupReader();
         const kept: LaidOut = new Map();
         let elements = start;
         let views = nextRowViews(undefined, rowsOf(elements, reader, 0, [], kept));
-        for (const [at, replacement, caret] of steps) {
+        let caret = 0;
+        for (const [at, replacement, moved] of steps) {
           elements = elements.map((e, i) => (i === at % elements.length ? replacement : e));
-          const made = rowsOf(elements, reader, caret % elements.length, [], kept);
+          if (moved !== null) caret = moved % elements.length;
+          const made = rowsOf(elements, reader, caret, [], kept);
           // Keys alike are handed over as the very list before, as the sheet's drawing does.
           const sameKeys = made.keys.length === views.keys.length && made.keys.every((key, i) => key === views.keys[i]);
-          const sources = sameKeys ? { ...made, keys: views.keys } : made;
-          const next = nextRowViews(views, sources);
-          if (sameKeys) expect(next.changed).toEqual(redrawn(views, next));
+          // As the sheet's drawing does, the same keys come with those whose lines are new records.
+          const since = views.sources.byKey;
+          const changedLines = { since, keys: views.keys.filter((key) => made.byKey.get(key) !== since.get(key)) };
+          const sources = sameKeys ? { ...made, keys: views.keys, ghosts: views.sources.ghosts, changedLines } : made;
+          // What was drawn before, as the maps given up no longer tell.
+          const shown: RowViews = { ...views, views: new Map(views.views) };
+          const next = nextRowViews(views, sources, { inPlace });
+          if (sameKeys) expect(next.changed).toEqual(redrawn(shown, next));
           else expect(next.changed).toBeUndefined();
-          const fresh = nextRowViews(undefined, rowsOf(elements, createMarkupReader(), caret % elements.length));
+          const fresh = nextRowViews(undefined, rowsOf(elements, createMarkupReader(), caret));
           expect([...next.views]).toEqual([...fresh.views]);
           for (const [key, view] of next.views) {
-            const before = views.views.get(key);
+            const before = shown.views.get(key);
             if (before !== undefined && JSON.stringify(before) === JSON.stringify(view)) expect(view).toBe(before);
           }
           views = next;

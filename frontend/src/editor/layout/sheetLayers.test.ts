@@ -71,6 +71,7 @@ describe('drawnLines', () => {
     const typed = drawnLines(first, retyped, window, byName);
     expect(typed.keys).toBe(first.keys);
     expect(typed.byKey.get('10:0')!.text).toBe('Once.');
+    expect(typed.changed).toEqual({ since: first.byKey, keys: ['10:0'] });
     expect(first.byKey.get('10:0')!.text).toBe('One.');
     // Another name, or a line more before a key's line, makes new keys.
     expect(drawnLines(first, lines, window, (element) => (element === 2 ? 99 : byName(element))).keys).toEqual(['10:0', '11:0', '11:1', '99:0']);
@@ -87,6 +88,9 @@ describe('drawnLines', () => {
     const again = drawnLines(first, typed, window, byName, change(lines, 2));
     expect(again.indexes).toBe(first.indexes);
     expect(again.lines.map((line) => line.text)).toEqual([lines[0].text, lines[1].text, 'then some more, typed.']);
+    expect(again.keys).toBe(first.keys);
+    expect(again.changed).toEqual({ since: first.byKey, keys: ['11:1'] });
+    expect(first.lines[2].text).toBe(lines[2].text);
     // A new line on another row, or a change from another list, is looked for again.
     const moved = retexted(0, (line) => ({ ...line, row: 4 }));
     const found = drawnLines(first, moved, window, byName, change(lines, 0));

@@ -184,6 +184,17 @@ export interface DrawnLines {
   readonly places: readonly number[];
   /** Each drawn line's element name. */
   readonly names: readonly number[];
+  /**
+   * For the very keys drawn before: the keys whose line is another record than in `since`, the
+   * lines by key of that drawing. None for other keys.
+   */
+  readonly changed: LinesByKeyChange | undefined;
+}
+
+/** The keys whose line is another record than in the lines by key `since`. */
+export interface LinesByKeyChange {
+  readonly since: ReadonlyMap<string, LayoutLine>;
+  readonly keys: readonly string[];
 }
 
 /**
@@ -206,6 +217,9 @@ export function drawnLines(
     last.count === all.length &&
     sameWindow(last.window, window) &&
     (last.source === all || onlyRetexted(last.source, all, change));
+  // New texts alone: only the lines the change made are read again.
+  const retexted = again && last.source !== all ? retextedLines(last, all, nameOf, change!) : undefined;
+  if (retexted) return retexted;
   let indexes = again ? last.indexes : undefined;
   let places = again ? last.places : undefined;
   if (!indexes || !places) {
@@ -220,39 +234,60 @@ export function drawnLines(
   const lines: LayoutLine[] = [];
   const names: number[] = [];
   let sameKeys = last !== undefined && last.lines.length === indexes.length;
-  let sameLines = sameKeys;
   for (let k = 0; k < indexes.length; k++) {
     const line = all.at(indexes[k])!;
     const name = nameOf(line.element);
     lines.push(line);
     names.push(name);
     if (sameKeys && (last!.names[k] !== name || last!.places[k] !== places[k])) sameKeys = false;
-    if (sameLines && last!.lines[k] !== line) sameLines = false;
   }
-  const made = (keys: readonly string[], byKey: ReadonlyMap<string, LayoutLine>): DrawnLines => ({
-    lines,
-    keys,
-    byKey,
-    window,
-    source: all,
-    count: all.length,
-    indexes,
-    places,
-    names,
-  });
+  const byKey = new Map<string, LayoutLine>();
   if (sameKeys) {
-    if (sameLines) return again ? last! : made(last!.keys, last!.byKey);
-    const byKey = new Map<string, LayoutLine>();
-    for (let k = 0; k < lines.length; k++) byKey.set(last!.keys[k], lines[k]);
-    return made(last!.keys, byKey);
+    const keys = last!.keys;
+    const changed: string[] = [];
+    for (let k = 0; k < lines.length; k++) {
+      byKey.set(keys[k], lines[k]);
+      if (lines[k] !== last!.lines[k]) changed.push(keys[k]);
+    }
+    if (changed.length === 0 && again) return last!;
+    return { lines, keys, byKey, window, source: all, count: all.length, indexes, places, names, changed: { since: last!.byKey, keys: changed } };
   }
   const keys: string[] = [];
-  const byKey = new Map<string, LayoutLine>();
   for (let k = 0; k < lines.length; k++) {
     let key = `${names[k]}:${places[k]}`;
     while (byKey.has(key)) key += "'";
     byKey.set(key, lines[k]);
     keys.push(key);
   }
-  return made(keys, byKey);
+  return { lines, keys, byKey, window, source: all, count: all.length, indexes, places, names, changed: undefined };
+}
+
+/**
+ * The drawing of `all`, which holds the lines of the last drawing's list where they were with new
+ * texts in the change's lines: those lines are read again, every other is the one drawn last.
+ * None when a line read again belongs to an element of another name.
+ */
+function retextedLines(last: DrawnLines, all: LineSource, nameOf: (element: number) => number, change: LinesChange): DrawnLines | undefined {
+  let lines: LayoutLine[] | undefined;
+  let byKey: Map<string, LayoutLine> | undefined;
+  const changed: string[] = [];
+  for (let k = 0; k < last.indexes.length; k++) {
+    const l = last.indexes[k];
+    if (l < change.from || l >= change.to) continue;
+    const line = all.at(l)!;
+    if (nameOf(line.element) !== last.names[k]) return undefined;
+    if (line === last.lines[k]) continue;
+    lines ??= last.lines.slice();
+    byKey ??= new Map(last.byKey);
+    lines[k] = line;
+    byKey.set(last.keys[k], line);
+    changed.push(last.keys[k]);
+  }
+  return {
+    ...last,
+    lines: lines ?? last.lines,
+    byKey: byKey ?? last.byKey,
+    source: all,
+    changed: { since: last.byKey, keys: changed },
+  };
 }
