@@ -159,10 +159,9 @@ export interface LinesChange {
   readonly pages: number;
 }
 
-/** Whether `all` holds the lines of `before` where they were, on their rows, with only texts changed. */
+/** Whether `all`, as long as `before`, holds its lines where they were, on their rows, with only texts changed. */
 function onlyRetexted(before: LineSource, all: LineSource, change: LinesChange | undefined): boolean {
   if (!change || change.before !== before || change.to !== change.oldTo || change.elements !== 0 || change.pages !== 0) return false;
-  if (all.length !== before.length) return false;
   for (let l = change.from; l < change.to; l++) {
     const now = all.at(l)!;
     const was = before.at(l)!;
