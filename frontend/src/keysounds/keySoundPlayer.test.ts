@@ -139,15 +139,57 @@ describe('KeySoundPlayer', () => {
     expect(fake.ctx.strikes.map((s) => s.startedAt)).toEqual([0, 0.018, 0, 0]);
   });
 
-  it('plays the key-ups of held keys when the input loses the focus, in the order pressed', () => {
+  it.each([
+    ['after their paint', true],
+    ['before their paint', false],
+  ])('plays the key-ups of held keys when the input loses the focus %s, in the order pressed', (_when, paintedFirst) => {
     const { player, fake } = playerWith(quietElectric);
     player.keyDown('a', 'KeyA', 3);
     player.keyDown('Shift', 'ShiftLeft', 3);
-    fake.paint();
+    if (paintedFirst) fake.paint();
     player.releaseAll();
     player.keyUp('KeyA');
     fake.paint();
-    expect(fake.ctx.strikes).toHaveLength(4);
+    const pans = ['KeyA', 'ShiftLeft', 'KeyA', 'ShiftLeft'].map((key) => (keyPosition(key).x - 0.5) * 0.6);
+    expect(fake.ctx.strikes.map((s) => s.pan)).toEqual(pans);
+  });
+
+  it('only notes a key while it is handled, and strikes it after the paint with the time it came', () => {
+    const struck: number[] = [];
+    const fake = fakeEnvironment();
+    const recording: StrikeRendering = { ...inlineRendering, strike: (job, done, failed) => (struck.push(job.input.vel ?? NaN), inlineRendering.strike(job, done, failed)) };
+    const player = new KeySoundPlayer(() => quietElectric, { ...fake.env, rendering: recording });
+    player.prepare();
+    fake.advance(quietOpenMs);
+    const timers = fake.timers.size;
+    player.keyDown('a', 'KeyA', 3);
+    fake.elapse(100);
+    player.typed('char', 'x', 4);
+    fake.elapse(240);
+    player.keyDown('b', 'KeyB', 5);
+    player.keyUp('KeyA');
+    expect([struck.length, fake.timers.size, fake.pendingPaint()]).toEqual([0, timers, 1]);
+    fake.paint();
+    // All in one pass, each by its own time: the text 100 ms after its key-down sounds, fast
+    // (0.78); the next press 240 ms after it a little harder; the release as its press.
+    expect(struck.map((v) => Number(v.toFixed(2)))).toEqual([1, 0.78, 0.83, 1]);
+    expect(fake.pendingPaint()).toBe(0);
+  });
+
+  it('keeps the output closed while a key waits for its paint, and waits 1.5 s from that key', () => {
+    const fake = fakeEnvironment();
+    const player = new KeySoundPlayer(() => quietElectric, fake.env);
+    player.keyDown('a', 'KeyA', 3);
+    fake.paint();
+    fake.elapse(quietOpenMs - 1);
+    player.keyDown('b', 'KeyB', 4);
+    fake.elapse(1);
+    expect(fake.contexts).toHaveLength(0);
+    fake.paint();
+    fake.elapse(quietOpenMs - 2);
+    expect(fake.contexts).toHaveLength(0);
+    fake.elapse(1);
+    expect(fake.contexts).toHaveLength(1);
   });
 
   it.each([

@@ -151,12 +151,21 @@ interface PendingKey {
   readonly at: number;
 }
 
+/** A key event as the editor reported it, with its time: handled after the keystroke's paint. */
+type NotedKey =
+  | { readonly event: 'down'; readonly key: string; readonly code: string; readonly column: number; readonly repeat: boolean; readonly at: number }
+  | { readonly event: 'up'; readonly keyId: string; readonly at: number }
+  | { readonly event: 'typed'; readonly kind: TypedKind; readonly keyText: string; readonly column: number; readonly at: number };
+
+type TypedKind = 'char' | 'space' | 'return' | 'backspace';
+
 /**
  * Turns the editor's key events into strikes and plays them through one
  * output chain with a compressor: key positions, force from the typing speed,
  * the margin bell, key-ups paired with their key-downs, and the electric
- * machine's motor hum. Every call returns at once; strikes are rendered and
- * started after the keystroke has been painted.
+ * machine's motor hum. A key call only notes the key and its time; the keys
+ * are turned into strikes, and the strikes rendered and started, after the
+ * keystroke has been painted.
  *
  * Opening the audio output can hold the page for a good part of a second, so
  * it is never opened while a key is handled: `prepare` opens it at the next
@@ -195,10 +204,14 @@ export class KeySoundPlayer {
   private lastKeyAt = -1e9;
   private lastHardwareAt = -1e9;
   private readonly pending = new Map<string, PendingKey>();
+  /** Keys reported since the last flush, in order. */
+  private noted: NotedKey[] = [];
   private readonly previewTimers = new Set<unknown>();
   private queue: ((rendering: StrikeRendering) => void)[] = [];
   private cancelFlush: (() => void) | undefined;
   private flushScheduled = false;
+  /** A flush is running: what it queues runs in the same pass. */
+  private flushing = false;
   private disposed = false;
 
   constructor(
@@ -254,10 +267,10 @@ export class KeySoundPlayer {
    * opened at the next quiet moment. Asking a stopped output to resume can hold the page for
    * milliseconds, so a key leaves that to the work after its paint.
    */
-  private live(): KeySoundAudioContext | undefined {
+  private live(at: number): KeySoundAudioContext | undefined {
     const ctx = this.ctx;
     if (!ctx) {
-      this.openWhenQuiet();
+      this.openWhenQuiet(at);
       return undefined;
     }
     if (ctx.state === 'running') return ctx;
@@ -294,17 +307,19 @@ export class KeySoundPlayer {
     void ctx.resume().catch(() => undefined);
   }
 
-  /** Opens the output once no key has come for a while: each call starts the wait again. */
-  private openWhenQuiet(): void {
+  /** Opens the output once no key has come for a while after `since`: each call starts the wait again. */
+  private openWhenQuiet(since = this.now()): void {
     if (this.disposed || this.noAudio) return;
     this.clearTimer(this.quietTimer);
     this.quietTimer = this.setTimer(() => {
       this.quietTimer = undefined;
       this.openAtQuiet();
-    }, quietOpenMs);
+    }, Math.max(0, since + quietOpenMs - this.now()));
   }
 
   private openAtQuiet(): void {
+    // A key came and waits for its paint: its handling starts the wait again.
+    if (this.noted.length > 0) return;
     const theme = this.theme();
     if (!theme) return;
     const opening = !this.ctx;
@@ -321,9 +336,8 @@ export class KeySoundPlayer {
     for (const rate of rates) this.renderer().prepare(theme.voice, rate);
   }
 
-  /** The strike of `kind` on key `keyId` at `column` for `theme`; the time since the last strike sets its force. */
-  inputFor(kind: StrikeKind, keyId: string, column: number, theme: KeySoundTheme, withRelease: boolean): StrikeInput {
-    const t = this.now();
+  /** The strike of `kind` on key `keyId` at `column` for `theme`, struck at `t`; the time since the last strike sets its force. */
+  inputFor(kind: StrikeKind, keyId: string, column: number, theme: KeySoundTheme, withRelease: boolean, t = this.now()): StrikeInput {
     const { x, y } = keyPosition(keyId);
     const vel = strikeVelocity(t - this.lastKeyAt, this.random(), theme.variation);
     this.lastKeyAt = t;
@@ -345,7 +359,12 @@ export class KeySoundPlayer {
 
   /** Renders and starts one strike, `delay` seconds after it is rendered, while the output runs. */
   play(voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
-    const ctx = this.live();
+    this.playAt(this.now(), voice, direction, input, volume, delay);
+  }
+
+  /** `play` for a key struck at `at`. */
+  private playAt(at: number, voice: VoiceId, direction: StrikeDirection, input: StrikeInput, volume: number, delay = 0): void {
+    const ctx = this.live(at);
     if (ctx) this.playOn(ctx, voice, direction, input, volume, delay);
   }
 
@@ -385,15 +404,15 @@ export class KeySoundPlayer {
     source.start(ctx.currentTime + delay, 0, channels[0].length / ctx.sampleRate);
   }
 
-  /** Keeps the electric machine's motor humming for a while after this strike. */
-  motor(theme: KeySoundTheme): void {
+  /** Keeps the electric machine's motor humming for a while after a strike at `at`. */
+  private motor(theme: KeySoundTheme, at: number): void {
     const ctx = this.ctx;
     if (!ctx || (ctx.state !== 'running' && !resting.has(ctx)) || !this.master || theme.voice !== 'electric' || !theme.motorHum) {
       this.motorOff();
       return;
     }
     this.clearTimer(this.humTimer);
-    this.humTimer = this.setTimer(() => this.motorOff(), humHoldMs);
+    this.humTimer = this.setTimer(() => this.motorOff(), Math.max(0, at + humHoldMs - this.now()));
     this.restLater();
     this.humLevelWanted = humLevel * theme.volume;
     this.later((rendering) => {
@@ -433,41 +452,74 @@ export class KeySoundPlayer {
 
   /** A key went down (not with Ctrl or Cmd, not while composing, not in reading mode). */
   keyDown(key: string, code: string, column: number, repeat = false): void {
-    const kind = keySoundKind(key);
-    const theme = this.theme();
-    if (!kind || !theme) return;
-    this.lastHardwareAt = this.now();
-    const id = code || key;
-    if (repeat) {
-      if (kind !== 'shift') this.play(theme.voice, 'down', this.inputFor(kind, id, column, theme, true), theme.volume);
-      this.motor(theme);
-      return;
-    }
-    if (this.pending.has(id)) this.keyUp(id);
-    const input = this.inputFor(kind, id, column, theme, false);
-    this.play(theme.voice, 'down', input, theme.volume);
-    this.pending.set(id, { voice: theme.voice, input, at: this.now() });
-    this.motor(theme);
+    if (this.theme()) this.note({ event: 'down', key, code, column, repeat, at: this.now() });
   }
 
   /** A key came up: its key code, or its key text when the code is empty. */
   keyUp(keyId: string): void {
+    if (this.pending.size > 0 || this.noted.length > 0) this.note({ event: 'up', keyId, at: this.now() });
+  }
+
+  /** Text arrived; sounded as a whole strike unless its key-down just sounded. */
+  typed(kind: TypedKind, keyText: string, column: number): void {
+    if (this.theme()) this.note({ event: 'typed', kind, keyText, column, at: this.now() });
+  }
+
+  /** Notes a key for the work after the keystroke's paint: the key's own handling does no more. */
+  private note(key: NotedKey): void {
+    if (this.disposed) return;
+    this.noted.push(key);
+    this.scheduleFlush();
+  }
+
+  private handleNotedKeys(): void {
+    const keys = this.noted;
+    this.noted = [];
+    for (const key of keys) {
+      try {
+        if (key.event === 'down') this.pressed(key.key, key.code, key.column, key.repeat, key.at);
+        else if (key.event === 'up') this.released(key.keyId, key.at);
+        else this.textArrived(key.kind, key.keyText, key.column, key.at);
+      } catch (failure) {
+        this.report(failure, { operation: 'keysounds:play' });
+      }
+    }
+  }
+
+  private pressed(key: string, code: string, column: number, repeat: boolean, at: number): void {
+    const kind = keySoundKind(key);
+    const theme = this.theme();
+    if (!kind || !theme) return;
+    this.lastHardwareAt = at;
+    const id = code || key;
+    if (repeat) {
+      if (kind !== 'shift') this.playAt(at, theme.voice, 'down', this.inputFor(kind, id, column, theme, true, at), theme.volume);
+      this.motor(theme, at);
+      return;
+    }
+    if (this.pending.has(id)) this.released(id, at);
+    const input = this.inputFor(kind, id, column, theme, false, at);
+    this.playAt(at, theme.voice, 'down', input, theme.volume);
+    this.pending.set(id, { voice: theme.voice, input, at });
+    this.motor(theme, at);
+  }
+
+  private released(keyId: string, at: number): void {
     const pressed = this.pending.get(keyId);
     if (!pressed) return;
     this.pending.delete(keyId);
     const theme = this.theme();
     if (!theme) return;
     if (pressed.input.kind !== 'shift' && !theme.keyUps && pressed.voice !== 'manual') return;
-    const delay = pressed.voice === 'manual' ? Math.max(0, pressed.at + manualReleaseMs - this.now()) / 1000 : 0;
-    this.play(pressed.voice, 'up', pressed.input, theme.volume, delay);
+    const delay = pressed.voice === 'manual' ? Math.max(0, pressed.at + manualReleaseMs - at) / 1000 : 0;
+    this.playAt(at, pressed.voice, 'up', pressed.input, theme.volume, delay);
   }
 
-  /** Text arrived; sounded as a whole strike unless its key-down just sounded. */
-  typed(kind: 'char' | 'space' | 'return' | 'backspace', keyText: string, column: number): void {
+  private textArrived(kind: TypedKind, keyText: string, column: number, at: number): void {
     const theme = this.theme();
-    if (!theme || this.now() - this.lastHardwareAt < textInputQuietMs) return;
-    this.play(theme.voice, 'down', this.inputFor(kind, keyText, column, theme, true), theme.volume);
-    this.motor(theme);
+    if (!theme || at - this.lastHardwareAt < textInputQuietMs) return;
+    this.playAt(at, theme.voice, 'down', this.inputFor(kind, keyText, column, theme, true, at), theme.volume);
+    this.motor(theme, at);
   }
 
   /**
@@ -491,7 +543,9 @@ export class KeySoundPlayer {
 
   /** Plays the key-ups of every key still held, in the order they went down. */
   releaseAll(): void {
-    for (const id of [...this.pending.keys()]) this.keyUp(id);
+    this.handleNotedKeys();
+    const at = this.now();
+    for (const id of [...this.pending.keys()]) this.released(id, at);
   }
 
   /**
@@ -510,6 +564,7 @@ export class KeySoundPlayer {
   dispose(): void {
     this.disposed = true;
     this.pending.clear();
+    this.noted = [];
     this.clearTimer(this.humTimer);
     this.humTimer = undefined;
     for (const timer of this.previewTimers) this.clearTimer(timer);
@@ -543,24 +598,37 @@ export class KeySoundPlayer {
   private later(job: (rendering: StrikeRendering) => void): void {
     if (this.disposed) return;
     this.queue.push(job);
-    if (this.flushScheduled) return;
+    this.scheduleFlush();
+  }
+
+  private scheduleFlush(): void {
+    if (this.flushScheduled || this.flushing) return;
     this.flushScheduled = true;
     const cancel = (this.givenAfterKeystroke ?? afterNextFrame)(() => this.flush());
     if (this.flushScheduled) this.cancelFlush = cancel;
   }
 
+  /** Handles the noted keys and runs the queued work, and what that queues, in one pass. */
   private flush(): void {
     this.flushScheduled = false;
     this.cancelFlush = undefined;
-    const jobs = this.queue;
-    this.queue = [];
-    const rendering = this.renderer();
-    for (const run of jobs) {
-      try {
-        run(rendering);
-      } catch (failure) {
-        this.report(failure, { operation: 'keysounds:play' });
+    this.flushing = true;
+    try {
+      while (!this.disposed && (this.noted.length > 0 || this.queue.length > 0)) {
+        this.handleNotedKeys();
+        const jobs = this.queue;
+        this.queue = [];
+        const rendering = jobs.length > 0 ? this.renderer() : undefined;
+        for (const run of jobs) {
+          try {
+            run(rendering!);
+          } catch (failure) {
+            this.report(failure, { operation: 'keysounds:play' });
+          }
+        }
       }
+    } finally {
+      this.flushing = false;
     }
   }
 }

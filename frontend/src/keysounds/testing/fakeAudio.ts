@@ -179,8 +179,18 @@ export function fakeEnvironment(sampleRate = 48000, options: { withoutOutput?: b
       return contexts[contexts.length - 1];
     },
     timers,
-    /** Moves the clock on, firing the timers that fall due, then runs what waited for the keystroke. */
+    /**
+     * Moves the clock on: first runs what waited for the keystroke (in the page it comes a frame
+     * after the key, before any later timer), then fires the timers that fall due, then runs what
+     * they left waiting.
+     */
     advance(ms: number) {
+      this.paint();
+      this.elapse(ms);
+      this.paint();
+    },
+    /** Moves the clock on, firing the timers that fall due, and nothing else: time within one frame. */
+    elapse(ms: number) {
       const end = time + ms;
       for (;;) {
         const due = [...timers].filter(([, t]) => t.at <= end).sort((a, b) => a[1].at - b[1].at)[0];
@@ -190,7 +200,6 @@ export function fakeEnvironment(sampleRate = 48000, options: { withoutOutput?: b
         due[1].run();
       }
       time = end;
-      this.paint();
     },
     /** Runs what waited for the keystroke to be painted. */
     paint() {
