@@ -29,6 +29,7 @@ import { caretScrollTop, nextViewMeasure, rowWindow, type ViewMeasure } from './
 import { TitlePageEditor } from './TitlePageEditor';
 import { ReadingControls } from './ReadingControls';
 import { useReadingMode } from './useReadingMode';
+import { sameRecords } from './sameItems';
 
 /** How long after the first painted sheet the editor writes the body ahead of its first report. */
 const reportPrepareDelayMs = 1000;
@@ -220,11 +221,16 @@ const LiveEditor: Component<ScriptEditorProps & { services: EditorServices; look
     return session.cursor().selectionRange;
   });
   const poolOf = makeCompletionPoolCache(session);
-  const suggestions = createMemo(() => {
-    session.viewRevision();
-    const revision = session.documentRevision();
-    return focusedSuggestions(session.cursor(), () => poolOf(revision));
-  });
+  // The same suggestions (none, in most elements) keep the list before, so the bar's pills are not run again.
+  const suggestions = createMemo(
+    () => {
+      session.viewRevision();
+      const revision = session.documentRevision();
+      return focusedSuggestions(session.cursor(), () => poolOf(revision));
+    },
+    undefined,
+    sameRecords,
+  );
 
   const keys: KeyContext = {
     session,

@@ -11,6 +11,7 @@ import type { Pagination } from './layout/pagination';
 import { glyphCells, sheetTop, surfaceHeight, type PageMetrics } from './layout/pageMetrics';
 import { createMarkupReader, type DrawnPiece } from './layout/lineMarkup';
 import { nextRowViews, type RowViews } from './layout/rowViews';
+import { sameItems, sameRecords } from './sameItems';
 import { drawnLines, sameWindow, selectionSpans, withGhosts, type DrawnLines, type LinesChange, type RowWindow, type ShownLines } from './layout/sheetLayers';
 
 /** What the sheet container draws. */
@@ -46,16 +47,6 @@ export interface SheetProps {
 }
 
 const px = (value: number) => `${value}px`;
-
-/** Whether two lists hold items alike, place by place. */
-function sameItems<T>(a: readonly T[], b: readonly T[], same: (x: T, y: T) => boolean): boolean {
-  if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i++) if (!same(a[i], b[i])) return false;
-  return true;
-}
-
-/** A list memo that keeps the list before while it holds the very same records: what draws it is not run again. */
-const sameRecords = { equals: <T,>(a: readonly T[], b: readonly T[]) => sameItems(a, b, (x, y) => x === y) };
 
 /** True when the pieces are the whole line in the text's own look. */
 const isPlain = (pieces: readonly DrawnPiece[] | undefined) => !pieces || (pieces.length === 1 && pieces[0].look === 'text' && pieces[0].style === 0);
