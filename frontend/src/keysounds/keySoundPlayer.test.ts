@@ -429,24 +429,36 @@ describe('KeySoundPlayer', () => {
     expect(fake.contexts).toHaveLength(1);
   });
 
-  it('renders nothing while the output does not run, asking it to resume at most every 5 s', () => {
+  it('renders nothing while the output does not run, asking it to resume only in a pause and at most every 5 s', () => {
     const fake = fakeEnvironment(48000, { withoutOutput: true });
     let rendered = 0;
     const env = { ...fake.env, rendering: { ...fake.env.rendering!, strike: () => void rendered++ } };
     const player = new KeySoundPlayer(() => electric, env);
     player.prepare();
     fake.advance(quietOpenMs);
-    for (let i = 0; i < 110; i++) {
-      player.keyDown('a', 'KeyA', i);
-      player.typed('char', 'a', i);
-      player.keyUp('KeyA');
-      if (i === 50) expect(fake.ctx.resumes).toBe(1); // asked after the keys' paint, not in their handling
-      fake.paint();
-      fake.advance(100);
-    }
+    expect(fake.ctx.resumes).toBe(1);
+    const type = (keys: number) => {
+      for (let i = 0; i < keys; i++) {
+        player.keyDown('a', 'KeyA', i);
+        player.typed('char', 'a', i);
+        player.keyUp('KeyA');
+        fake.advance(100);
+      }
+    };
+    // Eleven seconds of typing: never asked while the keys come.
+    type(110);
+    expect(fake.ctx.resumes).toBe(1);
+    fake.advance(quietOpenMs);
+    expect(fake.ctx.resumes).toBe(2);
+    // The next pause comes within 5 s of that ask, the one after it later.
+    type(10);
+    fake.advance(quietOpenMs);
+    expect(fake.ctx.resumes).toBe(2);
+    type(20);
+    fake.advance(quietOpenMs);
+    expect(fake.ctx.resumes).toBe(3);
     expect(rendered).toBe(0);
     expect(fake.ctx.humLoop).toBeUndefined();
-    expect(fake.ctx.resumes).toBe(3); // at the opening, then 5 s and 10 s later
   });
 
   it('a preview opens the output at once and plays even before it starts', () => {

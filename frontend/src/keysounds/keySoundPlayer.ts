@@ -264,19 +264,16 @@ export class KeySoundPlayer {
 
   /**
    * The audio context while its output runs; otherwise none, and a key asks for the output to be
-   * opened at the next quiet moment. Asking a stopped output to resume can hold the page for
-   * milliseconds, so a key leaves that to the work after its paint.
+   * opened, or asked to resume, at the next quiet moment. Asking an output that cannot start
+   * (no sound device) to resume holds the page for tens of milliseconds and slows the keys just
+   * after it, so typing never does it.
    */
   private live(at: number): KeySoundAudioContext | undefined {
     const ctx = this.ctx;
-    if (!ctx) {
-      this.openWhenQuiet(at);
-      return undefined;
-    }
-    if (ctx.state === 'running') return ctx;
+    if (ctx?.state === 'running') return ctx;
     // A strike started on a resting output sounds as soon as it has woken.
-    if (resting.has(ctx)) return this.wake(ctx, (resume) => this.later(resume));
-    if (ctx.state === 'suspended') this.later(() => this.resumeIfStopped(ctx));
+    if (ctx && resting.has(ctx)) return this.wake(ctx, (resume) => this.later(resume));
+    if (!ctx || ctx.state === 'suspended') this.openWhenQuiet(at);
     return undefined;
   }
 
