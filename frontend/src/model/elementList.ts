@@ -164,8 +164,14 @@ export class ElementList {
 
   /** A new array of every element, in order. */
   toArray(): ScriptElement[] {
-    const out: ScriptElement[] = [];
-    for (const chunk of this.chunks) for (const element of chunk) out.push(element);
+    // Made at its length and filled by index: the change report asks for it after nearly every
+    // key, and growing it, or walking the chunks through iterators, costs several times more.
+    const out = new Array<ScriptElement>(this.length);
+    let at = 0;
+    for (let k = 0; k < this.chunks.length; k++) {
+      const chunk = this.chunks[k];
+      for (let i = 0; i < chunk.length; i++) out[at++] = chunk[i];
+    }
     return out;
   }
 }
