@@ -19,7 +19,8 @@
  *   names, the scene numbers and the markup of the elements drawn; and the
  *   keys that move every line after them (a word that starts a new row,
  *   Enter), which move the later lines by a shift
- *   and cost what they re-break: the pages whose breaks move.
+ *   and cost what they re-break: the pages whose breaks move (the first of
+ *   them, printed beside their median, re-breaks the most).
  *
  *   npx tsx --expose-gc bench/editorLayout.ts   (without the flag the scale series runs without a collection between sizes)
  */
@@ -179,7 +180,10 @@ for (const scale of [1, 2, 4, 8]) {
   row.push(`action with names, scene numbers and markup median ${at(withRest, 0.5).toFixed(3)} ms`);
   for (const [name, key] of [['a word that starts a new row', wrappingWord], ['Enter', enter]] as const) {
     collect?.();
-    row.push(`${name} median ${at(afterEdits(elements, where.action, 40, false, key), 0.5).toFixed(3)} ms`);
+    // The first of them re-breaks every full page after the edit up to one with room to spare;
+    // the later ones find that room nearer, so the median alone would hide it.
+    const samples = afterEdits(elements, where.action, 40, false, key);
+    row.push(`${name} median ${at(samples, 0.5).toFixed(3)} ms (the first ${samples[0].toFixed(3)} ms)`);
   }
   console.log(`  ${scale}x (${elements.length} elements): ${row.join('; ')}`);
 }
