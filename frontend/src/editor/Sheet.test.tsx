@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render } from '@solidjs/testing-library';
 import { createMemo, createRoot, createSignal } from 'solid-js';
-import { afterEach, describe, expect, it, test, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, test, vi } from 'vitest';
 import { doc } from '../model/cursorFixtures';
 import { makeElement, type ScriptElement } from '../model/elements';
 import { followElementIds, type ElementIds } from './elementIds';
@@ -123,25 +123,47 @@ describe('lines drawn across edits', () => {
     expect(four.style.top).toBe(`${(layoutLines(sheet.list()).at(-1)!.row + 2) * 22.5}px`);
   });
 
-  it('hides a line an edit takes away and lets it leave once the edits pause; a scrolled-past line leaves at once', () => {
-    vi.useFakeTimers();
-    try {
-      const sheet = drawEditable(actions('One.', long, 'Three.'));
-      const hidden = () => [...sheet.container.querySelectorAll<HTMLElement>('div[style*="visibility: hidden"]')];
-      const wrapped = sheet.drawnLines()[2];
-      sheet.setList([sheet.list()[0], makeElement('action', 'Two.'), sheet.list()[2]]);
+  /** A sheet whose edit just took the second row of a wrapped line away: that row is left hidden. */
+  function sheetWithGhost() {
+    const sheet = drawEditable(actions('One.', long, 'Three.'));
+    const hidden = () => [...sheet.container.querySelectorAll<HTMLElement>('div[style*="visibility: hidden"]')];
+    const wrapped = sheet.drawnLines()[2];
+    sheet.setList([sheet.list()[0], makeElement('action', 'Two.'), sheet.list()[2]]);
+    return { ...sheet, hidden, wrapped };
+  }
+
+  describe('with fake timers', () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    it('hides a line an edit takes away and lets it leave once the edits pause; a scrolled-past line leaves at once', () => {
+      const sheet = sheetWithGhost();
       expect(sheet.drawnLines().map((line) => line.textContent)).toEqual(['One.', 'Two.', 'Three.']);
-      expect(hidden()).toEqual([wrapped]);
+      expect(sheet.hidden()).toEqual([sheet.wrapped]);
       vi.advanceTimersByTime(1000);
-      expect(hidden()).toEqual([]);
-      expect(wrapped.isConnected).toBe(false);
+      expect(sheet.hidden()).toEqual([]);
+      expect(sheet.wrapped.isConnected).toBe(false);
       const three = sheet.drawnLines()[2];
       sheet.setRows({ first: 0, last: 3 });
       expect(three.isConnected).toBe(false);
-      expect(hidden()).toEqual([]);
-    } finally {
-      vi.useRealTimers();
-    }
+      expect(sheet.hidden()).toEqual([]);
+    });
+
+    it('keeps a hidden line while typing goes on within another line, drawing each edit, and lets it leave once that typing pauses', () => {
+      const sheet = sheetWithGhost();
+      // Each edit keeps every line on its row: the lines drawn are the very ones drawn before.
+      for (const typed of ['One!', 'One!!', 'One!!!']) {
+        vi.advanceTimersByTime(400);
+        sheet.setList([makeElement('action', typed), ...sheet.list().slice(1)]);
+        expect(sheet.drawnLines()[0].textContent).toBe(typed);
+        expect(sheet.hidden()).toEqual([sheet.wrapped]);
+      }
+      vi.advanceTimersByTime(500);
+      expect(sheet.hidden()).toEqual([sheet.wrapped]);
+      vi.advanceTimersByTime(200);
+      expect(sheet.hidden()).toEqual([]);
+      expect(sheet.drawnLines().map((line) => line.textContent)).toEqual(['One!!!', 'Two.', 'Three.']);
+    });
   });
 
   it('draws a line rewritten in place in a list that kept its identity', () => {

@@ -178,15 +178,18 @@ export const Sheet: Component<SheetProps> = (props) => {
   // Lines an edit takes away are hidden at once and leave the page once typing pauses; lines the
   // window scrolls past leave at once.
   const [sweeps, setSweeps] = createSignal(0);
-  const shown = createMemo<ShownLines & { sweeps: number; window: RowWindow | undefined }>((last) => {
+  const shown = createMemo<ShownLines & { drawnKeys: readonly string[]; sweeps: number; window: RowWindow | undefined }>((last) => {
     const swept = sweeps();
     const now = drawn();
     const keep = last !== undefined && last.sweeps === swept && sameWindow(last.window, now.window);
-    // The very keys drawn before, with no ghost among them: nothing to show anew.
-    if (keep && last.ghosts.size === 0 && last.keys === now.keys) return last;
-    return { ...withGhosts(last, now.keys, keep), sweeps: swept, window: now.window };
+    // The very keys drawn before, as typing within a line leaves them: the lines shown, ghosts
+    // among them, are those shown before, and the rows need look only at the lines that changed.
+    if (keep && last.drawnKeys === now.keys) return last;
+    return { ...withGhosts(last, now.keys, keep), drawnKeys: now.keys, sweeps: swept, window: now.window };
   });
+  // Every drawing puts the ghosts' leaving off again, whether or not it changed what is shown.
   createEffect(() => {
+    drawn();
     if (shown().ghosts.size === 0) return;
     const timer = setTimeout(() => setSweeps((n) => n + 1), ghostSweepMs);
     onCleanup(() => clearTimeout(timer));
