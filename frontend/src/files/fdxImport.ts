@@ -51,15 +51,11 @@ function defaultParser(): XmlParser {
   return new DOMParser();
 }
 
-/** The element children of a node, in document order. */
-function childElements(node: Element): Element[] {
-  const children: Element[] = [];
-  for (let child = node.firstElementChild; child; child = child.nextElementSibling) children.push(child);
-  return children;
-}
+/** Every element is searched inside. */
+const everywhere = () => true;
 
 /** The elements of that name below a node, in document order; `into` says which elements to search inside. */
-function findBelow(node: Element, name: string, into: (element: Element) => boolean = () => true, found: Element[] = []): Element[] {
+function findBelow(node: Element, name: string, into: (element: Element) => boolean = everywhere, found: Element[] = []): Element[] {
   for (let child = node.firstElementChild; child; child = child.nextElementSibling) {
     if (child.localName === name) found.push(child);
     if (into(child)) findBelow(child, name, into, found);
@@ -73,9 +69,17 @@ function findBelow(node: Element, name: string, into: (element: Element) => bool
  * runs of paragraphs nested inside it (script notes, dual dialogue).
  */
 function paragraphText(paragraph: Element): string {
-  return findBelow(paragraph, 'Text', (element) => element.localName !== 'Text' && element.localName !== 'Paragraph')
+  return textRuns(paragraph)
     .map((text) => text.textContent ?? '')
     .join('');
+}
+
+/** A run nested in another is part of the outer one's text; a nested paragraph has runs of its own. */
+const holdsOwnRuns = (element: Element) => element.localName !== 'Text' && element.localName !== 'Paragraph';
+
+/** The `Text` runs of a paragraph that are its own, in document order. */
+function textRuns(paragraph: Element): Element[] {
+  return findBelow(paragraph, 'Text', holdsOwnRuns);
 }
 
 const styleMarks: readonly [RegExp, string][] = [
@@ -90,27 +94,44 @@ const styleMarks: readonly [RegExp, string][] = [
  * between "> " and " <".
  */
 function bodyParagraphText(paragraph: Element): string {
-  const runs: { text: string; style: string }[] = [];
-  for (const node of findBelow(paragraph, 'Text', (element) => element.localName !== 'Text' && element.localName !== 'Paragraph')) {
-    const text = (node.textContent ?? '').replace(/[*_]/g, (mark) => `\\${mark}`);
-    const style = node.getAttribute('Style') ?? '';
-    const last = runs[runs.length - 1];
-    if (last && last.style === style) last.text += text;
-    else runs.push({ text, style });
+  const nodes = textRuns(paragraph);
+  let marked: string;
+  // Most paragraphs hold one run.
+  if (nodes.length === 1) marked = markedRun(runText(nodes[0]), nodes[0].getAttribute('Style') ?? '');
+  else {
+    const runs: { text: string; style: string }[] = [];
+    for (const node of nodes) {
+      const text = runText(node);
+      const style = node.getAttribute('Style') ?? '';
+      const last = runs[runs.length - 1];
+      if (last && last.style === style) last.text += text;
+      else runs.push({ text, style });
+    }
+    marked = runs.map(({ text, style }) => markedRun(text, style)).join('');
   }
-  const marked = runs
-    .map(({ text, style }) => {
-      const core = text.trim();
-      if (core === '' || !/bold|italic|underline/i.test(style)) return text;
-      let open = styleMarks.filter(([pattern]) => pattern.test(style)).map(([, mark]) => mark).join('');
-      if (/underline/i.test(style)) open = `_${open}`;
-      const close = [...open].reverse().join('');
-      const at = text.indexOf(core);
-      return `${text.slice(0, at)}${open}${core}${close}${text.slice(at + core.length)}`;
-    })
-    .join('');
-  const centred = trimWhitespace(paragraph.getAttribute('Alignment') ?? '').toLowerCase() === 'center' && typeOf(paragraph) === 'Action';
+  const alignment = paragraph.getAttribute('Alignment');
+  const centred = alignment !== null && trimWhitespace(alignment).toLowerCase() === 'center' && typeOf(paragraph) === 'Action';
   return centred && trimWhitespace(marked) !== '' ? `> ${trimWhitespace(marked)} <` : marked;
+}
+
+/** A run's text with its literal stars and underscores escaped. */
+function runText(node: Element): string {
+  const text = node.textContent ?? '';
+  return literalMarks.test(text) ? text.replace(/[*_]/g, (mark) => `\\${mark}`) : text;
+}
+
+const literalMarks = /[*_]/;
+
+/** A run's text between the emphasis marks its Style names, the spaces at its ends left outside. */
+function markedRun(text: string, style: string): string {
+  if (style === '') return text;
+  const core = text.trim();
+  if (core === '' || !/bold|italic|underline/i.test(style)) return text;
+  let open = styleMarks.filter(([pattern]) => pattern.test(style)).map(([, mark]) => mark).join('');
+  if (/underline/i.test(style)) open = `_${open}`;
+  const close = [...open].reverse().join('');
+  const at = text.indexOf(core);
+  return `${text.slice(0, at)}${open}${core}${close}${text.slice(at + core.length)}`;
 }
 
 const typeOf = (paragraph: Element) => trimWhitespace(paragraph.getAttribute('Type') ?? '');
@@ -249,21 +270,29 @@ function readingLines(paragraph: BodyParagraph, pieces: readonly string[]): stri
  * the paragraph that starts a new page.
  */
 function bodyElements(paragraphs: readonly BodyParagraph[]): ScriptElement[] {
+  // Only a paragraph whose Type names no kind is read by the classifier; most files hold none
+  // that holds text (a dual-dialogue block's own paragraph holds none), and then their lines are
+  // neither written out nor classified.
+  const readsAny = paragraphs.some((paragraph) => !fdxElementKinds.has(paragraph.type) && trimWhitespace(paragraph.text) !== '');
   const lines: string[] = [];
   const placed: { paragraph: BodyParagraph; pieces: string[]; firstLine: number; pageBreak: boolean }[] = [];
   let newPage = false;
   for (const paragraph of paragraphs) {
     // A page break on a paragraph that holds nothing goes to the next one that does.
     newPage ||= paragraph.newPage;
-    const pieces = paragraph.text.split(lineBreaks).map(trimWhitespace).filter((piece) => piece !== '');
+    const pieces = linePieces(paragraph.text);
     if (pieces.length === 0) continue;
-    if (newPage) lines.push('', pageBreak);
-    const reading = readingLines(paragraph, pieces);
-    placed.push({ paragraph, pieces, firstLine: lines.length + reading.length - pieces.length, pageBreak: newPage });
-    lines.push(...reading);
+    let firstLine = -1;
+    if (readsAny) {
+      if (newPage) lines.push('', pageBreak);
+      const reading = readingLines(paragraph, pieces);
+      firstLine = lines.length + reading.length - pieces.length;
+      lines.push(...reading);
+    }
+    placed.push({ paragraph, pieces, firstLine, pageBreak: newPage });
     newPage = false;
   }
-  const classified = classifyLineList(lines);
+  const classified = readsAny ? classifyLineList(lines) : [];
   const elements: ScriptElement[] = [];
   for (const { paragraph, pieces, firstLine, pageBreak: breaks } of placed) {
     if (breaks) elements.push(makeElement('action', pageBreak));
@@ -282,6 +311,16 @@ function bodyElements(paragraphs: readonly BodyParagraph[]): ScriptElement[] {
   return elements;
 }
 
+/** The lines of a paragraph's text, trimmed, without the empty ones. */
+function linePieces(text: string): string[] {
+  // Most paragraphs are one line.
+  if (!lineBreaks.test(text)) {
+    const piece = trimWhitespace(text);
+    return piece === '' ? [] : [piece];
+  }
+  return text.split(lineBreaks).map(trimWhitespace).filter((piece) => piece !== '');
+}
+
 function dualDialogueParagraphs(dual: Element): BodyParagraph[] {
   let characters = 0;
   return findBelow(dual, 'Paragraph').map((paragraph, index) => {
@@ -295,15 +334,18 @@ function dualDialogueParagraphs(dual: Element): BodyParagraph[] {
   });
 }
 
+const outsideDualDialogue = (element: Element) => element.localName !== 'DualDialogue';
+
 function bodyParagraphs(content: Element): BodyParagraph[] {
-  return childElements(content).flatMap((child) => {
-    if (child.localName === 'DualDialogue') return dualDialogueParagraphs(child);
-    if (child.localName !== 'Paragraph') return [];
+  const paragraphs: BodyParagraph[] = [];
+  for (let child = content.firstElementChild; child; child = child.nextElementSibling) {
+    if (child.localName === 'DualDialogue') paragraphs.push(...dualDialogueParagraphs(child));
+    if (child.localName !== 'Paragraph') continue;
+    paragraphs.push({ type: typeOf(child), text: bodyParagraphText(child), dualCue: false, newPage: startsNewPage(child), number: numberOf(child) });
     // Final Draft writes a dual-dialogue block inside a paragraph of its own.
-    const duals = findBelow(child, 'DualDialogue', (element) => element.localName !== 'DualDialogue');
-    const own = { type: typeOf(child), text: bodyParagraphText(child), dualCue: false, newPage: startsNewPage(child), number: numberOf(child) };
-    return [own, ...duals.flatMap(dualDialogueParagraphs)];
-  });
+    for (const dual of findBelow(child, 'DualDialogue', outsideDualDialogue)) paragraphs.push(...dualDialogueParagraphs(dual));
+  }
+  return paragraphs;
 }
 
 function parse(text: string, parser: XmlParser): Document {
