@@ -31,6 +31,9 @@ const entities: Readonly<Record<string, string>> = {
  * line feed and carriage return, lone surrogates, U+FFFE and U+FFFF.
  */
 const notXml = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+// Any character `notXml` can take, paired surrogates among them: the web view runs a pattern with a
+// look-behind without its compiler, so a text holding none of them skips it.
+const mayHoldNotXml = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF\uD800-\uDFFF]/;
 
 /**
  * A text as XML character data: the five markup characters as entities,
@@ -38,7 +41,8 @@ const notXml = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|[\uD800-\uD
  * everything else, line breaks included, unchanged.
  */
 export function escapeFdxText(text: string): string {
-  return text.replace(notXml, '').replace(/[&<>"']/g, (ch) => entities[ch]);
+  const kept = mayHoldNotXml.test(text) ? text.replace(notXml, '') : text;
+  return kept.replace(/[&<>"']/g, (ch) => entities[ch]);
 }
 
 /** One paragraph to write: its type, its text in styled runs, how it is placed, and a heading's written scene number. */
@@ -73,13 +77,23 @@ function paragraphXml(indent: string, paragraph: FdxParagraph): string {
 /** The text of a printed element in runs of one style, its marks left out. */
 function styledRuns(text: string, styles: Uint8Array): { text: string; style: number }[] {
   const runs: { text: string; style: number }[] = [];
+  // The kept characters since `from` go to the last run in one piece.
+  let from = 0;
+  const keep = (to: number) => {
+    if (to > from) runs[runs.length - 1].text += text.slice(from, to);
+  };
   for (let u = 0; u < text.length; u++) {
     const style = styles[u] ?? 0;
-    if (style & printMark) continue;
-    const last = runs[runs.length - 1];
-    if (last && last.style === style) last.text += text[u];
-    else runs.push({ text: text[u], style });
+    if (style & printMark) {
+      keep(u);
+      from = u + 1;
+    } else if (runs.length === 0 || runs[runs.length - 1].style !== style) {
+      keep(u);
+      runs.push({ text: '', style });
+      from = u;
+    }
   }
+  keep(text.length);
   // What stood between a mark and the text ("> THE END <") is no part of the text.
   if (runs.length > 0) {
     runs[0].text = runs[0].text.trimStart();
