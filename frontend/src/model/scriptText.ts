@@ -1,7 +1,7 @@
-import { classifyLineList, dialogueEscape, isForcedHeading, lineClassifier, mayOpenCommentIn, type ClassifiedLine } from './classifyLines';
+import { dialogueEscape, isForcedHeading, lineClassifier, mayOpenCommentIn, type ClassifiedLine } from './classifyLines';
 import { isColumnMarker, markerOf, mayHoldColumnMarkers, repairColumnSections, type ColumnMarker } from './columns';
 import { dualCuesFromSections, sectionsFromDualCues } from './dualCues';
-import { blankLinesBetween, makeElement, type ElementKind, type ScriptElement } from './elements';
+import { blankLinesBetween, makeElement, type ElementKind, type LineType, type ScriptElement } from './elements';
 import { sceneHeadingRules as rules } from './rules/sceneHeadingRules';
 import { withoutPrintedNumbers } from './sceneNumbers';
 import { isCentredText, openCommentsBefore, type OpenComment } from './markup';
@@ -138,24 +138,33 @@ function joinLines(elements: readonly ScriptElement[], lines: readonly string[])
 /** The indexes of the elements that the written body does not read back as written, in order. */
 function misreadElements(elements: readonly ScriptElement[], body: string, lineIndexes: readonly number[]): number[] {
   const raw = body.split('\n');
-  const classified = classifyLineList(raw);
+  // The lines are read in order up to each element's own; no record of a classified line is built.
+  const classifier = lineClassifier(raw);
   const misread: number[] = [];
-  for (let i = 0; i < elements.length; i++) if (isMisread(elements[i], classified[lineIndexes[i]], raw[lineIndexes[i]])) misread.push(i);
+  let next = 0;
+  for (let i = 0; i < elements.length; i++) {
+    const at = lineIndexes[i];
+    while (next < at) classifier.read(next++);
+    const type = classifier.read(next++);
+    if (misreadAs(elements[i], type, classifier.text(), raw[at])) misread.push(i);
+  }
   return misread;
 }
 
 /** True when the element's line, classified in its place in the body as `line` and standing there as `raw`, reads back as another element. */
 export function isMisread(element: ScriptElement, line: ClassifiedLine, raw: string): boolean {
-  const text = trimWhitespace(element.text);
-  if (text === '') return false;
-  const read = elementOfLine(line, raw);
-  // A marker is known by its text alone, whatever its kind.
-  return isColumnMarker(text) ? read?.text !== text : !sameElement(read, element.kind, text);
+  return misreadAs(element, line.type, line.text, raw);
 }
 
-function sameElement(read: ScriptElement | undefined, kind: ElementKind, text: string): boolean {
-  const expected = kind === 'parenthetical' ? bracketed(text) : text;
-  return read?.kind === kind && read.text === expected;
+/** `isMisread` of a line the classifier read as `type`, with `lineText` as its text. */
+function misreadAs(element: ScriptElement, type: LineType, lineText: string, raw: string): boolean {
+  const text = trimWhitespace(element.text);
+  if (text === '') return false;
+  // The text of the element the line gives; none for a blank line.
+  const read = type === 'blank' ? undefined : elementText(type, lineText, raw);
+  // A marker is known by its text alone, whatever its kind.
+  if (isColumnMarker(text)) return read !== text;
+  return !(type === element.kind && read === (element.kind === 'parenthetical' ? bracketed(text) : text));
 }
 
 /** True when the body opens with a title-page block, which would take its first lines. */
@@ -279,15 +288,9 @@ function headingText(text: string, rawLine: string, shape?: HeadingMatch): strin
   return withoutPrintedNumbers(text, shape);
 }
 
-/** The text of the element that a classified line of that type and text gives (see `elementOfLine`). */
+/** The text of the element that a classified line of that type and text gives; `raw` is the line as it stands. */
 function elementText(type: ElementKind, text: string, raw: string, shape?: HeadingMatch): string {
   return type === 'scene-heading' ? headingText(text, raw, shape) : trimWhitespace(text);
-}
-
-/** The element that one classified line gives; none for a blank line. */
-function elementOfLine(line: ClassifiedLine, raw: string): ScriptElement | undefined {
-  if (line.type === 'blank') return undefined;
-  return makeElement(line.type, elementText(line.type, line.text, raw));
 }
 
 const dualCueMark = rules.fountain.dualCue;
